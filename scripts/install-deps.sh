@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Brindlark needs.
+# Idempotent: asks dpkg-query first and calls apt-get only for what is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config ccache clang
+  # Qt 6
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-webengine-dev-tools
+  qt6-l10n-tools libgl-dev libvulkan-dev libxkbcommon-dev libqt6svg6
+  # platform libraries
+  libsecret-1-dev libatspi2.0-dev libglib2.0-dev libsystemd-dev libqrencode-dev
+  libxcb1-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-keysyms1-dev
+  libxcb-xkb-dev libxcb-randr0-dev libx11-xcb-dev
+  # desktop icons used by the symbol table
+  adwaita-icon-theme
+  # tests: desktop session, keyring, accessibility bus, tray host, window manager
+  xvfb xauth x11-utils xterm openbox trayer dbus dbus-x11 gnome-keyring libsecret-tools
+  at-spi2-core openssl fonts-dejavu-core fonts-noto-core
+  # benchmarks
+  libbenchmark-dev libmd4c-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

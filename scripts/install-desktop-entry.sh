@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the desktop entry for the current user so the "brindlark:" links reach the program.
+set -euo pipefail
+exe="$1"
+apps="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+mkdir -p "$apps"
+cat > "$apps/app.brindlark.Brindlark.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=Brindlark
+Comment=Explains the text you select
+Exec="$exe" %u
+Icon=accessories-text-editor
+Terminal=false
+Categories=Utility;
+MimeType=x-scheme-handler/brindlark;
+StartupWMClass=brindlark
+DESKTOP
+if command -v update-desktop-database >/dev/null 2>&1; then
+  update-desktop-database "$apps" >/dev/null 2>&1 || true
+fi
+if command -v xdg-mime >/dev/null 2>&1; then
+  xdg-mime default app.brindlark.Brindlark.desktop x-scheme-handler/brindlark >/dev/null 2>&1 || true
+fi

@@ -1,0 +1,31 @@
+// Composition root: builds the real objects and hands them to the controller.
+#include "platform/Log.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brindlark"));
+    QApplication::setOrganizationName(QStringLiteral("Brindlark"));
+    QApplication::setDesktopFileName(QStringLiteral("app.brindlark.Brindlark"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    appLogger().info(QStringLiteral("starting"));
+
+    QSystemTrayIcon tray;
+    QMenu menu;
+    menu.addAction(QObject::tr("Quit Brindlark"), &app, &QApplication::quit);
+    tray.setContextMenu(&menu);
+    tray.setIcon(QIcon::fromTheme(QStringLiteral("accessories-text-editor")));
+    tray.setToolTip(QStringLiteral("Brindlark"));
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        tray.show();
+    else
+        appLogger().info(QStringLiteral("no system tray available"));
+
+    return app.exec();
+}
