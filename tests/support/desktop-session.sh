@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# Runs one command inside a throwaway desktop session and passes its exit code through.
+#
+#   desktop-session.sh [--needs x11,wm,dbus,keyring,atspi,tray] [--keep] -- <command> [args...]
+#
+# Starts only what is asked for (wm implies x11; tray implies x11 and dbus;
+# keyring and atspi imply dbus):
+#   x11      Xvfb on a free display (the server picks it), QT_QPA_PLATFORM=xcb
+#   wm       openbox as window manager
+#   dbus     a private session bus, like dbus-run-session, ending with the command
+#   keyring  gnome-keyring (secrets only), unlocked with a throwaway password; its
+#            "login" collection is the default collection libsecret stores into
+#   atspi    the AT-SPI bus launcher, with org.a11y.Status.IsEnabled switched on
+#   tray     trayer as system-tray host
+# Everything runs with a scratch HOME and XDG_RUNTIME_DIR (0700), is stopped afterwards,
+# and dies with this script even when it is killed outright (parent-death signal).
+# Service logs are printed when the command fails; --keep keeps the scratch folder.
+set -uo pipefail
+
+die() { echo "desktop-session: $*" >&2; exit 125; }
+
+# ---------------------------------------------------------------- arguments
+needs=""
+keep=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --needs) [ $# -ge 2 ] || die "--needs wants a list"; needs="$2"; shift 2 ;;
+    --needs=*) needs="${1#--needs=}"; shift ;;
+    --keep) keep=1; shift ;;
+    --) shift; break ;;
+    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+    *) die "unknown option $1" ;;
+  esac
+done
+[ $# -gt 0 ] || die "no command given (use: desktop-session.sh --needs ... -- command)"
+
+want_x11=0 want_wm=0 want_dbus=0 want_keyring=0 want_atspi=0 want_tray=0
+IFS=',' read -r -a need_list <<< "$needs"
+for n in "${need_list[@]}"; do
+  case "$n" in
+    "") ;;
+    x11) want_x11=1 ;;
+    wm) want_wm=1; want_x11=1 ;;
+    dbus) want_dbus=1 ;;
+    keyring) want_keyring=1; want_dbus=1 ;;
+    atspi) want_atspi=1; want_dbus=1 ;;
+    tray) want_tray=1; want_dbus=1; want_x11=1 ;;
+    *) die "unknown need '$n' (known: x11 wm dbus keyring atspi tray)" ;;
+  esac
+done
+
+# ---------------------------------------------------------------- helpers
+pids=()
+child=""
+scratch=""
+
+stop_all() {
+  local status=$?
+  trap - EXIT INT TERM HUP
+  if [ -n "$child" ]; then
+    kill -TERM "$child" 2>/dev/null
+  fi
+  # Stop in reverse order of starting, each by the id recorded when it started.
+  local i waited
+  for (( i=${#pids[@]}-1; i>=0; i-- )); do
+    kill -TERM "${pids[$i]}" 2>/dev/null
+    waited=0
+    while kill -0 "${pids[$i]}" 2>/dev/null && [ $waited -lt 40 ]; do
+      sleep 0.05; waited=$((waited + 1))
+    done
+    kill -KILL "${pids[$i]}" 2>/dev/null
+    wait "${pids[$i]}" 2>/dev/null
+  done
+  if [ -n "$scratch" ]; then
+    if [ "$status" -ne 0 ]; then
+      for f in "$scratch"/logs/*.log; do
+        [ -s "$f" ] || continue
+        echo "---- desktop-session: $(basename "$f") ----" >&2
+        tail -n 40 "$f" >&2
+      done
+    fi
+    if [ "$keep" -eq 1 ]; then
+      echo "desktop-session: kept $scratch" >&2
+    else
+      rm -rf "$scratch"
+    fi
+  fi
+  exit "$status"
+}
+trap stop_all EXIT
+trap 'exit 143' INT TERM HUP
+
+# start <log name> <command...>: runs a service in the background; it gets SIGTERM when
+# this script dies, so nothing outlives a killed test.
+start() {
+  local log="$1"; shift
+  setpriv --pdeathsig TERM -- "$@" >"$scratch/logs/$log.log" 2>&1 &
+  pids+=($!)
+}
+
+# wait_for <tries of 50 ms> <command...>: true once the command succeeds.
+wait_for() {
+  local tries=$1; shift
+  while [ "$tries" -gt 0 ]; do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  return 1
+}
+
+bus_has_name() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
+}
+
+# ---------------------------------------------------------------- scratch session
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/brindlark-session.XXXXXX") || die "no scratch folder"
+mkdir -p "$scratch/home" "$scratch/run" "$scratch/logs"
+chmod 700 "$scratch/home" "$scratch/run"
+export HOME="$scratch/home"
+export XDG_RUNTIME_DIR="$scratch/run"
+export XDG_CONFIG_HOME="$HOME/.config"
+export XDG_DATA_HOME="$HOME/.local/share"
+export XDG_CACHE_HOME="$HOME/.cache"
+export XDG_STATE_HOME="$HOME/.local/state"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
+# Nothing of the caller's desktop leaks in.
+unset DISPLAY WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER GNOME_KEYRING_CONTROL SSH_AUTH_SOCK
+unset AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_PID XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
+unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
+# Without a bus of our own, point at one that does not exist, so no client autolaunches
+# a session bus that outlives the command.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/run/no-bus"
+export NO_AT_BRIDGE=1
+export QT_QPA_PLATFORM=offscreen
+
+if [ "$want_x11" -eq 1 ]; then
+  command -v Xvfb >/dev/null || die "Xvfb is missing (run scripts/install-deps.sh)"
+  # -displayfd: the server takes the first free display number and writes it to the fd.
+  exec {display_fd}>"$scratch/display"
+  setpriv --pdeathsig TERM -- Xvfb -displayfd "$display_fd" -screen 0 1920x1080x24 \
+    -nolisten tcp -noreset +extension RANDR >"$scratch/logs/xvfb.log" 2>&1 &
+  pids+=($!)
+  exec {display_fd}>&-
+  wait_for 200 grep -q '[0-9]' "$scratch/display" || die "Xvfb did not start"
+  export DISPLAY=":$(tr -dc '0-9' < "$scratch/display")"
+  wait_for 100 xdpyinfo || die "Xvfb on $DISPLAY does not answer"
+  export QT_QPA_PLATFORM=xcb
+  export XDG_SESSION_TYPE=x11
+fi
+
+if [ "$want_wm" -eq 1 ]; then
+  command -v openbox >/dev/null || die "openbox is missing"
+  start openbox openbox --sm-disable
+  wait_for 200 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
+    || die "openbox did not start"
+fi
+
+if [ "$want_dbus" -eq 1 ]; then
+  command -v dbus-daemon >/dev/null || die "dbus-daemon is missing"
+  # What dbus-run-session does, but owned by this script so it stops with it.
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
+  start dbus dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS"
+  wait_for 200 bus_has_name org.freedesktop.DBus || die "the session bus did not start"
+  unset NO_AT_BRIDGE
+fi
+
+if [ "$want_keyring" -eq 1 ]; then
+  command -v gnome-keyring-daemon >/dev/null || die "gnome-keyring-daemon is missing"
+  # With an empty HOME, unlocking creates the "login" collection with this password
+  # and makes it the default one.
+  printf '%s' "brindlark-test-$$" > "$scratch/keyring-password"
+  setpriv --pdeathsig TERM -- gnome-keyring-daemon --foreground --unlock --components=secrets \
+    < "$scratch/keyring-password" >"$scratch/logs/keyring.log" 2>&1 &
+  pids+=($!)
+  wait_for 200 bus_has_name org.freedesktop.secrets || die "gnome-keyring did not start"
+  wait_for 100 bash -c 'dbus-send --session --print-reply --dest=org.freedesktop.secrets \
+      /org/freedesktop/secrets org.freedesktop.Secret.Service.ReadAlias string:default \
+      | grep -q "/collection/"' || die "the keyring has no default collection"
+fi
+
+if [ "$want_atspi" -eq 1 ]; then
+  [ -x /usr/libexec/at-spi-bus-launcher ] || die "at-spi-bus-launcher is missing"
+  start atspi /usr/libexec/at-spi-bus-launcher --launch-immediately
+  wait_for 200 bus_has_name org.a11y.Bus || die "the AT-SPI bus launcher did not start"
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+    org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true \
+    >/dev/null || die "could not switch org.a11y.Status.IsEnabled on"
+  wait_for 100 bash -c 'dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+      org.a11y.Bus.GetAddress | grep -q "unix:"' || die "the AT-SPI bus has no address"
+  # Qt applications under test expose their widgets without a screen reader running.
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+fi
+
+if [ "$want_tray" -eq 1 ]; then
+  command -v trayer >/dev/null || die "trayer is missing"
+  start trayer trayer --edge top --align right --widthtype request --height 24 \
+    --SetDockType true --SetPartialStrut true --transparent false
+  # trayer maps its "panel" window once it owns the tray selection.
+  wait_for 200 bash -c 'xwininfo -root -tree | grep -q "\"panel\": (\"panel\""' \
+    || die "trayer did not start"
+fi
+
+# The command runs in the background so a signal reaches the trap at once.
+setpriv --pdeathsig TERM -- "$@" &
+child=$!
+wait "$child"
+status=$?
+child=""
+exit $status
