@@ -1,0 +1,302 @@
+#include "history/CardStore.h"
+
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/TextUnits.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString fileName = QStringLiteral("cards.json");
+
+bool finite(ReferenceSeconds seconds)
+{
+    return std::isfinite(seconds);
+}
+
+// Dates that JSON cannot hold would come back as null and make the whole file unreadable.
+bool encodable(const QList<Card> &cards)
+{
+    for (const Card &card : cards) {
+        if (!finite(card.createdAt))
+            return false;
+        for (const Turn &turn : card.turns)
+            if (!finite(turn.startedAt) || (turn.finishedAt && !finite(*turn.finishedAt)))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CardStore::CardStore(const Clock &clock, QString directory, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_directory(directory.isEmpty() ? defaultDirectory() : std::move(directory))
+{
+    m_saveTimer.setSingleShot(true);
+    connect(&m_saveTimer, &QTimer::timeout, this, &CardStore::saveIfDue);
+}
+
+CardStore::~CardStore() = default;
+
+QString CardStore::defaultDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Brindlark");
+}
+
+QString CardStore::directory() const
+{
+    QDir().mkpath(m_directory);
+    return m_directory;
+}
+
+QString CardStore::filePath() const
+{
+    return m_directory + u'/' + fileName;
+}
+
+void CardStore::setCards(const QList<Card> &cards)
+{
+    m_cards = cards;
+    Q_EMIT cardsChanged();
+}
+
+void CardStore::load()
+{
+    const QString path = directory() + u'/' + fileName;
+    QFile file(path);
+    if (!file.exists())
+        return;
+    QByteArray bytes;
+    StrictJson::Error error;
+    std::optional<QList<Card>> decoded;
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            decoded = Card::decodeList(bytes, &error);
+        else
+            error.reason = file.errorString();
+    } else {
+        error.reason = file.errorString();
+    }
+    if (!decoded) {
+        appLogger().error("history file could not be read (%1); starting with an empty history",
+                          {Logger::pub(error.text())});
+        m_unreadableInPlace = true;
+        moveAsideUnreadable();
+        return;
+    }
+    for (Card &card : *decoded)
+        for (Turn &turn : card.turns)
+            if (turn.state.isBusy())
+                turn.state = TurnState::Stopped;
+    setCards(*decoded);
+}
+
+bool CardStore::moveAsideUnreadable()
+{
+    if (!m_unreadableInPlace)
+        return true;
+    const QString path = filePath();
+    if (!QFileInfo::exists(path)) {
+        m_unreadableInPlace = false;
+        return true;
+    }
+    const QString stamp = m_clock.now().toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + QStringLiteral(".unreadable-") + stamp + u'-' + QString::number(n);
+    if (!QFile::rename(path, target)) {
+        appLogger().error("unreadable history file could not be moved aside; it is left as it is");
+        return false;
+    }
+    appLogger().info("unreadable history file kept as %1", {Logger::priv(target)});
+    m_unreadableInPlace = false;
+    return true;
+}
+
+std::optional<Card> CardStore::card(const QUuid &cardId) const
+{
+    for (const Card &card : m_cards)
+        if (card.id == cardId)
+            return card;
+    return std::nullopt;
+}
+
+void CardStore::append(const Card &card)
+{
+    m_cards.append(card);
+    Q_EMIT cardsChanged();
+    if (m_cards.size() > maximumCards) {
+        m_cards.remove(0, m_cards.size() - maximumCards);
+        Q_EMIT cardsChanged();
+    }
+    scheduleSave();
+}
+
+void CardStore::remove(const QList<QUuid> &cardIds)
+{
+    m_cards.removeIf([&](const Card &card) { return cardIds.contains(card.id); });
+    Q_EMIT cardsChanged();
+    scheduleSave();
+}
+
+std::optional<Turn> CardStore::editTurn(const QUuid &cardId, const QUuid &turnId,
+                                        const std::function<void(Turn &)> &change)
+{
+    const auto cardIt = std::find_if(m_cards.cbegin(), m_cards.cend(), [&](const Card &c) { return c.id == cardId; });
+    if (cardIt == m_cards.cend())
+        return std::nullopt;
+    const auto &turns = cardIt->turns;
+    const auto turnIt = std::find_if(turns.cbegin(), turns.cend(), [&](const Turn &t) { return t.id == turnId; });
+    if (turnIt == turns.cend())
+        return std::nullopt;
+    Turn &turn = m_cards[cardIt - m_cards.cbegin()].turns[turnIt - turns.cbegin()];
+    change(turn);
+    const Turn updated = turn;
+    Q_EMIT cardsChanged();
+    scheduleSave();
+    return updated;
+}
+
+std::optional<Turn> CardStore::finishTurn(const QUuid &cardId, const QUuid &turnId, TurnState state,
+                                          const std::optional<QString> &error)
+{
+    const ReferenceSeconds now = StrictJson::toReferenceSeconds(m_clock.now());
+    return editTurn(cardId, turnId, [&](Turn &turn) {
+        turn.state = state;
+        if (error)
+            turn.error = error;
+        turn.finishedAt = now;
+    });
+}
+
+std::optional<Turn> CardStore::appendAnswerText(const QUuid &cardId, const QUuid &turnId, const QString &text)
+{
+    return editTurn(cardId, turnId, [&](Turn &turn) {
+        turn.answer += text;
+        turn.state = TurnState::Streaming;
+    });
+}
+
+std::optional<Turn> CardStore::resetAnswer(const QUuid &cardId, const QUuid &turnId)
+{
+    return editTurn(cardId, turnId, [](Turn &turn) {
+        turn.answer.clear();
+        turn.state = TurnState::Waiting;
+    });
+}
+
+std::optional<Turn> CardStore::setModel(const QUuid &cardId, const QUuid &turnId, const QString &model)
+{
+    return editTurn(cardId, turnId, [&](Turn &turn) { turn.model = model; });
+}
+
+std::optional<Turn> CardStore::updateTurn(const QUuid &cardId, const QUuid &turnId,
+                                          const std::function<void(Turn &)> &change)
+{
+    return editTurn(cardId, turnId, change);
+}
+
+std::optional<Turn> CardStore::markTruncated(const QUuid &cardId, const QUuid &turnId)
+{
+    const QString notice = QCoreApplication::translate("Brindlark", "The answer was cut short at the length limit.");
+    return updateTurn(cardId, turnId, [&](Turn &turn) { turn.error = notice; });
+}
+
+std::optional<Turn> CardStore::trimAnswer(const QUuid &cardId, const QUuid &turnId)
+{
+    return updateTurn(cardId, turnId, [](Turn &turn) { turn.answer = TextUnits::trimTrailingWhitespace(turn.answer); });
+}
+
+std::optional<Turn> CardStore::setAnswer(const QUuid &cardId, const QUuid &turnId, const QString &answer,
+                                         const std::optional<QString> &error)
+{
+    return editTurn(cardId, turnId, [&](Turn &turn) {
+        turn.answer = answer;
+        if (error)
+            turn.error = error;
+    });
+}
+
+std::optional<Turn> CardStore::appendParagraph(const QUuid &cardId, const QUuid &turnId, const QString &base,
+                                               const QString &paragraph)
+{
+    return editTurn(cardId, turnId,
+                    [&](Turn &turn) { turn.answer = base + QStringLiteral("\n\n") + paragraph; });
+}
+
+void CardStore::scheduleSave()
+{
+    const qint64 now = m_clock.monotonicMs();
+    if (!m_firstUnsavedMs)
+        m_firstUnsavedMs = now;
+    m_lastChangeMs = now;
+    armTimer();
+}
+
+std::optional<qint64> CardStore::saveDueAtMs() const
+{
+    if (!m_firstUnsavedMs)
+        return std::nullopt;
+    return std::min(m_lastChangeMs + saveDelayMs, *m_firstUnsavedMs + longestUnsavedMs);
+}
+
+void CardStore::armTimer()
+{
+    const std::optional<qint64> due = saveDueAtMs();
+    if (!due) {
+        m_saveTimer.stop();
+        return;
+    }
+    const qint64 wait = std::clamp<qint64>(*due - m_clock.monotonicMs(), 0, longestUnsavedMs);
+    m_saveTimer.start(int(wait));
+}
+
+void CardStore::saveIfDue()
+{
+    const std::optional<qint64> due = saveDueAtMs();
+    if (!due)
+        return;
+    if (m_clock.monotonicMs() < *due) {
+        armTimer();
+        return;
+    }
+    save();
+}
+
+bool CardStore::save()
+{
+    // Whatever happens, this attempt ends the pending one; the next change starts a new wait.
+    m_firstUnsavedMs.reset();
+    m_saveTimer.stop();
+
+    if (!encodable(m_cards)) {
+        appLogger().error("history not saved: a card holds a date that cannot be written");
+        return false;
+    }
+    const QByteArray bytes = Card::encodeList(m_cards);
+    const QString path = directory() + u'/' + fileName;
+    if (!moveAsideUnreadable()) {
+        appLogger().error("history not saved: the unreadable history file is still in the way");
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        appLogger().error("history not saved: %1", {Logger::pub(file.errorString())});
+        file.cancelWriting();
+        return false;
+    }
+    Q_EMIT saved();
+    return true;
+}

@@ -1,0 +1,384 @@
+#include "history/CardStore.h"
+
+#include "FakeClock.h"
+#include "LogCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(BRINDLARK_TEST_DATA_DIR "/fixtures/") + name;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+Card makeCard(const Clock &clock, const QString &snippet, int turns = 1)
+{
+    Card card = Card::make(snippet, {QStringLiteral("Editor"), std::nullopt, CardSource::Kind::Selection}, clock);
+    for (int i = 0; i < turns; ++i)
+        card.turns.append(Turn::make(BrindMode::Explain, false, clock));
+    return card;
+}
+
+QList<Card> manyCards(const Clock &clock, int count)
+{
+    QList<Card> cards;
+    cards.reserve(count);
+    for (int i = 0; i < count; ++i)
+        cards.append(makeCard(clock, QString::number(i), 0));
+    return cards;
+}
+
+} // namespace
+
+class TestCardStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    FakeClock m_clock;
+
+    QString storeDir() const { return m_dir.path() + QStringLiteral("/Brindlark"); }
+    void copyFixture(const QString &name)
+    {
+        QDir().mkpath(storeDir());
+        QVERIFY(QFile::copy(fixture(name), storeDir() + QStringLiteral("/cards.json")));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        QDir(storeDir()).removeRecursively();
+    }
+
+    void standardLocation()
+    {
+        qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
+        QCOMPARE(CardStore::defaultDirectory(), storeDir());
+        CardStore store(m_clock);
+        QCOMPARE(store.filePath(), storeDir() + QStringLiteral("/cards.json"));
+        QCOMPARE(store.directory(), storeDir());
+        QVERIFY(QFileInfo(storeDir()).isDir());
+    }
+
+    void saveAndLoad()
+    {
+        CardStore store(m_clock, storeDir());
+        Card card = makeCard(m_clock, QStringLiteral("hello"), 2);
+        card.createdAt += 0.000123;
+        card.topics = QStringList();
+        store.append(card);
+        QVERIFY(store.save());
+        CardStore again(m_clock, storeDir());
+        again.load();
+        // Busy turns come back stopped; everything else is as written.
+        for (Turn &turn : card.turns)
+            turn.state = TurnState::Stopped;
+        QCOMPARE(again.cards(), QList<Card>{card});
+    }
+
+    void missingFileLeavesTheListAlone()
+    {
+        CardStore store(m_clock, storeDir());
+        store.setCards({makeCard(m_clock, QStringLiteral("kept"))});
+        QSignalSpy changed(&store, &CardStore::cardsChanged);
+        store.load();
+        QCOMPARE(store.cards().size(), 1);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(QDir(storeDir()).entryList(QDir::Files).isEmpty());
+    }
+
+    void busyTurnsLoadStopped()
+    {
+        copyFixture(QStringLiteral("busy-turns.json"));
+        CardStore store(m_clock, storeDir());
+        QSignalSpy changed(&store, &CardStore::cardsChanged);
+        store.load();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(store.cards().size(), 2);
+        const QList<Turn> &turns = store.cards().at(0).turns;
+        QCOMPARE(turns.at(0).state, TurnState(TurnState::Stopped));
+        QCOMPARE(turns.at(1).state, TurnState(TurnState::Stopped));
+        QCOMPARE(turns.at(2).state, TurnState(TurnState::Done));
+        QVERIFY(!turns.at(0).finishedAt && !turns.at(1).finishedAt && !turns.at(0).error);
+        QCOMPARE(turns.at(2).finishedAt, 790000003.75);
+        QCOMPARE(store.cards().at(1).turns.at(0).state, TurnState(TurnState::Failed));
+        // Read back in any case, written in upper case.
+        QCOMPARE(StrictJson::uuidText(store.cards().at(1).id), QStringLiteral("AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"));
+        QVERIFY(!store.saveDueAtMs());
+    }
+
+    void unreadableFileIsKeptAside_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("truncated") << "truncated.json";
+        QTest::newRow("unknown state") << "unknown-state.json";
+        QTest::newRow("binary garbage") << "binary-garbage.json";
+        QTest::newRow("empty") << "empty.json";
+        QTest::newRow("object, not an array") << "object-not-array.json";
+    }
+    void unreadableFileIsKeptAside()
+    {
+        QFETCH(QString, name);
+        copyFixture(name);
+        const QByteArray original = readAll(fixture(name));
+        LogCapture log;
+        CardStore store(m_clock, storeDir());
+        store.load();
+        QVERIFY(store.cards().isEmpty());
+        QVERIFY(log.contains(QStringLiteral("history file could not be read")));
+        QCOMPARE(log.lines().first().level, Logger::Level::Error);
+
+        store.append(makeCard(m_clock, QStringLiteral("new")));
+        QVERIFY(store.save());
+        const QStringList aside = QDir(storeDir()).entryList({QStringLiteral("cards.json.unreadable-*")});
+        QCOMPARE(aside, QStringList{QStringLiteral("cards.json.unreadable-20260101-120000")});
+        QCOMPARE(readAll(storeDir() + u'/' + aside.first()), original);
+        CardStore again(m_clock, storeDir());
+        again.load();
+        QCOMPARE(again.cards().size(), 1);
+    }
+
+    void secondUnreadableFileGetsItsOwnName()
+    {
+        copyFixture(QStringLiteral("truncated.json"));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("empty.json")),
+                            storeDir() + QStringLiteral("/cards.json.unreadable-20260101-120000")));
+        CardStore store(m_clock, storeDir());
+        store.load();
+        QVERIFY(QFile::exists(storeDir() + QStringLiteral("/cards.json.unreadable-20260101-120000-2")));
+        QVERIFY(!QFile::exists(store.filePath()));
+    }
+
+    void appendTrims()
+    {
+        CardStore store(m_clock, storeDir());
+        const QList<Card> full = manyCards(m_clock, CardStore::maximumCards);
+        store.setCards(full);
+        QSignalSpy changed(&store, &CardStore::cardsChanged);
+        const Card newest = makeCard(m_clock, QStringLiteral("newest"));
+        store.append(newest);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(store.cards().size(), CardStore::maximumCards);
+        QCOMPARE(store.cards().last(), newest);
+        QCOMPARE(store.cards().first(), full.at(1));
+    }
+
+    void loadKeepsMoreThanTheLimitUntilAnAppend()
+    {
+        {
+            CardStore writer(m_clock, storeDir());
+            writer.setCards(manyCards(m_clock, 2500));
+            QVERIFY(writer.save());
+        }
+        CardStore store(m_clock, storeDir());
+        store.load();
+        QCOMPARE(store.cards().size(), 2500);
+        const QString oldestKept = store.cards().at(501).snippet;
+        store.append(makeCard(m_clock, QStringLiteral("x")));
+        QCOMPARE(store.cards().size(), CardStore::maximumCards);
+        QCOMPARE(store.cards().first().snippet, oldestKept);
+    }
+
+    void turnEdits()
+    {
+        CardStore store(m_clock, storeDir());
+        Card card = makeCard(m_clock, QStringLiteral("s"), 2);
+        store.append(card);
+        const QUuid c = card.id;
+        const QUuid t = card.turns.at(1).id;
+
+        std::optional<Turn> turn = store.appendAnswerText(c, t, QStringLiteral("Hello"));
+        QCOMPARE(turn->state, TurnState(TurnState::Streaming));
+        turn = store.appendAnswerText(c, t, QStringLiteral(" world.\n\n  "));
+        QCOMPARE(turn->answer, QStringLiteral("Hello world.\n\n  "));
+        QCOMPARE(store.trimAnswer(c, t)->answer, QStringLiteral("Hello world."));
+        QCOMPARE(store.setModel(c, t, QStringLiteral("m1"))->model, QStringLiteral("m1"));
+        QCOMPARE(store.markTruncated(c, t)->error, QStringLiteral("The answer was cut short at the length limit."));
+        turn = store.resetAnswer(c, t);
+        QCOMPARE(turn->answer, QString());
+        QCOMPARE(turn->state, TurnState(TurnState::Waiting));
+        QCOMPARE(store.setAnswer(c, t, QStringLiteral("A"))->error,
+                 QStringLiteral("The answer was cut short at the length limit."));
+        QCOMPARE(store.setAnswer(c, t, QStringLiteral("A"), QStringLiteral("E"))->error, QStringLiteral("E"));
+        QCOMPARE(store.appendParagraph(c, t, QStringLiteral("Base"), QStringLiteral("More"))->answer,
+                 QStringLiteral("Base\n\nMore"));
+
+        m_clock.advance(2500);
+        turn = store.finishTurn(c, t, TurnState::Done);
+        QCOMPARE(turn->error, QStringLiteral("E"));
+        QCOMPARE(turn->finishedAt, StrictJson::toReferenceSeconds(m_clock.now()));
+        turn = store.finishTurn(c, t, TurnState::Failed, QStringLiteral("Bad"));
+        QCOMPARE(turn->error, QStringLiteral("Bad"));
+        // The store holds what the edits returned; the other turn is untouched.
+        QCOMPARE(store.card(c)->turns.at(1), *turn);
+        QCOMPARE(store.card(c)->turns.at(0), card.turns.at(0));
+    }
+
+    void unknownIdsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("unknownCard"); // else: known card, unknown turn
+        for (const char *op : {"finishTurn", "appendAnswerText", "resetAnswer", "setModel", "markTruncated",
+                               "trimAnswer", "setAnswer", "appendParagraph", "updateTurn"}) {
+            QTest::addRow("%s, unknown card", op) << QString::fromLatin1(op) << true;
+            QTest::addRow("%s, unknown turn", op) << QString::fromLatin1(op) << false;
+        }
+    }
+    void unknownIdsChangeNothing()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, unknownCard);
+        CardStore store(m_clock, storeDir());
+        const Card card = makeCard(m_clock, QStringLiteral("s"));
+        store.setCards({card});
+        const QUuid c = unknownCard ? QUuid::createUuid() : card.id;
+        const QUuid t = unknownCard ? card.turns.at(0).id : QUuid::createUuid();
+        QSignalSpy changed(&store, &CardStore::cardsChanged);
+        std::optional<Turn> result;
+        if (operation == "finishTurn")
+            result = store.finishTurn(c, t, TurnState::Done, QStringLiteral("e"));
+        else if (operation == "appendAnswerText")
+            result = store.appendAnswerText(c, t, QStringLiteral("x"));
+        else if (operation == "resetAnswer")
+            result = store.resetAnswer(c, t);
+        else if (operation == "setModel")
+            result = store.setModel(c, t, QStringLiteral("m"));
+        else if (operation == "markTruncated")
+            result = store.markTruncated(c, t);
+        else if (operation == "trimAnswer")
+            result = store.trimAnswer(c, t);
+        else if (operation == "setAnswer")
+            result = store.setAnswer(c, t, QStringLiteral("a"));
+        else if (operation == "appendParagraph")
+            result = store.appendParagraph(c, t, QStringLiteral("a"), QStringLiteral("b"));
+        else
+            result = store.updateTurn(c, t, [](Turn &turn) { turn.answer = QStringLiteral("changed"); });
+        QVERIFY(!result);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(store.cards(), QList<Card>{card});
+        QVERIFY(!store.saveDueAtMs());
+    }
+
+    void removeKeepsOrderAndAlwaysSaves()
+    {
+        CardStore store(m_clock, storeDir());
+        const QList<Card> cards = manyCards(m_clock, 4);
+        store.setCards(cards);
+        QSignalSpy changed(&store, &CardStore::cardsChanged);
+        store.remove({QUuid::createUuid()});
+        QCOMPARE(store.cards(), cards);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(store.saveDueAtMs());
+        store.remove({cards.at(2).id, cards.at(0).id});
+        QCOMPARE(store.cards(), (QList<Card>{cards.at(1), cards.at(3)}));
+    }
+
+    // Change times (ms on the monotonic clock) and when the one save is due.
+    void debounce_data()
+    {
+        QTest::addColumn<QList<int>>("changes");
+        QTest::addColumn<int>("due");
+        QTest::newRow("one change") << QList<int>{0} << 1000;
+        QTest::newRow("three changes 0.3 s apart") << QList<int>{0, 300, 600} << 1600;
+        QTest::newRow("a stream capped at 5 s") << QList<int>{0, 900, 1800, 2700, 3600, 4500} << 5000;
+        QTest::newRow("cap counts from the oldest unsaved change")
+            << QList<int>{0, 800, 1600, 2400, 3200, 4000, 4800} << 5000;
+    }
+    void debounce()
+    {
+        QFETCH(QList<int>, changes);
+        QFETCH(int, due);
+        CardStore store(m_clock, storeDir());
+        Card card = makeCard(m_clock, QStringLiteral("s"));
+        store.append(card);
+        const qint64 start = m_clock.monotonicMs();
+        QSignalSpy saved(&store, &CardStore::saved);
+        for (int at : changes) {
+            m_clock.advance(start + at - m_clock.monotonicMs());
+            store.appendAnswerText(card.id, card.turns.at(0).id, QStringLiteral("x"));
+        }
+        QCOMPARE(*store.saveDueAtMs(), start + due);
+        m_clock.advance(start + due - 1 - m_clock.monotonicMs());
+        store.saveIfDue();
+        QCOMPARE(saved.count(), 0);
+        m_clock.advance(1);
+        store.saveIfDue();
+        QCOMPARE(saved.count(), 1);
+        QVERIFY(!store.saveDueAtMs());
+        store.saveIfDue();
+        QCOMPARE(saved.count(), 1);
+        // The next change starts a fresh window.
+        store.appendAnswerText(card.id, card.turns.at(0).id, QStringLiteral("y"));
+        QCOMPARE(*store.saveDueAtMs(), m_clock.monotonicMs() + 1000);
+    }
+
+    void timerRunsTheSave()
+    {
+        CardStore store(Clock::system(), storeDir());
+        QSignalSpy saved(&store, &CardStore::saved);
+        store.append(makeCard(Clock::system(), QStringLiteral("s")));
+        QVERIFY(saved.wait(3000));
+        QCOMPARE(saved.count(), 1);
+        QVERIFY(QFile::exists(store.filePath()));
+    }
+
+    void failedWriteIsLoggedAndRetried()
+    {
+        // A plain file where the store folder should be: nothing can be written.
+        const QString blocked = m_dir.path() + QStringLiteral("/blocked");
+        QDir(blocked).removeRecursively();
+        QFile blocker(blocked);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        CardStore store(m_clock, blocked + QStringLiteral("/Brindlark"));
+        QSignalSpy saved(&store, &CardStore::saved);
+        LogCapture log;
+        store.append(makeCard(m_clock, QStringLiteral("s")));
+        QVERIFY(!store.save());
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(log.contains(QStringLiteral("history not saved")));
+        QCOMPARE(log.lines().last().level, Logger::Level::Error);
+        QVERIFY(!store.saveDueAtMs());
+
+        QVERIFY(QFile::remove(blocked));
+        store.append(makeCard(m_clock, QStringLiteral("t")));
+        m_clock.advance(1000);
+        store.saveIfDue();
+        QCOMPARE(saved.count(), 1);
+        CardStore again(m_clock, blocked + QStringLiteral("/Brindlark"));
+        again.load();
+        QCOMPARE(again.cards().size(), 2);
+    }
+
+    void unwritableDateSkipsTheSave()
+    {
+        CardStore store(m_clock, storeDir());
+        store.append(makeCard(m_clock, QStringLiteral("good")));
+        QVERIFY(store.save());
+        Card bad = makeCard(m_clock, QStringLiteral("bad"));
+        bad.turns[0].finishedAt = std::numeric_limits<double>::quiet_NaN();
+        store.append(bad);
+        LogCapture log;
+        QVERIFY(!store.save());
+        CardStore again(m_clock, storeDir());
+        again.load();
+        QCOMPARE(again.cards().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCardStore)
+#include "tst_cardstore.moc"
