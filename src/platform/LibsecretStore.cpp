@@ -1,0 +1,276 @@
+#include "platform/LibsecretStore.h"
+
+#include "platform/Log.h"
+
+#include <QByteArray>
+#include <QStringDecoder>
+
+#include <libsecret/secret.h>
+
+#include <memory>
+
+namespace {
+
+const Logger &secretsLogger()
+{
+    static const Logger logger(QStringLiteral("secrets"));
+    return logger;
+}
+
+// Items are told apart by {service, account} alone, so items written by other tools
+// with the same attributes are the same items.
+const SecretSchema *schema()
+{
+    static const SecretSchema brindlarkSchema = {
+        "app.brindlark.Secret",
+        SECRET_SCHEMA_DONT_MATCH_NAME,
+        {
+            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SecretSchemaAttributeType(0)},
+        },
+    };
+    return &brindlarkSchema;
+}
+
+struct GObjectUnref
+{
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template<typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+struct ErrorFree
+{
+    void operator()(GError *error) const { g_error_free(error); }
+};
+using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
+
+struct ItemListFree
+{
+    void operator()(GList *list) const { g_list_free_full(list, g_object_unref); }
+};
+using ItemList = std::unique_ptr<GList, ItemListFree>;
+
+struct HashTableUnref
+{
+    void operator()(GHashTable *table) const { g_hash_table_unref(table); }
+};
+
+struct ValueUnref
+{
+    void operator()(SecretValue *value) const { secret_value_unref(value); }
+};
+
+// The attributes of one item; the table borrows the byte arrays, which must outlive it.
+class Attributes
+{
+public:
+    explicit Attributes(const QString &account)
+        : m_service(SecretStore::service)
+        , m_account(account.toUtf8())
+        , m_table(g_hash_table_new(g_str_hash, g_str_equal))
+    {
+        g_hash_table_insert(m_table.get(), gpointer("service"), m_service.data());
+        g_hash_table_insert(m_table.get(), gpointer("account"), m_account.data());
+    }
+    GHashTable *table() const { return m_table.get(); }
+
+private:
+    QByteArray m_service;
+    QByteArray m_account;
+    std::unique_ptr<GHashTable, HashTableUnref> m_table;
+};
+
+void logFailure(const char *step, const QString &account, const GError *error)
+{
+    secretsLogger().error(QStringLiteral("secret store: %1 failed for %2: %3"),
+                          {Logger::pub(step), Logger::pub(account),
+                           Logger::pub(error ? QString::fromUtf8(error->message) : QStringLiteral("no answer"))});
+}
+
+// The desktop's Secret Service with an open session, or null (logged).
+SecretService *serviceFor(const QString &account)
+{
+    GError *raw = nullptr;
+    SecretService *service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw);
+    ErrorPtr error(raw);
+    if (!service)
+        logFailure("connecting", account, error.get());
+    return service;
+}
+
+// Every item with the account's attributes, across collections, locked ones included
+// (their secrets not loaded: nothing here unlocks).
+std::optional<ItemList> search(SecretService *service, const QString &account, bool loadSecrets)
+{
+    const Attributes attributes(account);
+    GError *raw = nullptr;
+    const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | (loadSecrets ? SECRET_SEARCH_LOAD_SECRETS : 0));
+    GList *items = secret_service_search_sync(service, schema(), attributes.table(), flags, nullptr, &raw);
+    ErrorPtr error(raw);
+    if (error) {
+        g_list_free_full(items, g_object_unref);
+        logFailure("searching", account, error.get());
+        return std::nullopt;
+    }
+    return ItemList(items);
+}
+
+enum class DefaultCollection { Unlocked, Locked, Missing, Failed };
+
+DefaultCollection defaultCollection(SecretService *service, const QString &account,
+                                    GObjectPtr<SecretCollection> *collection = nullptr)
+{
+    GError *raw = nullptr;
+    GObjectPtr<SecretCollection> found(
+        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw));
+    ErrorPtr error(raw);
+    if (error) {
+        logFailure("finding the default collection", account, error.get());
+        return DefaultCollection::Failed;
+    }
+    if (!found)
+        return DefaultCollection::Missing;
+    const bool locked = secret_collection_get_locked(found.get());
+    if (collection)
+        *collection = std::move(found);
+    return locked ? DefaultCollection::Locked : DefaultCollection::Unlocked;
+}
+
+std::optional<QString> decodeUtf8(const char *data, gsize size)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(data, qsizetype(size)));
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+SecretStore::ReadResult LibsecretStore::read(const QString &account)
+{
+    SecretService *service = serviceFor(account);
+    if (!service)
+        return {Status::Unavailable, {}};
+    GObjectPtr<SecretService> serviceRef(service);
+
+    const std::optional<ItemList> items = search(service, account, true);
+    if (!items)
+        return {Status::Unavailable, {}};
+
+    bool sawLocked = false;
+    bool sawUnreadable = false;
+    SecretItem *newest = nullptr;
+    for (GList *node = items->get(); node; node = node->next) {
+        auto *item = static_cast<SecretItem *>(node->data);
+        if (secret_item_get_locked(item)) {
+            sawLocked = true;
+            continue;
+        }
+        // Stale copies can exist in other collections: the newest one is what was last written.
+        if (!newest || secret_item_get_modified(item) > secret_item_get_modified(newest))
+            newest = item;
+    }
+    if (newest) {
+        std::unique_ptr<SecretValue, ValueUnref> value(secret_item_get_secret(newest));
+        if (!value) {
+            sawUnreadable = true;
+        } else {
+            gsize size = 0;
+            const gchar *data = secret_value_get(value.get(), &size);
+            if (std::optional<QString> text = decodeUtf8(data, size))
+                return {Status::Found, *text};
+            secretsLogger().error(QStringLiteral("secret store: the item for %1 is not UTF-8 text"),
+                                  {Logger::pub(account)});
+            return {Status::NotFound, {}};
+        }
+    }
+    if (sawLocked || sawUnreadable)
+        return {Status::Unavailable, {}};
+
+    // A locked collection may hide its items from a search: only an unlocked (or
+    // missing) default collection can answer "not there".
+    switch (defaultCollection(service, account)) {
+    case DefaultCollection::Unlocked:
+    case DefaultCollection::Missing:
+        return {Status::NotFound, {}};
+    case DefaultCollection::Locked:
+    case DefaultCollection::Failed:
+        break;
+    }
+    return {Status::Unavailable, {}};
+}
+
+bool LibsecretStore::write(const QString &account, const QString &value)
+{
+    SecretService *service = serviceFor(account);
+    if (!service)
+        return false;
+    GObjectPtr<SecretService> serviceRef(service);
+
+    if (value.isEmpty()) {
+        const std::optional<ItemList> items = search(service, account, false);
+        if (!items)
+            return false;
+        bool deletedAll = true;
+        for (GList *node = items->get(); node; node = node->next) {
+            auto *item = static_cast<SecretItem *>(node->data);
+            if (secret_item_get_locked(item)) {
+                deletedAll = false;
+                continue;
+            }
+            GError *raw = nullptr;
+            if (!secret_item_delete_sync(item, nullptr, &raw)) {
+                ErrorPtr error(raw);
+                logFailure("deleting", account, error.get());
+                deletedAll = false;
+            }
+        }
+        return deletedAll;
+    }
+
+    GObjectPtr<SecretCollection> collection;
+    switch (defaultCollection(service, account, &collection)) {
+    case DefaultCollection::Unlocked:
+        break;
+    case DefaultCollection::Locked:
+        secretsLogger().error(QStringLiteral("secret store: the keyring is locked; %1 not written"),
+                              {Logger::pub(account)});
+        return false;
+    case DefaultCollection::Missing:
+        secretsLogger().error(QStringLiteral("secret store: no default keyring; %1 not written"),
+                              {Logger::pub(account)});
+        return false;
+    case DefaultCollection::Failed:
+        return false;
+    }
+
+    const QByteArray bytes = value.toUtf8();
+    std::unique_ptr<SecretValue, ValueUnref> secret(secret_value_new(bytes.constData(), bytes.size(), "text/plain"));
+    const Attributes attributes(account);
+    const QByteArray label = QStringLiteral("Brindlark: %1").arg(account).toUtf8();
+    GError *raw = nullptr;
+    // Replacing is one call of the service: the old item stays until the new value is in.
+    GObjectPtr<SecretItem> created(secret_item_create_sync(collection.get(), schema(), attributes.table(),
+                                                           label.constData(), secret.get(),
+                                                           SECRET_ITEM_CREATE_REPLACE, nullptr, &raw));
+    ErrorPtr error(raw);
+    if (!created) {
+        logFailure("storing", account, error.get());
+        return false;
+    }
+
+    // Copies in other collections would otherwise shadow or outlive the new value.
+    if (const std::optional<ItemList> items = search(service, account, false)) {
+        const char *kept = g_dbus_proxy_get_object_path(G_DBUS_PROXY(created.get()));
+        for (GList *node = items->get(); node; node = node->next) {
+            auto *item = static_cast<SecretItem *>(node->data);
+            if (g_strcmp0(g_dbus_proxy_get_object_path(G_DBUS_PROXY(item)), kept) == 0 || secret_item_get_locked(item))
+                continue;
+            secret_item_delete_sync(item, nullptr, nullptr);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The program's secrets (the Anthropic API key, the pairing code, the hosted-service
+// token, …), each a text stored under the service "app.brindlark" and an account name.
+// Reads tell three answers apart: a value, no such item, or a store that cannot be
+// asked (no Secret Service, a locked keyring, a D-Bus error). Callers must never take
+// "unavailable" for "absent": overwriting a secret that is merely locked loses it.
+// Synchronous, main thread; nothing ever prompts the user.
+class SecretStore
+{
+public:
+    enum class Status { Found, NotFound, Unavailable };
+
+    struct ReadResult
+    {
+        Status status = Status::NotFound;
+        QString value; // set only when Found
+
+        bool found() const { return status == Status::Found; }
+        bool unavailable() const { return status == Status::Unavailable; }
+        // The value when found, else none.
+        std::optional<QString> valueIfFound() const
+        {
+            return status == Status::Found ? std::optional<QString>(value) : std::nullopt;
+        }
+        friend bool operator==(const ReadResult &, const ReadResult &) = default;
+    };
+
+    static constexpr const char *service = "app.brindlark";
+
+    virtual ~SecretStore() = default;
+
+    // The text stored for the account. An item whose bytes are not UTF-8 is unusable
+    // and reads as not found.
+    virtual ReadResult read(const QString &account) = 0;
+
+    // Stores the text for the account, replacing any old one in one step, so a failed
+    // write leaves the old secret in place. An empty text deletes the item; deleting
+    // what is not there succeeds. True when the store now holds what was asked.
+    virtual bool write(const QString &account, const QString &value) = 0;
+};
