@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engines/AnswerEngine.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QNetworkRequest>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+
+// The answer engine that calls the Anthropic Messages API with the user's own key,
+// streaming the answer as server-sent events.
+class AnthropicEngine final : public AnswerEngine
+{
+    Q_DECLARE_TR_FUNCTIONS(AnthropicEngine)
+
+public:
+    // The API's public address; the program passes it, tests pass a local server.
+    static QUrl apiBaseUrl();
+    // A request is abandoned when no data moves for this long.
+    static constexpr std::chrono::milliseconds kIdleTimeout{120000};
+
+    AnthropicEngine(const QString &apiKey, const QUrl &baseUrl,
+                    std::chrono::milliseconds idleTimeout = kIdleTimeout);
+
+    const QString &apiKey() const { return m_apiKey; }
+    const QUrl &baseUrl() const { return m_baseUrl; }
+
+    std::unique_ptr<EngineStream> stream(const EngineRequest &request) override;
+
+    // The HTTP request for an engine request: address, headers and JSON body.
+    struct HttpRequest
+    {
+        QNetworkRequest request;
+        QByteArray body;
+    };
+    HttpRequest makeRequest(const EngineRequest &request) const;
+
+    // A key with a control character (a pasted line break, say) cannot go into a
+    // header without changing the request, so it is refused before anything is sent.
+    static bool isSendableKey(const QString &key);
+    static QString unsendableKeyText();
+
+private:
+    QString m_apiKey;
+    QUrl m_baseUrl;
+    std::chrono::milliseconds m_idleTimeout;
+};
