@@ -17,7 +17,6 @@ public:
     {
     }
     constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(BrindMode, BrindMode) = default;
 
     // Every case in declaration order, for pickers.
     static QList<BrindMode> allCases();

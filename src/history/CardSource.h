@@ -21,7 +21,6 @@ struct CardSource
         {
         }
         constexpr operator Value() const { return m_value; }
-        friend constexpr bool operator==(Kind, Kind) = default;
 
         // The case whose raw text is exactly `raw` (case-sensitive), or none.
         static std::optional<Kind> fromRawValue(QStringView raw);

@@ -18,7 +18,6 @@ public:
     {
     }
     constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(SendTrigger, SendTrigger) = default;
 
     // Every case in declaration order, for pickers.
     static QList<SendTrigger> allCases();

@@ -16,7 +16,6 @@ public:
     {
     }
     constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(TurnState, TurnState) = default;
 
     // The case whose raw text is exactly `raw` (case-sensitive), or none.
     static std::optional<TurnState> fromRawValue(QStringView raw);
