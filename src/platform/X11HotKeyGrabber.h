@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/HotKeyGrabber.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QTimer>
+
+struct xcb_connection_t;
+struct _XCBKeySymbols;
+
+// Hot keys grabbed on the root window through Qt's own X11 connection. The
+// key events pass through that connection, so the time of a hot-key press
+// becomes the application's user time, and a window shown in answer to it may
+// take the focus past the window manager's focus-stealing prevention.
+//
+// Every combination is grabbed four times, with and without CapsLock and
+// NumLock, or it would not be received while a lock is on. The grabs follow
+// keyboard mapping changes. XKB detectable auto-repeat is asked for, so a key
+// held down sends repeated presses without releases in between; the repeated
+// presses are dropped.
+class X11HotKeyGrabber final : public HotKeyGrabber, private QAbstractNativeEventFilter
+{
+    Q_OBJECT
+
+public:
+    // Needs a QGuiApplication on the xcb platform; without one every grab is
+    // refused with NoDisplay.
+    explicit X11HotKeyGrabber(QObject *parent = nullptr);
+    ~X11HotKeyGrabber() override;
+
+    bool isAvailable() const { return m_connection != nullptr; }
+
+    int grab(quint32 id, const Combination &combination) override;
+    void ungrab(quint32 id) override;
+    quint32 heldModifiers() const override;
+
+    // The one translation between the program's modifier bits and X11's.
+    static quint16 toX11Modifiers(quint32 modifiers);
+    static quint32 fromX11Modifiers(quint16 mask);
+    // The X key symbol of a Qt::Key (0 for a key we do not grab).
+    static quint32 keySymFor(int key);
+
+private:
+    struct Grab
+    {
+        Combination combination;
+        QList<QPair<quint8, quint16>> grabbed; // key code and full modifier mask of each grab
+    };
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+    void keyPressed(quint8 keycode, quint16 state, quint32 time);
+    void keyReleased(quint8 keycode, quint32 time);
+    int grabKeys(Grab &grab);
+    void releaseKeys(const Grab &grab);
+    void readKeyboard();
+    void regrabAll();
+    void enableDetectableAutoRepeat();
+
+    xcb_connection_t *m_connection = nullptr;
+    quint32 m_root = 0;
+    _XCBKeySymbols *m_keySymbols = nullptr;
+    quint16 m_numLockMask = 0;
+    quint8 m_xkbEventBase = 0;
+    bool m_filterInstalled = false;
+    QHash<quint32, Grab> m_grabs;
+    QHash<quint32, quint8> m_down; // id → key code of a grabbed key being held
+    QTimer m_regrabTimer;
+};
