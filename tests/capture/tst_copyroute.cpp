@@ -1,0 +1,307 @@
+#include "FakeAccessibility.h"
+#include "FakeClock.h"
+#include "FakeFrontmostApp.h"
+#include "FakeKeySender.h"
+#include "FakePasteboard.h"
+#include "capture/CopyRoute.h"
+
+#include <QTest>
+
+namespace {
+
+const QString plain = QStringLiteral("text/plain");
+const QString custom = QStringLiteral("application/x-brindlark-test");
+constexpr qint64 appPid = 42;
+
+// The application under the route: copies what it has selected some time after
+// it is asked to, or never.
+struct Rig
+{
+    FakeClock clock;
+    FakeAccessibility ax;
+    FakePasteboard pasteboard;
+    OwnClipboard own{pasteboard, clock};
+    FakeKeySender keys;
+    FakeFrontmostApp frontmost;
+    QObject mainContext;
+    MainThreadCall mainThread{&mainContext};
+    CopyRoute route{{ax, pasteboard, own, keys, frontmost, mainThread, [this](int ms) { sleep(ms); }}};
+
+    std::optional<Pasteboard::Snapshot> appCopies = Pasteboard::Snapshot{{plain, "selected words"}};
+    qint64 copyDelayMs = 30;
+    std::optional<qint64> copyDueAt;
+
+    Rig()
+    {
+        ax.add({{"app"}, {"field", "app"}});
+        ax.applications.insert(appPid, "app");
+        ax.focused.insert("app", "field");
+        frontmost.info = FrontmostApp::Info{appPid, "org.example.Editor", "Editor", "Editor", false};
+        keys.onCopy = [this] { copyDueAt = clock.monotonicMs() + copyDelayMs; };
+        ax.onPress = [this](const QString &) { copyDueAt = clock.monotonicMs() + copyDelayMs; };
+        pasteboard.copy({{plain, "user's clipboard"}, {custom, QByteArray("\x00\x01\xff", 3)}});
+    }
+
+    void sleep(int ms)
+    {
+        clock.advance(ms);
+        if (copyDueAt && clock.monotonicMs() >= *copyDueAt && appCopies) {
+            copyDueAt.reset();
+            pasteboard.copy(*appCopies);
+        }
+    }
+
+    std::optional<QString> run() { return route.run(ax.application(appPid), appPid); }
+
+    // Adds a menu bar with these menus; each menu lists its items' shortcuts.
+    void addMenus(const QList<QStringList> &menus)
+    {
+        ax.add({"bar", "app"});
+        ax.menuBars.insert("app", "bar");
+        QStringList menuIds;
+        for (int m = 0; m < menus.size(); ++m) {
+            const QString menu = QStringLiteral("menu%1").arg(m);
+            ax.add({menu, "bar"});
+            menuIds << menu;
+            QStringList items;
+            for (int i = 0; i < menus.at(m).size(); ++i) {
+                FakeAccessibility::Entry item{QStringLiteral("%1/item%2").arg(menu).arg(i), menu};
+                item.shortcut = menus.at(m).at(i);
+                ax.add(item);
+                items << item.id;
+            }
+            ax.children.insert(menu, items);
+        }
+        ax.children.insert("bar", menuIds);
+    }
+};
+
+} // namespace
+
+class TestCopyRoute : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void typedCopyPutsEveryFormatBack_data()
+    {
+        QTest::addColumn<Pasteboard::Snapshot>("before");
+        QTest::newRow("text and a binary format") << Pasteboard::Snapshot{{plain, "user's clipboard"}, {custom, QByteArray("\x00\x01\xff", 3)}};
+        QTest::newRow("an empty clipboard") << Pasteboard::Snapshot{};
+    }
+
+    void typedCopyPutsEveryFormatBack()
+    {
+        QFETCH(Pasteboard::Snapshot, before);
+        Rig rig;
+        rig.pasteboard.copy(before);
+        const qint64 countBefore = rig.pasteboard.changeCount();
+
+        QCOMPARE(rig.run(), std::optional<QString>(QStringLiteral("selected words")));
+        QCOMPARE(rig.keys.copiesSent, 1);
+        QCOMPARE(rig.keys.modifierWaits, 1);
+        QCOMPARE(rig.pasteboard.contents, before);
+        // Both the application's copy and the restore are the program's own changes.
+        QCOMPARE(rig.pasteboard.changeCount(), countBefore + 2);
+        QCOMPARE(rig.own.ownChangeCount(), countBefore + 2);
+        QVERIFY(rig.own.isOwnChange(countBefore + 1));
+        QVERIFY(!rig.own.isOwnChange(countBefore + 3));
+    }
+
+    void clipboardTroubles_data()
+    {
+        QTest::addColumn<bool>("concealedBefore");
+        QTest::addColumn<std::optional<Pasteboard::Snapshot>>("appCopies");
+        QTest::addColumn<int>("expectedWrites");
+        QTest::addColumn<int>("expectedKeys");
+
+        QTest::newRow("concealed before: nothing typed, nothing touched")
+            << true << std::optional(Pasteboard::Snapshot{{plain, "x"}}) << 0 << 0;
+        QTest::newRow("concealed copy: not read, still put back")
+            << false << std::optional(Pasteboard::Snapshot{{plain, "pw"}, {"org.nspasteboard.ConcealedType", ""}}) << 1 << 1;
+        QTest::newRow("a copy without plain text: put back, nothing read")
+            << false << std::optional(Pasteboard::Snapshot{{"image/png", "\x89PNG"}}) << 1 << 1;
+        QTest::newRow("the application never copies: nothing put back")
+            << false << std::optional<Pasteboard::Snapshot>() << 0 << 1;
+    }
+
+    void clipboardTroubles()
+    {
+        QFETCH(bool, concealedBefore);
+        QFETCH(std::optional<Pasteboard::Snapshot>, appCopies);
+        QFETCH(int, expectedWrites);
+        QFETCH(int, expectedKeys);
+        Rig rig;
+        if (concealedBefore)
+            rig.pasteboard.copy({{plain, "hunter2"}, {"org.nspasteboard.ConcealedType", ""}});
+        const Pasteboard::Snapshot before = rig.pasteboard.contents;
+        rig.appCopies = appCopies;
+
+        QCOMPARE(rig.run(), std::optional<QString>());
+        QCOMPARE(rig.pasteboard.writes, expectedWrites);
+        QCOMPARE(rig.keys.copiesSent, expectedKeys);
+        QCOMPARE(rig.pasteboard.contents, before);
+    }
+
+    void aLateCopyIsUndone_data()
+    {
+        QTest::addColumn<qint64>("lateBy");
+        QTest::addColumn<bool>("undone");
+        QTest::newRow("within the grace period") << qint64(900) << true;
+        QTest::newRow("after it") << qint64(1500) << false;
+    }
+
+    void aLateCopyIsUndone()
+    {
+        QFETCH(qint64, lateBy);
+        QFETCH(bool, undone);
+        Rig rig;
+        const Pasteboard::Snapshot before = rig.pasteboard.contents;
+        rig.appCopies.reset();
+        QCOMPARE(rig.run(), std::optional<QString>());
+
+        rig.clock.advance(lateBy);
+        rig.pasteboard.copyText(QStringLiteral("late"));
+        const qint64 lateCount = rig.pasteboard.changeCount();
+        QCOMPARE(rig.own.isOwnChange(lateCount), undone);
+        const Pasteboard::Snapshot expected = undone ? before : Pasteboard::Snapshot{{plain, "late"}};
+        QCOMPARE(rig.pasteboard.contents, expected);
+        if (undone)
+            QVERIFY(rig.own.isOwnChange(rig.pasteboard.changeCount()));
+    }
+
+    void ownWritesDuringTheGracePeriodStay()
+    {
+        Rig rig;
+        rig.appCopies.reset();
+        QCOMPARE(rig.run(), std::optional<QString>());
+        // The user presses an answer's Copy button right after: that is kept.
+        rig.own.setText(QStringLiteral("an answer"));
+        QCOMPARE(rig.pasteboard.contents, (Pasteboard::Snapshot{{plain, "an answer"}}));
+    }
+
+    void selectionJustMadeNeedsNoKeys()
+    {
+        Rig rig;
+        rig.pasteboard.selectionJustMade = QStringLiteral("from the selection");
+        const qint64 count = rig.pasteboard.changeCount();
+        QCOMPARE(rig.run(), std::optional<QString>(QStringLiteral("from the selection")));
+        QCOMPARE(rig.keys.copiesSent, 0);
+        QCOMPARE(rig.pasteboard.changeCount(), count);
+    }
+
+    void noKeysWhereTheyWouldDoHarm_data()
+    {
+        QTest::addColumn<bool>("terminalRole");
+        QTest::addColumn<bool>("terminalWindow");
+        QTest::addColumn<qint64>("frontPid");
+        QTest::addColumn<bool>("modifiersUp");
+        QTest::addColumn<bool>("typed");
+
+        QTest::newRow("an ordinary application") << false << false << appPid << true << true;
+        QTest::newRow("a terminal by its accessibility role") << true << false << appPid << true << false;
+        QTest::newRow("a terminal by its window") << false << true << appPid << true << false;
+        QTest::newRow("another application became active") << false << false << qint64(7) << true << false;
+        QTest::newRow("the hot key's modifiers are still held") << false << false << appPid << false << false;
+    }
+
+    void noKeysWhereTheyWouldDoHarm()
+    {
+        QFETCH(bool, terminalRole);
+        QFETCH(bool, terminalWindow);
+        QFETCH(qint64, frontPid);
+        QFETCH(bool, modifiersUp);
+        QFETCH(bool, typed);
+        Rig rig;
+        rig.ax.entry("field").terminal = terminalRole;
+        rig.frontmost.info->isTerminal = terminalWindow;
+        rig.frontmost.info->pid = frontPid;
+        rig.keys.modifiersReleased = modifiersUp;
+        const Pasteboard::Snapshot before = rig.pasteboard.contents;
+
+        QCOMPARE(rig.run().has_value(), typed);
+        QCOMPARE(rig.keys.copiesSent, typed ? 1 : 0);
+        QCOMPARE(rig.pasteboard.contents, before);
+    }
+
+    void menuSearch_data()
+    {
+        QTest::addColumn<QList<QStringList>>("menus");
+        QTest::addColumn<QString>("pressed"); // empty: Control+C typed instead
+
+        const QStringList edit{"<Control>z", "<Control>x", "<Control>c", "<Control>v"};
+        QTest::newRow("the Edit menu, second, is searched first")
+            << QList<QStringList>{{"<Control>c"}, edit} << QStringLiteral("menu1/item2");
+        QTest::newRow("a Copy item in the first menu")
+            << QList<QStringList>{{"<Control>c"}, {"<Control>v"}} << QStringLiteral("menu0/item0");
+        QTest::newRow("GTK's description with mnemonic and path")
+            << QList<QStringList>{{}, {"c;<Alt>e:c;<Primary>c"}} << QStringLiteral("menu1/item0");
+        QTest::newRow("Control+Shift+C is not Copy")
+            << QList<QStringList>{{}, {"<Control><Shift>c"}} << QString();
+        QTest::newRow("Copy in the ninth menu is not found")
+            << QList<QStringList>{{}, {}, {}, {}, {}, {}, {}, {}, {"<Control>c"}} << QString();
+        QTest::newRow("Copy in the eighth menu is found")
+            << QList<QStringList>{{}, {}, {}, {}, {}, {}, {}, {"<Control>c"}} << QStringLiteral("menu7/item0");
+    }
+
+    void menuSearch()
+    {
+        QFETCH(QList<QStringList>, menus);
+        QFETCH(QString, pressed);
+        Rig rig;
+        rig.addMenus(menus);
+        QCOMPARE(rig.run(), std::optional<QString>(QStringLiteral("selected words")));
+        QCOMPARE(rig.ax.pressed, pressed.isEmpty() ? QStringList() : QStringList{pressed});
+        QCOMPARE(rig.keys.copiesSent, pressed.isEmpty() ? 1 : 0);
+    }
+
+    void menuItemCache()
+    {
+        Rig rig;
+        rig.addMenus({{}, {"<Control>c"}});
+        QVERIFY(rig.run());
+        // The item is remembered: found again without the menu bar.
+        rig.ax.menuBars.clear();
+        QVERIFY(rig.run());
+        QCOMPARE(rig.ax.pressed, (QStringList{"menu1/item0", "menu1/item0"}));
+
+        // Disabled (nothing selected): no copy, no change.
+        rig.ax.entry("menu1/item0").enabled = false;
+        const qint64 count = rig.pasteboard.changeCount();
+        QCOMPARE(rig.run(), std::optional<QString>());
+        QCOMPARE(rig.pasteboard.changeCount(), count);
+        QCOMPARE(rig.keys.copiesSent, 0);
+
+        // The item stopped answering (its application quit): forgotten, searched again.
+        rig.ax.entry("menu1/item0").enabled = std::nullopt;
+        QVERIFY(rig.run());
+        QCOMPARE(rig.keys.copiesSent, 1);
+    }
+
+    void copyShortcuts_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("GTK accelerator") << "<Control>c" << true;
+        QTest::newRow("GTK primary") << "<Primary>c" << true;
+        QTest::newRow("upper-case key") << "<Control>C" << true;
+        QTest::newRow("Qt text") << "Ctrl+C" << true;
+        QTest::newRow("GTK item description") << "c;<Alt>e:c;<Control>c" << true;
+        QTest::newRow("with Shift") << "<Control><Shift>c" << false;
+        QTest::newRow("Qt text with Shift") << "Ctrl+Shift+C" << false;
+        QTest::newRow("Alt") << "<Alt>c" << false;
+        QTest::newRow("mnemonic only") << "c" << false;
+        QTest::newRow("another key") << "<Control>v" << false;
+        QTest::newRow("nothing") << "" << false;
+    }
+
+    void copyShortcuts()
+    {
+        QFETCH(QString, description);
+        QFETCH(bool, copy);
+        QCOMPARE(CopyRoute::isCopyShortcut(description), copy);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCopyRoute)
+#include "tst_copyroute.moc"
