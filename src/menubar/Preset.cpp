@@ -70,7 +70,7 @@ QString Preset::Values::summary() const
     phrases << (chatPerSelection ? localized(QT_TRANSLATE_NOOP("Brindlark", "new chat each time"))
                                  : localized(QT_TRANSLATE_NOOP("Brindlark", "one running chat")));
     phrases << localized(QT_TRANSLATE_NOOP("Brindlark", "%1 style")).arg(style.title());
-    if (action != BrindMode(BrindMode::Auto))
+    if (action != BrindMode::Auto)
         phrases << action.title();
     if (depth == u"balanced")
         phrases << localized(QT_TRANSLATE_NOOP("Brindlark", "Balanced depth"));
