@@ -17,15 +17,17 @@ std::optional<bool> combineCursors(std::optional<bool> down, std::optional<bool>
 
 } // namespace
 
-SelectionWatcher::SelectionWatcher(InputMonitor &input, Pasteboard &pasteboard, Scheduler &scheduler,
+SelectionWatcher::SelectionWatcher(InputMonitor &input, Pasteboard &pasteboard, TimerSource &timers,
                                    const Clock &clock, QObject *parent)
     : QObject(parent)
     , m_input(input)
     , m_pasteboard(pasteboard)
-    , m_scheduler(scheduler)
     , m_doubleTap(clock)
     , m_downClipboard(pasteboard.changeCount())
 {
+    m_pending = timers.makeTimer([this] { report(m_pendingTrigger); });
+    // Every press is reported shortly after it, even while the button is still held.
+    m_pressProbe = timers.makeTimer([this] { report({Trigger::Kind::Press, std::nullopt, m_pasteboard.changeCount()}); });
 }
 
 SelectionWatcher::~SelectionWatcher()
@@ -64,14 +66,8 @@ void SelectionWatcher::stop()
     if (!m_monitors.isEmpty())
         m_input.stop();
     m_monitors.clear();
-    cancel(m_pending);
-    cancel(m_pressProbe);
-}
-
-void SelectionWatcher::cancel(Scheduler::TaskId &task)
-{
-    if (task)
-        m_scheduler.cancel(std::exchange(task, 0));
+    m_pending->stop();
+    m_pressProbe->stop();
 }
 
 void SelectionWatcher::report(const Trigger &trigger)
@@ -83,33 +79,25 @@ void SelectionWatcher::report(const Trigger &trigger)
 void SelectionWatcher::handleMouseDown(const InputMonitor::ButtonEvent &event)
 {
     m_doubleTap.interrupt();
-    cancel(m_pending);
+    m_pending->stop();
     m_downPoint = event.position;
     m_downTextCursor = m_input.textCursorShown();
     m_downClipboard = m_pasteboard.changeCount();
-    // Every press is reported shortly after it, even while the button is still held.
-    cancel(m_pressProbe);
-    m_pressProbe = m_scheduler.after(pressDelayMs, [this] {
-        m_pressProbe = 0;
-        report({Trigger::Kind::Press, std::nullopt, m_pasteboard.changeCount()});
-    });
+    m_pressProbe->start(pressDelayMs, false);
 }
 
 void SelectionWatcher::handleMouseUp(const InputMonitor::ButtonEvent &event)
 {
     const std::optional<bool> upTextCursor = m_input.textCursorShown();
-    cancel(m_pending);
+    m_pending->stop();
     const double distance = QLineF(m_downPoint, event.position).length();
     const bool moved = distance > clickSlop;
     // A plain double click waits longer, so a third click can still make it a triple.
     const qint64 delay = event.clickCount == 2 && !moved ? doubleClickSettleDelayMs : settleDelayMs;
     const bool shift = event.modifiers.testFlag(InputMonitor::Modifier::Shift);
-    const Trigger trigger{event.clickCount >= 2 || moved || shift ? Trigger::Kind::Gesture : Trigger::Kind::Click,
-                          combineCursors(m_downTextCursor, upTextCursor), m_downClipboard};
-    m_pending = m_scheduler.after(delay, [this, trigger] {
-        m_pending = 0;
-        report(trigger);
-    });
+    m_pendingTrigger = {event.clickCount >= 2 || moved || shift ? Trigger::Kind::Gesture : Trigger::Kind::Click,
+                        combineCursors(m_downTextCursor, upTextCursor), m_downClipboard};
+    m_pending->start(delay, false);
 }
 
 void SelectionWatcher::handleKeyDown(const InputMonitor::KeyEvent &event)

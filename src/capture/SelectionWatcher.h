@@ -4,13 +4,15 @@
 #include "platform/Clock.h"
 #include "platform/InputMonitor.h"
 #include "platform/Pasteboard.h"
-#include "platform/Scheduler.h"
+#include "platform/Timer.h"
+#include "platform/TimerSource.h"
 
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Watches the mouse, keys, modifiers and scrolling anywhere on the desktop and turns
@@ -60,7 +62,7 @@ public:
     // A move of more than this many logical pixels between press and release is a drag.
     static constexpr double clickSlop = 4.0;
 
-    SelectionWatcher(InputMonitor &input, Pasteboard &pasteboard, Scheduler &scheduler = Scheduler::main(),
+    SelectionWatcher(InputMonitor &input, Pasteboard &pasteboard, TimerSource &timers = TimerSource::system(),
                      const Clock &clock = Clock::system(), QObject *parent = nullptr);
     ~SelectionWatcher() override;
 
@@ -86,16 +88,16 @@ private:
     void handleScroll();
     void handleFlagsChanged(InputMonitor::Modifiers held);
     void report(const Trigger &trigger);
-    void cancel(Scheduler::TaskId &task);
 
     InputMonitor &m_input;
     Pasteboard &m_pasteboard;
-    Scheduler &m_scheduler;
     DoubleTapDetector m_doubleTap;
     QList<QMetaObject::Connection> m_monitors;
     QPointF m_downPoint;
     std::optional<bool> m_downTextCursor;
     qint64 m_downClipboard = 0;
-    Scheduler::TaskId m_pending = 0;
-    Scheduler::TaskId m_pressProbe = 0;
+    // The click or gesture report waiting for its settle time, and the press report.
+    std::unique_ptr<Timer> m_pending;
+    Trigger m_pendingTrigger;
+    std::unique_ptr<Timer> m_pressProbe;
 };

@@ -1,6 +1,6 @@
 #include "FakeClock.h"
 #include "FakePasteboard.h"
-#include "FakeScheduler.h"
+#include "FakeTimerSource.h"
 #include "capture/ClipboardWatcher.h"
 #include "platform/OwnClipboard.h"
 
@@ -78,7 +78,7 @@ private Q_SLOTS:
         QFETCH(QList<Report>, expected);
 
         FakeClock clock;
-        FakeScheduler scheduler(clock);
+        FakeTimerSource scheduler(clock);
         FakePasteboard pasteboard;
         OwnClipboard own(pasteboard, clock);
         ClipboardWatcher watcher(pasteboard, scheduler);

@@ -1,7 +1,7 @@
 #include "FakeClock.h"
 #include "FakeInputMonitor.h"
 #include "FakePasteboard.h"
-#include "FakeScheduler.h"
+#include "FakeTimerSource.h"
 #include "capture/SelectionWatcher.h"
 
 #include <QTest>
@@ -54,7 +54,7 @@ class TestSelectionWatcher : public QObject
     struct Rig
     {
         FakeClock clock;
-        FakeScheduler scheduler{clock};
+        FakeTimerSource scheduler{clock};
         FakeInputMonitor input;
         FakePasteboard pasteboard;
         SelectionWatcher watcher{input, pasteboard, scheduler, clock};
@@ -263,7 +263,7 @@ private Q_SLOTS:
     void inputThatCannotBeWatchedLeavesItStopped()
     {
         FakeClock clock;
-        FakeScheduler scheduler(clock);
+        FakeTimerSource scheduler(clock);
         FakeInputMonitor input;
         input.startable = false;
         FakePasteboard pasteboard;

@@ -1,0 +1,528 @@
+#include "platform/AtspiBackend.h"
+
+#include "platform/Clock.h"
+#include "platform/X11Connection.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusError>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QQueue>
+#include <QUuid>
+
+#include <atspi/atspi-constants.h>
+
+namespace {
+
+const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
+const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
+const QString componentInterface = QStringLiteral("org.a11y.atspi.Component");
+const QString actionInterface = QStringLiteral("org.a11y.atspi.Action");
+const QString collectionInterface = QStringLiteral("org.a11y.atspi.Collection");
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString nullPath = QStringLiteral("/org/a11y/atspi/null");
+const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
+const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+
+// The object-replacement character stands for an embedded child object (a link, an
+// image, a paragraph of a web page): such a "selection" is not the text the user sees.
+constexpr char16_t embeddedObject = u'\uFFFC';
+
+bool hasState(quint64 states, AtspiStateType state)
+{
+    return states & (quint64(1) << state);
+}
+
+bool isTimeout(const QDBusMessage &reply)
+{
+    return reply.type() == QDBusMessage::ErrorMessage
+        && (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")
+            || reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Timeout"));
+}
+
+QVariant firstArgument(const QDBusMessage &reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().first();
+}
+
+} // namespace
+
+class AtspiBackend::Handle final : public AccessibilityBackend::Node
+{
+public:
+    explicit Handle(Ref ref)
+        : ref(std::move(ref))
+    {
+    }
+    Ref ref;
+};
+
+AtspiBackend::AtspiBackend()
+    : m_connectionName(QStringLiteral("brindlark-a11y-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
+
+AtspiBackend::~AtspiBackend()
+{
+    if (m_bus) {
+        m_bus.reset();
+        QDBusConnection::disconnectFromBus(m_connectionName);
+    }
+}
+
+bool AtspiBackend::connected()
+{
+    if (m_bus && m_bus->isConnected())
+        return true;
+    if (m_bus) {
+        m_bus.reset();
+        QDBusConnection::disconnectFromBus(m_connectionName);
+        m_pidOfService.clear();
+    }
+    QString address = qEnvironmentVariable("AT_SPI_BUS_ADDRESS");
+    if (address.isEmpty()) {
+        QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                          QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+        address = firstArgument(QDBusConnection::sessionBus().call(ask, QDBus::Block, callTimeoutMs)).toString();
+    }
+    if (address.isEmpty())
+        return false;
+    QDBusConnection bus = QDBusConnection::connectToBus(address, m_connectionName);
+    if (!bus.isConnected()) {
+        QDBusConnection::disconnectFromBus(m_connectionName);
+        return false;
+    }
+    m_bus = bus;
+    return true;
+}
+
+QDBusMessage AtspiBackend::call(const Ref &ref, const QString &interface, const QString &method, const QVariantList &args)
+{
+    const qint64 now = Clock::system().monotonicMs();
+    if (!connected() || m_hungUntil.value(ref.service, 0) > now)
+        return QDBusMessage::createError(QDBusError::NoReply, QString());
+    QDBusMessage message = QDBusMessage::createMethodCall(ref.service, ref.path, interface, method);
+    message.setArguments(args);
+    const QDBusMessage reply = m_bus->call(message, QDBus::Block, callTimeoutMs);
+    if (isTimeout(reply))
+        m_hungUntil.insert(ref.service, Clock::system().monotonicMs() + hungPauseMs);
+    return reply;
+}
+
+std::optional<AtspiBackend::Ref> AtspiBackend::refOf(const Element &element)
+{
+    const auto *handle = dynamic_cast<const Handle *>(element.get());
+    if (!handle)
+        return std::nullopt;
+    return handle->ref;
+}
+
+AccessibilityBackend::Element AtspiBackend::element(const Ref &ref)
+{
+    return std::make_shared<Handle>(ref);
+}
+
+namespace {
+
+// An "(so)" value: the bus name and object path of an element.
+std::optional<std::pair<QString, QString>> readReference(const QDBusArgument &argument)
+{
+    if (argument.currentSignature() != QLatin1String("(so)"))
+        return std::nullopt;
+    QString service;
+    QDBusObjectPath path;
+    argument.beginStructure();
+    argument >> service >> path;
+    argument.endStructure();
+    if (service.isEmpty() || path.path().isEmpty() || path.path() == nullPath)
+        return std::nullopt;
+    return std::make_pair(service, path.path());
+}
+
+std::optional<std::pair<QString, QString>> referenceFrom(const QVariant &value)
+{
+    if (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+        return referenceFrom(value.value<QDBusVariant>().variant());
+    if (value.userType() != qMetaTypeId<QDBusArgument>())
+        return std::nullopt;
+    return readReference(value.value<QDBusArgument>());
+}
+
+QList<std::pair<QString, QString>> referencesFrom(const QVariant &value)
+{
+    QList<std::pair<QString, QString>> out;
+    if (value.userType() != qMetaTypeId<QDBusArgument>())
+        return out;
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    if (argument.currentSignature() != QLatin1String("a(so)"))
+        return out;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        if (const auto ref = readReference(argument))
+            out << *ref;
+    }
+    argument.endArray();
+    return out;
+}
+
+} // namespace
+
+std::optional<quint32> AtspiBackend::role(const Ref &ref)
+{
+    const QVariant value = firstArgument(call(ref, accessibleInterface, QStringLiteral("GetRole")));
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toUInt();
+}
+
+std::optional<quint64> AtspiBackend::states(const Ref &ref)
+{
+    const QVariant value = firstArgument(call(ref, accessibleInterface, QStringLiteral("GetState")));
+    if (value.userType() != qMetaTypeId<QDBusArgument>())
+        return std::nullopt;
+    const QList<uint> words = qdbus_cast<QList<uint>>(value.value<QDBusArgument>());
+    if (words.size() < 2)
+        return std::nullopt;
+    return quint64(words.at(0)) | (quint64(words.at(1)) << 32);
+}
+
+QList<AtspiBackend::Ref> AtspiBackend::children(const Ref &ref)
+{
+    QList<Ref> out;
+    const auto refs = referencesFrom(firstArgument(call(ref, accessibleInterface, QStringLiteral("GetChildren"))));
+    for (const auto &[service, path] : refs)
+        out << Ref{service, path};
+    return out;
+}
+
+std::optional<AtspiBackend::Ref> AtspiBackend::parentRef(const Ref &ref)
+{
+    const QVariant value = firstArgument(
+        call(ref, propertiesInterface, QStringLiteral("Get"), {accessibleInterface, QStringLiteral("Parent")}));
+    const auto parent = referenceFrom(value);
+    if (!parent)
+        return std::nullopt;
+    return Ref{parent->first, parent->second};
+}
+
+AccessibilityBackend::Element AtspiBackend::application(qint64 pid)
+{
+    if (pid <= 0 || !connected())
+        return {};
+    const QList<Ref> applications = children(Ref{registryService, rootPath});
+    for (const Ref &app : applications) {
+        auto known = m_pidOfService.constFind(app.service);
+        if (known == m_pidOfService.cend()) {
+            QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                              QStringLiteral("org.freedesktop.DBus"),
+                                                              QStringLiteral("GetConnectionUnixProcessID"));
+            ask.setArguments({app.service});
+            const QVariant answer = firstArgument(m_bus->call(ask, QDBus::Block, callTimeoutMs));
+            if (!answer.isValid())
+                continue;
+            known = m_pidOfService.insert(app.service, answer.toLongLong());
+        }
+        if (*known == pid)
+            return element(app);
+    }
+    return {};
+}
+
+QList<AtspiBackend::Ref> AtspiBackend::windows(const Ref &application, bool activeOnly)
+{
+    QList<Ref> active;
+    QList<Ref> others;
+    const QList<Ref> tops = children(application);
+    for (const Ref &window : tops) {
+        const std::optional<quint64> state = states(window);
+        if (!state)
+            continue;
+        if (hasState(*state, ATSPI_STATE_ACTIVE))
+            active << window;
+        else if (!activeOnly && hasState(*state, ATSPI_STATE_SHOWING))
+            others << window;
+    }
+    return active + others;
+}
+
+std::optional<AtspiBackend::Ref> AtspiBackend::focusIn(const Ref &window)
+{
+    // One call when the application offers the collection search ...
+    {
+        QDBusArgument rule;
+        rule.beginStructure();
+        rule << QList<int>{int(1u << ATSPI_STATE_FOCUSED), 0} << int(ATSPI_Collection_MATCH_ALL);
+        rule << QMap<QString, QString>() << int(ATSPI_Collection_MATCH_ALL);
+        rule << QList<int>() << int(ATSPI_Collection_MATCH_ALL);
+        rule << QStringList() << int(ATSPI_Collection_MATCH_ALL);
+        rule << false;
+        rule.endStructure();
+        const QDBusMessage reply = call(window, collectionInterface, QStringLiteral("GetMatches"),
+                                        {QVariant::fromValue(rule), uint(ATSPI_Collection_SORT_ORDER_CANONICAL), 1, true});
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            const auto found = referencesFrom(firstArgument(reply));
+            if (!found.isEmpty())
+                return Ref{found.first().first, found.first().second};
+            return std::nullopt;
+        }
+        if (isTimeout(reply))
+            return std::nullopt;
+    }
+    // ... otherwise a breadth-first walk through what is showing.
+    QQueue<Ref> queue;
+    queue.enqueue(window);
+    int looked = 0;
+    while (!queue.isEmpty() && looked < focusSearchBudget) {
+        const Ref node = queue.dequeue();
+        ++looked;
+        const std::optional<quint64> state = states(node);
+        if (!state)
+            continue;
+        if (hasState(*state, ATSPI_STATE_FOCUSED))
+            return node;
+        if (node != window && !hasState(*state, ATSPI_STATE_SHOWING))
+            continue;
+        if (hasState(*state, ATSPI_STATE_MANAGES_DESCENDANTS))
+            continue;
+        const QList<Ref> kids = children(node);
+        for (const Ref &kid : kids)
+            queue.enqueue(kid);
+    }
+    return std::nullopt;
+}
+
+AccessibilityBackend::Element AtspiBackend::focusedElement(const Element &application)
+{
+    const auto app = refOf(application);
+    if (!app)
+        return {};
+    const QList<Ref> active = windows(*app, true);
+    for (const Ref &window : active) {
+        if (const auto focus = focusIn(window))
+            return element(*focus);
+    }
+    return {};
+}
+
+AccessibilityBackend::Element AtspiBackend::systemFocusedElement()
+{
+    if (!connected())
+        return {};
+    const qint64 ownPid = QCoreApplication::applicationPid();
+    const QList<Ref> applications = children(Ref{registryService, rootPath});
+    for (const Ref &app : applications) {
+        if (m_pidOfService.value(app.service, 0) == ownPid)
+            continue;
+        const QList<Ref> active = windows(app, true);
+        for (const Ref &window : active) {
+            if (const auto focus = focusIn(window))
+                return element(*focus);
+        }
+    }
+    return {};
+}
+
+AccessibilityBackend::Element AtspiBackend::elementAt(const Element &application, QPointF position)
+{
+    const auto app = refOf(application);
+    if (!app)
+        return {};
+    const QPointF device = X11Connection::toDevicePixels(position);
+    const QVariantList at{int(device.x()), int(device.y()), uint(ATSPI_COORD_TYPE_SCREEN)};
+    const QList<Ref> candidates = windows(*app, false);
+    for (const Ref &window : candidates) {
+        const QDBusMessage extents = call(window, componentInterface, QStringLiteral("GetExtents"), {uint(ATSPI_COORD_TYPE_SCREEN)});
+        const QVariant box = firstArgument(extents);
+        if (box.userType() != qMetaTypeId<QDBusArgument>())
+            continue;
+        int x = 0, y = 0, w = 0, h = 0;
+        const QDBusArgument rect = box.value<QDBusArgument>();
+        rect.beginStructure();
+        rect >> x >> y >> w >> h;
+        rect.endStructure();
+        if (!QRect(x, y, w, h).contains(device.toPoint()))
+            continue;
+        // Down to the deepest element at the point.
+        Ref deepest = window;
+        for (int depth = 0; depth < 32; ++depth) {
+            const auto inner = referenceFrom(firstArgument(call(deepest, componentInterface, QStringLiteral("GetAccessibleAtPoint"), at)));
+            if (!inner || (Ref{inner->first, inner->second} == deepest))
+                break;
+            deepest = Ref{inner->first, inner->second};
+        }
+        return element(deepest);
+    }
+    return {};
+}
+
+AccessibilityBackend::Element AtspiBackend::parent(const Element &element)
+{
+    const auto ref = refOf(element);
+    if (!ref)
+        return {};
+    const auto up = parentRef(*ref);
+    return up ? AtspiBackend::element(*up) : Element();
+}
+
+bool AtspiBackend::isPasswordField(const Element &element)
+{
+    const auto ref = refOf(element);
+    return ref && role(*ref) == quint32(ATSPI_ROLE_PASSWORD_TEXT);
+}
+
+bool AtspiBackend::isEditable(const Element &element)
+{
+    const auto ref = refOf(element);
+    const std::optional<quint64> state = ref ? states(*ref) : std::nullopt;
+    return state && hasState(*state, ATSPI_STATE_EDITABLE);
+}
+
+bool AtspiBackend::isTerminal(const Element &element)
+{
+    const auto ref = refOf(element);
+    return ref && role(*ref) == quint32(ATSPI_ROLE_TERMINAL);
+}
+
+std::optional<std::pair<int, int>> AtspiBackend::selectionRange(const Ref &ref)
+{
+    const QDBusMessage reply = call(ref, textInterface, QStringLiteral("GetSelection"), {0});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
+        return std::nullopt;
+    return std::make_pair(reply.arguments().at(0).toInt(), reply.arguments().at(1).toInt());
+}
+
+std::optional<QString> AtspiBackend::selectedText(const Element &element)
+{
+    const auto ref = refOf(element);
+    if (!ref)
+        return std::nullopt;
+    const QVariant count = firstArgument(call(*ref, textInterface, QStringLiteral("GetNSelections")));
+    if (!count.isValid())
+        return std::nullopt;
+    if (count.toInt() <= 0)
+        return QString();
+    const auto range = selectionRange(*ref);
+    if (!range)
+        return std::nullopt;
+    if (range->second <= range->first)
+        return QString();
+    const QVariant text = firstArgument(call(*ref, textInterface, QStringLiteral("GetText"), {range->first, range->second}));
+    if (!text.isValid())
+        return std::nullopt;
+    const QString selected = text.toString();
+    if (selected.contains(QChar(embeddedObject)))
+        return std::nullopt;
+    return selected;
+}
+
+std::optional<QRectF> AtspiBackend::selectionBounds(const Element &element)
+{
+    const auto ref = refOf(element);
+    if (!ref)
+        return std::nullopt;
+    const auto range = selectionRange(*ref);
+    if (!range)
+        return std::nullopt;
+    const QDBusMessage reply = call(*ref, textInterface, QStringLiteral("GetRangeExtents"),
+                                    {range->first, range->second, uint(ATSPI_COORD_TYPE_SCREEN)});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 4)
+        return std::nullopt;
+    const QVariantList box = reply.arguments();
+    return X11Connection::toLogical(QRectF(box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt()));
+}
+
+AccessibilityBackend::Element AtspiBackend::menuBar(const Element &application)
+{
+    const auto app = refOf(application);
+    if (!app)
+        return {};
+    // The menu bar sits near the top of its window: a few levels down at most.
+    QList<Ref> level = windows(*app, false);
+    for (int depth = 0; depth < 4 && !level.isEmpty(); ++depth) {
+        QList<Ref> next;
+        for (const Ref &node : std::as_const(level)) {
+            if (role(node) == quint32(ATSPI_ROLE_MENU_BAR))
+                return element(node);
+            next += children(node);
+        }
+        level = next;
+    }
+    return {};
+}
+
+QList<AccessibilityBackend::Element> AtspiBackend::menus(const Element &menuBar)
+{
+    QList<Element> out;
+    if (const auto ref = refOf(menuBar)) {
+        const QList<Ref> kids = children(*ref);
+        for (const Ref &kid : kids)
+            out << element(kid);
+    }
+    return out;
+}
+
+QList<AccessibilityBackend::Element> AtspiBackend::menuItems(const Element &menu)
+{
+    QList<Element> out;
+    const auto ref = refOf(menu);
+    if (!ref)
+        return out;
+    QList<Ref> kids = children(*ref);
+    // Some toolkits put the menu itself below its entry in the menu bar.
+    if (kids.size() == 1) {
+        const std::optional<quint32> kind = role(kids.first());
+        if (kind == quint32(ATSPI_ROLE_MENU) || kind == quint32(ATSPI_ROLE_POPUP_MENU))
+            kids = children(kids.first());
+    }
+    for (const Ref &kid : std::as_const(kids))
+        out << element(kid);
+    return out;
+}
+
+std::optional<QString> AtspiBackend::shortcut(const Element &item)
+{
+    const auto ref = refOf(item);
+    if (!ref)
+        return std::nullopt;
+    const QVariant binding = firstArgument(call(*ref, actionInterface, QStringLiteral("GetKeyBinding"), {0}));
+    if (!binding.isValid() || binding.toString().isEmpty())
+        return std::nullopt;
+    return binding.toString();
+}
+
+std::optional<bool> AtspiBackend::isEnabled(const Element &item)
+{
+    const auto ref = refOf(item);
+    const std::optional<quint64> state = ref ? states(*ref) : std::nullopt;
+    if (!state)
+        return std::nullopt;
+    return hasState(*state, ATSPI_STATE_ENABLED) || hasState(*state, ATSPI_STATE_SENSITIVE);
+}
+
+bool AtspiBackend::press(const Element &item)
+{
+    const auto ref = refOf(item);
+    return ref && firstArgument(call(*ref, actionInterface, QStringLiteral("DoAction"), {0})).toBool();
+}
+
+AccessibilityBackend::SwitchOn AtspiBackend::switchOnAccessibility()
+{
+    // The session's switch; toolkits and browsers that follow it turn their trees on.
+    // Never the screen-reader switch, which would start a screen reader.
+    QDBusConnection session = QDBusConnection::sessionBus();
+    const QString service = QStringLiteral("org.a11y.Bus");
+    const QString path = QStringLiteral("/org/a11y/bus");
+    const QString status = QStringLiteral("org.a11y.Status");
+    QDBusMessage get = QDBusMessage::createMethodCall(service, path, propertiesInterface, QStringLiteral("Get"));
+    get.setArguments({status, QStringLiteral("IsEnabled")});
+    const QVariant current = firstArgument(session.call(get, QDBus::Block, callTimeoutMs));
+    if (current.isValid() && current.value<QDBusVariant>().variant().toBool())
+        return SwitchOn::AlreadyOn;
+    QDBusMessage set = QDBusMessage::createMethodCall(service, path, propertiesInterface, QStringLiteral("Set"));
+    set.setArguments({status, QStringLiteral("IsEnabled"), QVariant::fromValue(QDBusVariant(true))});
+    const QDBusMessage reply = session.call(set, QDBus::Block, callTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage ? SwitchOn::Changed : SwitchOn::Failed;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/AccessibilityBackend.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// The accessibility tree of other applications over AT-SPI2, spoken directly on the
+// accessibility bus with QtDBus. Every call waits at most callTimeoutMs; an
+// application that lets a call time out is left alone for a while, so one frozen
+// program cannot make a read take minutes. Create anywhere; use from one thread.
+class AtspiBackend final : public AccessibilityBackend
+{
+public:
+    static constexpr int callTimeoutMs = 500;
+    static constexpr qint64 hungPauseMs = 3000;
+    // How many elements a search for the focused element may look at.
+    static constexpr int focusSearchBudget = 400;
+
+    AtspiBackend();
+    ~AtspiBackend() override;
+
+    Element application(qint64 pid) override;
+    Element focusedElement(const Element &application) override;
+    Element systemFocusedElement() override;
+    Element elementAt(const Element &application, QPointF position) override;
+    Element parent(const Element &element) override;
+
+    bool isPasswordField(const Element &element) override;
+    bool isEditable(const Element &element) override;
+    bool isTerminal(const Element &element) override;
+
+    std::optional<QString> selectedText(const Element &element) override;
+    std::optional<QRectF> selectionBounds(const Element &element) override;
+
+    Element menuBar(const Element &application) override;
+    QList<Element> menus(const Element &menuBar) override;
+    QList<Element> menuItems(const Element &menu) override;
+    std::optional<QString> shortcut(const Element &item) override;
+    std::optional<bool> isEnabled(const Element &item) override;
+    bool press(const Element &item) override;
+
+    SwitchOn switchOnAccessibility() override;
+
+private:
+    struct Ref
+    {
+        QString service;
+        QString path;
+        bool operator==(const Ref &) const = default;
+    };
+    class Handle;
+
+    bool connected();
+    QDBusMessage call(const Ref &ref, const QString &interface, const QString &method, const QVariantList &args = {});
+    static std::optional<Ref> refOf(const Element &element);
+    static Element element(const Ref &ref);
+    std::optional<quint32> role(const Ref &ref);
+    std::optional<quint64> states(const Ref &ref);
+    QList<Ref> children(const Ref &ref);
+    std::optional<Ref> parentRef(const Ref &ref);
+    QList<Ref> windows(const Ref &application, bool activeOnly);
+    std::optional<Ref> focusIn(const Ref &window);
+    std::optional<std::pair<int, int>> selectionRange(const Ref &ref);
+
+    QString m_connectionName;
+    std::optional<QDBusConnection> m_bus;
+    QHash<QString, qint64> m_pidOfService;
+    QHash<QString, qint64> m_hungUntil;
+};

@@ -1,0 +1,241 @@
+#include "platform/X11Connection.h"
+
+#include "platform/Log.h"
+
+#include <QAbstractEventDispatcher>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSocketNotifier>
+
+#include <xcb/xfixes.h>
+#include <xcb/xinput.h>
+
+#include <cstdlib>
+
+namespace {
+
+template<typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template<typename Reply>
+ReplyPtr<Reply> owned(Reply *reply)
+{
+    return ReplyPtr<Reply>(reply, &std::free);
+}
+
+// Server times wrap after 49 days; `a` is later than `b` when it is less than half
+// the range ahead.
+bool laterOrSame(quint32 a, quint32 b)
+{
+    return quint32(a - b) < 0x80000000u;
+}
+
+qreal devicePixelRatio()
+{
+    if (!qGuiApp)
+        return 1.0;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+} // namespace
+
+std::unique_ptr<X11Connection> X11Connection::open()
+{
+    int screen = 0;
+    xcb_connection_t *connection = xcb_connect(nullptr, &screen);
+    if (!connection || xcb_connection_has_error(connection)) {
+        if (connection)
+            xcb_disconnect(connection);
+        return nullptr;
+    }
+    std::unique_ptr<X11Connection> x11(new X11Connection(connection, screen));
+    if (!x11->initialise())
+        return nullptr;
+    return x11;
+}
+
+X11Connection::X11Connection(xcb_connection_t *connection, int screen)
+    : m_connection(connection)
+{
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screen && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (it.rem)
+        m_root = it.data->root;
+}
+
+X11Connection::~X11Connection()
+{
+    delete m_notifier;
+    xcb_disconnect(m_connection);
+}
+
+bool X11Connection::initialise()
+{
+    if (m_root == XCB_NONE)
+        return false;
+
+    const xcb_query_extension_reply_t *fixes = xcb_get_extension_data(m_connection, &xcb_xfixes_id);
+    if (!fixes || !fixes->present)
+        return false;
+    auto fixesVersion = owned(xcb_xfixes_query_version_reply(m_connection, xcb_xfixes_query_version(m_connection, 5, 0), nullptr));
+    if (!fixesVersion)
+        return false;
+    m_xfixesEventBase = fixes->first_event;
+
+    const xcb_query_extension_reply_t *input = xcb_get_extension_data(m_connection, &xcb_input_id);
+    if (input && input->present) {
+        auto version = owned(xcb_input_xi_query_version_reply(m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
+        // Raw events reach the root window from XInput 2.1 on.
+        if (version && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 1)))
+            m_xinputOpcode = input->major_opcode;
+    }
+
+    // Windows made through Qt's connection share its resource-id base.
+    if (auto *x11App = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+        if (xcb_connection_t *qtConnection = x11App->connection()) {
+            const xcb_setup_t *setup = xcb_get_setup(qtConnection);
+            m_ownBase = setup->resource_id_base;
+            m_ownMask = setup->resource_id_mask;
+        }
+    }
+
+    m_primary = XCB_ATOM_PRIMARY;
+    xcb_xfixes_select_selection_input(m_connection, m_root, m_primary,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    selectRawEvents();
+    xcb_flush(m_connection);
+
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11Connection::processEvents);
+    // Replies waited for elsewhere can pull events into xcb's queue without the socket
+    // becoming readable again: look there each time the event loop goes to sleep.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11Connection::processEvents);
+    return true;
+}
+
+void X11Connection::selectRawEvents()
+{
+    if (!hasXInput2())
+        return;
+    struct
+    {
+        xcb_input_event_mask_t head;
+        uint32_t mask;
+    } request{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
+    if (m_inputEventsWanted)
+        request.mask |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS
+            | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
+    xcb_input_xi_select_events(m_connection, m_root, 1, &request.head);
+}
+
+void X11Connection::setInputEventsWanted(bool wanted)
+{
+    if (m_inputEventsWanted == wanted)
+        return;
+    m_inputEventsWanted = wanted;
+    selectRawEvents();
+    xcb_flush(m_connection);
+}
+
+xcb_atom_t X11Connection::atom(const QByteArray &name)
+{
+    if (const auto it = m_atoms.constFind(name); it != m_atoms.cend())
+        return *it;
+    auto reply = owned(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, quint16(name.size()), name.constData()), nullptr));
+    const xcb_atom_t value = reply ? reply->atom : XCB_NONE;
+    if (value != XCB_NONE) {
+        m_atoms.insert(name, value);
+        m_atomNames.insert(value, name);
+    }
+    return value;
+}
+
+QByteArray X11Connection::atomName(xcb_atom_t atom)
+{
+    if (atom == XCB_NONE)
+        return {};
+    if (const auto it = m_atomNames.constFind(atom); it != m_atomNames.cend())
+        return *it;
+    auto reply = owned(xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atom), nullptr));
+    if (!reply)
+        return {};
+    const QByteArray name(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
+    m_atomNames.insert(atom, name);
+    m_atoms.insert(name, atom);
+    return name;
+}
+
+bool X11Connection::isOwnWindow(xcb_window_t window) const
+{
+    return m_ownMask != 0 && window != XCB_NONE && (window & ~m_ownMask) == m_ownBase;
+}
+
+bool X11Connection::primaryChangedSinceLastPress() const
+{
+    if (!m_primaryChangeSeen || m_primaryOwner == XCB_NONE || isOwnWindow(m_primaryOwner))
+        return false;
+    return !m_pressSeen || laterOrSame(m_primaryChangedAt, m_lastPressTime);
+}
+
+void X11Connection::processEvents()
+{
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+        handle(event);
+        std::free(event);
+    }
+    if (xcb_connection_has_error(m_connection) && m_notifier && m_notifier->isEnabled()) {
+        m_notifier->setEnabled(false);
+        appLogger().error(QStringLiteral("the connection to the X server was lost"));
+    }
+}
+
+void X11Connection::sync()
+{
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    processEvents();
+}
+
+void X11Connection::handle(const xcb_generic_event_t *event)
+{
+    Q_EMIT eventArrived(event);
+    const quint8 type = event->response_type & 0x7f;
+    if (type == XCB_GE_GENERIC && m_xinputOpcode) {
+        const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+        if (generic->extension == m_xinputOpcode && generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS) {
+            const auto *raw = reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event);
+            if (raw->detail == 1) {
+                m_pressSeen = true;
+                m_lastPressTime = raw->time;
+            }
+        }
+    } else if (type == m_xfixesEventBase + XCB_XFIXES_SELECTION_NOTIFY) {
+        const auto *notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
+        if (notify->selection == m_primary) {
+            m_primaryChangeSeen = true;
+            m_primaryChangedAt = notify->timestamp;
+            m_primaryOwner = notify->owner;
+        }
+    }
+}
+
+QPointF X11Connection::toLogical(QPointF devicePixels)
+{
+    return devicePixels / devicePixelRatio();
+}
+
+QRectF X11Connection::toLogical(const QRectF &devicePixels)
+{
+    const qreal ratio = devicePixelRatio();
+    return {devicePixels.topLeft() / ratio, devicePixels.size() / ratio};
+}
+
+QPointF X11Connection::toDevicePixels(QPointF logical)
+{
+    return logical * devicePixelRatio();
+}

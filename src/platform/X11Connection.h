@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+
+#include <memory>
+
+#include <xcb/xcb.h>
+
+class QSocketNotifier;
+
+// The program's own connection to the X server, apart from Qt's, read on the main
+// thread through a socket notifier. It delivers XInput2 raw input and XFixes
+// selection-owner events, tells this program's windows from others', and keeps
+// track of when the PRIMARY selection last changed hands.
+class X11Connection : public QObject
+{
+    Q_OBJECT
+
+public:
+    // None when there is no X display (or it lacks XFixes).
+    static std::unique_ptr<X11Connection> open();
+    ~X11Connection() override;
+
+    xcb_connection_t *connection() const { return m_connection; }
+    xcb_window_t root() const { return m_root; }
+    bool hasXInput2() const { return m_xinputOpcode != 0; }
+    quint8 xinputOpcode() const { return m_xinputOpcode; }
+    quint8 xfixesEventBase() const { return m_xfixesEventBase; }
+
+    xcb_atom_t atom(const QByteArray &name);
+    QByteArray atomName(xcb_atom_t atom);
+
+    // Whether the window was made by this program (through Qt's own connection).
+    bool isOwnWindow(xcb_window_t window) const;
+
+    // Whether raw key and button-release events are wanted too (while input is
+    // watched); left-button presses are always watched.
+    void setInputEventsWanted(bool wanted);
+
+    // The PRIMARY selection changed hands after the last left-button press (or since
+    // this connection opened, when there was none), and another program owns it.
+    bool primaryChangedSinceLastPress() const;
+
+    // Reads and handles every event that has arrived.
+    void processEvents();
+    // Waits until the server has handled everything sent so far, then handles the
+    // events it produced meanwhile.
+    void sync();
+
+    // X11 positions are device pixels; the program measures in logical pixels.
+    static QPointF toLogical(QPointF devicePixels);
+    static QRectF toLogical(const QRectF &devicePixels);
+    static QPointF toDevicePixels(QPointF logical);
+
+Q_SIGNALS:
+    // Every event, on the main thread, before this connection's own bookkeeping.
+    void eventArrived(const xcb_generic_event_t *event);
+
+private:
+    X11Connection(xcb_connection_t *connection, int screen);
+    bool initialise();
+    void selectRawEvents();
+    void handle(const xcb_generic_event_t *event);
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = XCB_NONE;
+    quint8 m_xinputOpcode = 0;
+    quint8 m_xfixesEventBase = 0;
+    QSocketNotifier *m_notifier = nullptr;
+    QHash<QByteArray, xcb_atom_t> m_atoms;
+    QHash<xcb_atom_t, QByteArray> m_atomNames;
+    quint32 m_ownBase = 0;
+    quint32 m_ownMask = 0;
+    bool m_inputEventsWanted = false;
+    xcb_atom_t m_primary = XCB_NONE;
+    bool m_pressSeen = false;
+    quint32 m_lastPressTime = 0;
+    bool m_primaryChangeSeen = false;
+    quint32 m_primaryChangedAt = 0;
+    xcb_window_t m_primaryOwner = XCB_NONE;
+};
