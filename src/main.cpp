@@ -1,5 +1,6 @@
 // Composition root: builds the real objects and hands them to the controller.
 #include "platform/Log.h"
+#include "platform/Translations.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Brindlark"));
     QApplication::setDesktopFileName(QStringLiteral("app.brindlark.Brindlark"));
     QApplication::setQuitOnLastWindowClosed(false);
+    Translations::install(app);
 
     appLogger().info(QStringLiteral("starting"));
 
