@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTest>
+#include <QEventLoop>
 #include <QTimer>
 
 namespace {
@@ -179,7 +179,7 @@ private:
         case Ending::CloseAbruptly:
             m_closingByServer = true;
             m_socket->flush();
-            m_socket->disconnectFromHost();
+            QTimer::singleShot(m_response.closeDelayMs, this, [this] { m_socket->disconnectFromHost(); });
             break;
         case Ending::StayOpen:
             break;
@@ -350,12 +350,32 @@ int FakeHttpServer::openConnectionCount() const
 
 bool FakeHttpServer::waitForRequests(int count, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return m_requests.size() >= count; }, timeoutMs);
+    return waitUntil([&] { return m_requests.size() >= count; }, timeoutMs);
 }
 
 bool FakeHttpServer::waitForClientCloses(int count, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return m_clientCloses >= count; }, timeoutMs);
+    return waitUntil([&] { return m_clientCloses >= count; }, timeoutMs);
+}
+
+// Runs an event loop that the server's own signals wake, so a wait ends as soon as
+// the condition holds rather than at the next polling step.
+bool FakeHttpServer::waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    if (condition())
+        return true;
+    QEventLoop loop;
+    auto check = [&] {
+        if (condition())
+            loop.quit();
+    };
+    const QMetaObject::Connection a = connect(this, &FakeHttpServer::requestReceived, &loop, check, Qt::QueuedConnection);
+    const QMetaObject::Connection b = connect(this, &FakeHttpServer::clientClosed, &loop, check, Qt::QueuedConnection);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    disconnect(a);
+    disconnect(b);
+    return condition();
 }
 
 void FakeHttpServer::accept()

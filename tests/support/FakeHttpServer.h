@@ -50,6 +50,10 @@ public:
         QByteArray body;
         QList<Chunk> chunks;
         Ending ending = Ending::Complete;
+        // With CloseAbruptly: the wait between the last data and the close. Qt 6.4 takes
+        // a close that arrives together with the last data of a chunked body for the
+        // end of the body, so a close meant to be seen as a failure comes a little later.
+        int closeDelayMs = 20;
         bool closeConnection = false; // send "Connection: close" and close after the response
 
         Response &withHeader(const QByteArray &name, const QByteArray &value)
@@ -125,6 +129,7 @@ private:
     Response responseFor(const Request &request);
     void recordRequest(const Request &request);
     void connectionGone(Connection *connection, bool byClient);
+    bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
 
     QTcpServer *m_server = nullptr;
     QHash<QString, QList<Response>> m_queued;
