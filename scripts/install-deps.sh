@@ -13,6 +13,8 @@ PACKAGES=(
   libsecret-1-dev libatspi2.0-dev libglib2.0-dev libsystemd-dev libqrencode-dev
   libxcb1-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-keysyms1-dev
   libxcb-xkb-dev libxcb-randr0-dev libx11-xcb-dev
+  # Unicode properties for the answer text engines
+  libicu-dev
   # desktop icons used by the symbol table
   adwaita-icon-theme
   # tests: desktop session, keyring, accessibility bus, tray host, window manager
