@@ -1,0 +1,62 @@
+#pragma once
+
+#include "balloon/HighlightedCode.h"
+
+#include <QHash>
+#include <QString>
+
+#include <list>
+#include <optional>
+
+// The coloured code blocks of the last redraws, so that redrawing a streaming
+// answer colours an unchanged block only once. Least recently used entries go
+// first, once there are more than `countLimit` entries or their weight (roughly
+// the bytes they hold: a key holds the whole code) passes `weightLimit`.
+// Main thread only, like the views that use it.
+class HighlightCache
+{
+public:
+    // Everything a colouring depends on. The code is shared with the cached text.
+    struct Key
+    {
+        bool dark = false;
+        std::optional<QString> language;  // as the fence gave it, not lower-cased
+        QString code;
+
+        friend bool operator==(const Key &, const Key &) = default;
+    };
+
+    static constexpr qsizetype defaultCountLimit = 80;
+    static constexpr qsizetype defaultWeightLimit = qsizetype(16) << 20;
+
+    explicit HighlightCache(qsizetype countLimit = defaultCountLimit, qsizetype weightLimit = defaultWeightLimit);
+
+    std::optional<HighlightedCode> find(const Key &key);
+    // An entry heavier than the whole limit is not kept.
+    void insert(const Key &key, const HighlightedCode &value);
+    void clear();
+
+    qsizetype count() const { return qsizetype(m_entries.size()); }
+    qsizetype weight() const { return m_weight; }
+
+    static qsizetype weightOf(const Key &key, const HighlightedCode &value);
+
+private:
+    struct Entry
+    {
+        Key key;
+        HighlightedCode value;
+        qsizetype weight = 0;
+    };
+    using Entries = std::list<Entry>;  // most recently used first
+
+    void evictTo(qsizetype count, qsizetype weight);
+
+    qsizetype m_countLimit;
+    qsizetype m_weightLimit;
+    qsizetype m_weight = 0;
+    Entries m_entries;
+    QHash<Key, Entries::iterator> m_index;
+};
+
+size_t qHash(const HighlightCache::Key &key, size_t seed = 0) noexcept;
