@@ -2,9 +2,17 @@
 
 #include <QHashFunctions>
 
+HighlightCache::Key::Key(bool dark, std::optional<QString> language, QString code)
+    : m_dark(dark)
+    , m_language(std::move(language))
+    , m_code(std::move(code))
+    , m_hash(qHashMulti(0, m_dark, m_language.has_value(), m_language.value_or(QString()), m_code))
+{
+}
+
 size_t qHash(const HighlightCache::Key &key, size_t seed) noexcept
 {
-    return qHashMulti(seed, key.dark, key.language.has_value(), key.language.value_or(QString()), key.code);
+    return qHashMulti(seed, key.hash());
 }
 
 HighlightCache::HighlightCache(qsizetype countLimit, qsizetype weightLimit)
@@ -17,7 +25,7 @@ qsizetype HighlightCache::weightOf(const Key &key, const HighlightedCode &value)
 {
     // The text shares the key's code; the fixed part stands for the bookkeeping.
     constexpr qsizetype fixed = 128;
-    return fixed + qsizetype(sizeof(QChar)) * (key.code.size() + key.language.value_or(QString()).size())
+    return fixed + qsizetype(sizeof(QChar)) * (key.code().size() + key.language().value_or(QString()).size())
         + qsizetype(sizeof(HighlightedCode::Run)) * value.runs.size();
 }
 

@@ -17,13 +17,29 @@ class HighlightCache
 {
 public:
     // Everything a colouring depends on. The code is shared with the cached text.
-    struct Key
+    // Its hash is taken once: a key holds the whole code, and a lookup and an
+    // insertion would otherwise each go over all of it again.
+    class Key
     {
-        bool dark = false;
-        std::optional<QString> language;  // as the fence gave it, not lower-cased
-        QString code;
+    public:
+        Key(bool dark, std::optional<QString> language, QString code);
 
-        friend bool operator==(const Key &, const Key &) = default;
+        bool dark() const { return m_dark; }
+        const std::optional<QString> &language() const { return m_language; }  // as the fence gave it
+        const QString &code() const { return m_code; }
+        size_t hash() const { return m_hash; }
+
+        friend bool operator==(const Key &a, const Key &b)
+        {
+            return a.m_hash == b.m_hash && a.m_dark == b.m_dark && a.m_language == b.m_language
+                && a.m_code == b.m_code;
+        }
+
+    private:
+        bool m_dark = false;
+        std::optional<QString> m_language;
+        QString m_code;
+        size_t m_hash = 0;
     };
 
     static constexpr qsizetype defaultCountLimit = 80;

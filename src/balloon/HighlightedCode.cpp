@@ -10,9 +10,9 @@ QList<QTextLayout::FormatRange> HighlightedCode::formats() const
     out.reserve(runs.size());
     for (const Run &run : runs) {
         QTextLayout::FormatRange range;
-        range.start = int(run.start);
-        range.length = int(run.length);
-        range.format.setForeground(run.color);
+        range.start = run.start;
+        range.length = run.length;
+        range.format.setForeground(run.color());
         out.append(range);
     }
     return out;
@@ -25,5 +25,5 @@ QColor HighlightedCode::colorAt(qsizetype position) const
     if (it == runs.cbegin())
         return {};
     const Run &run = *(it - 1);
-    return position < run.start + run.length ? run.color : QColor();
+    return position < run.start + run.length ? run.color() : QColor();
 }

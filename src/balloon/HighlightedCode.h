@@ -12,11 +12,14 @@
 class HighlightedCode
 {
 public:
+    // Kept small: a long block has thousands of runs and is coloured again at every streamed piece.
     struct Run
     {
-        qsizetype start = 0;   // UTF-16 offset into text
-        qsizetype length = 0;  // UTF-16 units
-        QColor color;
+        int start = 0;   // UTF-16 offset into text
+        int length = 0;  // UTF-16 units
+        QRgb rgba = 0;
+
+        QColor color() const { return QColor::fromRgba(rgba); }
 
         friend bool operator==(const Run &, const Run &) = default;
     };

@@ -5,6 +5,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -33,6 +34,17 @@ qsizetype endAfter(const Characters &chars, qsizetype from, QStringView close)
 {
     const qsizetype at = find(chars, from, close);
     return at < chars.size() ? at + close.size() : at;
+}
+
+void add(QList<Token> &tokens, qsizetype start, qsizetype end, Kind kind)
+{
+    tokens.append({qint32(start), qint32(end), kind});
+}
+
+// matches(), with the first character compared before the call: most positions start nothing.
+inline bool startsWith(const Characters &chars, qsizetype pos, QStringView text)
+{
+    return text.isEmpty() || (chars.is(pos, text[0].unicode()) && SyntaxHighlighter::matches(chars, pos, text));
 }
 
 qsizetype nextNewline(const Characters &chars, qsizetype from)
@@ -102,33 +114,56 @@ SyntaxHighlighter::Spec makeSpec(QStringView keywords, QStringList lineComments,
 
 // ------------------------------------------------------------------ characters
 
-SyntaxHighlighter::Characters::Characters(const QString &code)
-    : m_code(code)
+namespace {
+
+// Where the user-perceived character that starts at `i` ends. Between two units
+// below U+0300 there is always a boundary (except inside CR LF), so the boundary
+// finder is made, once, only for text that needs it.
+qsizetype characterEnd(const QString &code, qsizetype i, std::optional<QTextBoundaryFinder> &finder)
 {
     const qsizetype units = code.size();
-    m_offsets.reserve(units + 1);
-    m_single.reserve(units);
-    m_flags.reserve(units);
-    std::optional<QTextBoundaryFinder> finder;  // made only when a character needs it
+    const char16_t unit = code[i].unicode();
+    if (unit < 0x300 && (i + 1 == units || code[i + 1].unicode() < 0x300))
+        return (unit == u'\r' && i + 1 < units && code[i + 1] == u'\n') ? i + 2 : i + 1;
+    if (!finder)
+        finder.emplace(QTextBoundaryFinder::Grapheme, code);
+    finder->setPosition(i);
+    const qsizetype end = finder->toNextBoundary();
+    return end > i ? end : units;
+}
 
+} // namespace
+
+SyntaxHighlighter::Characters::Characters(const QString &code)
+    : m_code(code.size() > maxUnits ? code.first(maxUnits) : code)
+{
+    // The properties of the ASCII characters, looked up instead of asked for one by one.
+    static const std::array<quint8, 128> ascii = [] {
+        std::array<quint8, 128> table{};
+        for (char32_t c = 0; c < 128; ++c) {
+            table[c] = quint8((CharacterClass::isAlphabetic(c) ? Letter : 0) | (CharacterClass::isNumeric(c) ? Number : 0)
+                              | (CharacterClass::isUppercase(c) ? Upper : 0) | (c == U'\n' ? Newline : 0));
+        }
+        return table;
+    }();
+
+    const QChar *data = m_code.constData();
+    const qsizetype units = m_code.size();
+    m_entries.resize(units + 1);
+    Entry *out = m_entries.data();
+    qsizetype count = 0;
+    std::optional<QTextBoundaryFinder> finder;
     qsizetype i = 0;
     while (i < units) {
-        const char16_t unit = code[i].unicode();
-        qsizetype end = 0;
-        // Between two characters below U+0300 there is always a boundary, except inside CR LF.
-        if (unit < 0x300 && (i + 1 == units || code[i + 1].unicode() < 0x300)) {
-            end = (unit == u'\r' && i + 1 < units && code[i + 1] == u'\n') ? i + 2 : i + 1;
-        } else {
-            if (!finder)
-                finder.emplace(QTextBoundaryFinder::Grapheme, code);
-            finder->setPosition(i);
-            end = finder->toNextBoundary();
-            if (end <= i)
-                end = units;
+        const char16_t unit = data[i].unicode();
+        if (unit < 0x80 && unit != u'\r' && (i + 1 == units || data[i + 1].unicode() < 0x300)) {
+            out[count++] = {qint32(i), unit, ascii[unit]};
+            ++i;
+            continue;
         }
-
+        const qsizetype end = characterEnd(m_code, i, finder);
         qsizetype scalarUnits = 0;
-        const char32_t first = CharacterClass::scalarAt(code, i, &scalarUnits);
+        const char32_t first = CharacterClass::scalarAt(m_code, i, &scalarUnits);
         quint8 flags = 0;
         if (CharacterClass::isAlphabetic(first))
             flags |= Letter;
@@ -136,20 +171,31 @@ SyntaxHighlighter::Characters::Characters(const QString &code)
             flags |= Number;
         if (CharacterClass::isUppercase(first))
             flags |= Upper;
-        if (unit == u'\n' || (unit == u'\r' && end == i + 2 && code[i + 1] == u'\n'))
+        if (unit == u'\n' || (unit == u'\r' && end == i + 2 && data[i + 1] == u'\n'))
             flags |= Newline;
-
-        m_offsets.append(i);
-        m_single.append(end == i + 1 ? unit : char16_t(0));
-        m_flags.append(flags);
+        out[count++] = {qint32(i), end == i + 1 ? unit : char16_t(0), flags};
         i = end;
     }
-    m_offsets.append(units);
+    out[count] = {qint32(units), 0, 0};
+    m_entries.resize(count + 1);
+}
+
+bool SyntaxHighlighter::Characters::longerThan(const QString &code, qsizetype limit)
+{
+    if (code.size() <= limit)
+        return false;  // never more characters than UTF-16 units
+    std::optional<QTextBoundaryFinder> finder;
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < code.size(); i = characterEnd(code, i, finder)) {
+        if (++count > limit)
+            return true;
+    }
+    return false;
 }
 
 QStringView SyntaxHighlighter::Characters::text(qsizetype from, qsizetype to) const
 {
-    return QStringView(m_code).sliced(m_offsets[from], m_offsets[to] - m_offsets[from]);
+    return QStringView(m_code).sliced(offset(from), offset(to) - offset(from));
 }
 
 // ------------------------------------------------------------------ tables
@@ -343,37 +389,44 @@ HighlightCache &SyntaxHighlighter::cache()
 
 HighlightedCode SyntaxHighlighter::highlight(const QString &code, const std::optional<QString> &language, bool dark)
 {
-    const HighlightCache::Key key{dark, language, code};
+    const HighlightCache::Key key(dark, language, code);
     if (std::optional<HighlightedCode> cached = cache().find(key))
         return std::move(*cached);
 
     const Colors &colors = dark ? darkColors() : lightColors();
-    const Characters chars(code);
-    QList<Token> tokens;
-    if (chars.size() <= sizeLimit) {
-        const std::optional<QString> lowered = language ? std::optional<QString>(language->toLower()) : std::nullopt;
-        tokens = tokenize(chars, lowered);
-    }
-
     HighlightedCode result;
     result.text = code;
+    if (code.size() > Characters::maxUnits || Characters::longerThan(code, sizeLimit)) {
+        if (!code.isEmpty())
+            result.runs.append({0, int(std::min(code.size(), Characters::maxUnits)), colors.plain.rgba()});
+        cache().insert(key, result);
+        return result;
+    }
+
+    const Characters chars(code);
+    const std::optional<QString> lowered = language ? std::optional<QString>(language->toLower()) : std::nullopt;
+    const QList<Token> tokens = tokenize(chars, lowered);
     result.runs.reserve(tokens.size() * 2 + 1);
-    const auto append = [&](qsizetype from, qsizetype to, const QColor &color) {
+    std::array<QRgb, 9> kindColors{};
+    for (int kind = 0; kind < int(kindColors.size()); ++kind)
+        kindColors[kind] = colors.of(Kind(kind)).rgba();
+    const QRgb plain = colors.plain.rgba();
+    const auto append = [&](qsizetype from, qsizetype to, QRgb color) {
         const qsizetype start = chars.offset(from);
-        result.runs.append({start, chars.offset(to) - start, color});
+        result.runs.append({int(start), int(chars.offset(to) - start), color});
     };
     qsizetype position = 0;
     for (const Token &token : std::as_const(tokens)) {
         if (token.start < position)
             continue;
         if (token.start > position)
-            append(position, token.start, colors.plain);
+            append(position, token.start, plain);
         if (token.end > token.start)
-            append(token.start, token.end, colors.of(token.kind));
-        position = std::max(position, token.end);
+            append(token.start, token.end, kindColors[size_t(token.kind)]);
+        position = std::max(position, qsizetype(token.end));
     }
     if (position < chars.size())
-        append(position, chars.size(), colors.plain);
+        append(position, chars.size(), plain);
 
     cache().insert(key, result);
     return result;
@@ -429,9 +482,9 @@ QList<Token> SyntaxHighlighter::tokenizeCode(const Characters &chars, const Spec
     qsizetype i = 0;
     while (i < n) {
         // Block comment.
-        if (spec.blockComment && matches(chars, i, spec.blockComment->first)) {
+        if (spec.blockComment && startsWith(chars, i, spec.blockComment->first)) {
             const qsizetype end = endAfter(chars, i + spec.blockComment->first.size(), spec.blockComment->second);
-            tokens.append({i, end, Kind::Comment});
+            add(tokens, i, end, Kind::Comment);
             i = end;
             continue;
         }
@@ -439,13 +492,13 @@ QList<Token> SyntaxHighlighter::tokenizeCode(const Characters &chars, const Spec
         // Line comment; a "#" inside a word (C#, a#b) starts none.
         bool commented = false;
         for (const QString &marker : spec.lineComments) {
-            if (!matches(chars, i, marker))
+            if (!startsWith(chars, i, marker))
                 continue;
             if (chars.is(i, u'#') && i > 0
                 && (chars.isWordPart(i - 1) || chars.is(i - 1, u'$')))
                 break;
             const qsizetype end = nextNewline(chars, i);
-            tokens.append({i, end, Kind::Comment});
+            add(tokens, i, end, Kind::Comment);
             i = end;
             commented = true;
             break;
@@ -460,7 +513,7 @@ QList<Token> SyntaxHighlighter::tokenizeCode(const Characters &chars, const Spec
             const QStringView three(triple, 3);
             if (spec.tripleQuotes && quote != u'`' && matches(chars, i, three)) {
                 const qsizetype end = endAfter(chars, i + 3, three);
-                tokens.append({i, end, Kind::String});
+                add(tokens, i, end, Kind::String);
                 i = end;
                 continue;
             }
@@ -469,7 +522,7 @@ QList<Token> SyntaxHighlighter::tokenizeCode(const Characters &chars, const Spec
                 continue;
             }
             const qsizetype end = quoted(chars, i, quote == u'`').first;
-            tokens.append({i, end, Kind::String});
+            add(tokens, i, end, Kind::String);
             i = end;
             continue;
         }
@@ -489,7 +542,7 @@ QList<Token> SyntaxHighlighter::tokenizeCode(const Characters &chars, const Spec
                 else
                     break;
             }
-            tokens.append({i, j, Kind::Number});
+            add(tokens, i, j, Kind::Number);
             i = j;
             continue;
         }
@@ -499,7 +552,7 @@ QList<Token> SyntaxHighlighter::tokenizeCode(const Characters &chars, const Spec
             qsizetype j = i + 1;
             while (j < n && chars.isWordPart(j))
                 ++j;
-            tokens.append({i, j, Kind::Keyword});
+            add(tokens, i, j, Kind::Keyword);
             i = j;
             continue;
         }
@@ -513,13 +566,13 @@ QList<Token> SyntaxHighlighter::tokenizeCode(const Characters &chars, const Spec
             const bool keyword = spec.caseInsensitive ? spec.keywords.contains(word.toString().toLower())
                                                       : spec.keywords.find(word) != spec.keywords.end();
             if (keyword) {
-                tokens.append({i, j, Kind::Keyword});
+                add(tokens, i, j, Kind::Keyword);
             } else if (chars.is(i, u'$')) {
-                tokens.append({i, j, Kind::Type});
+                add(tokens, i, j, Kind::Type);
             } else if (const qsizetype next = skipSpaces(chars, j); next < n && chars.is(next, u'(')) {
-                tokens.append({i, j, Kind::Function});
+                add(tokens, i, j, Kind::Function);
             } else if (spec.capitalTypes && chars.isUppercase(i) && j - i >= 2) {
-                tokens.append({i, j, Kind::Type});
+                add(tokens, i, j, Kind::Type);
             }
             i = j;
             continue;
@@ -544,7 +597,7 @@ QList<Token> SyntaxHighlighter::tokenizeJSON(const Characters &chars)
                 if (next < n && chars.is(next, u':'))
                     kind = Kind::Type;  // an object key
             }
-            tokens.append({i, end, kind});
+            add(tokens, i, end, kind);
             i = end;
             continue;
         }
@@ -554,7 +607,7 @@ QList<Token> SyntaxHighlighter::tokenizeJSON(const Characters &chars)
                    && (chars.isNumber(j) || chars.is(j, u'.') || chars.is(j, u'e') || chars.is(j, u'E')
                        || chars.is(j, u'+') || chars.is(j, u'-')))
                 ++j;
-            tokens.append({i, j, Kind::Number});
+            add(tokens, i, j, Kind::Number);
             i = j;
             continue;
         }
@@ -564,13 +617,13 @@ QList<Token> SyntaxHighlighter::tokenizeJSON(const Characters &chars)
                 ++j;
             const QStringView word = chars.text(i, j);
             if (word == u"true" || word == u"false" || word == u"null")
-                tokens.append({i, j, Kind::Keyword});
+                add(tokens, i, j, Kind::Keyword);
             i = j;
             continue;
         }
         if (matches(chars, i, u"//")) {
             const qsizetype end = nextNewline(chars, i);
-            tokens.append({i, end, Kind::Comment});
+            add(tokens, i, end, Kind::Comment);
             i = end;
             continue;
         }
@@ -590,7 +643,7 @@ QList<Token> SyntaxHighlighter::tokenizeMarkup(const Characters &chars)
     while (i < n) {
         if (matches(chars, i, u"<!--")) {
             const qsizetype end = endAfter(chars, i + 4, u"-->");
-            tokens.append({i, end, Kind::Comment});
+            add(tokens, i, end, Kind::Comment);
             i = end;
             continue;
         }
@@ -602,18 +655,18 @@ QList<Token> SyntaxHighlighter::tokenizeMarkup(const Characters &chars)
             while (k < n && isNamePart(k))
                 ++k;
             if (k > j)
-                tokens.append({j, k, Kind::Tag});
+                add(tokens, j, k, Kind::Tag);
             qsizetype p = k;
             while (p < n && !chars.is(p, u'>')) {
                 if (chars.is(p, u'"') || chars.is(p, u'\'')) {
                     const qsizetype end = quoted(chars, p, true).first;
-                    tokens.append({p, end, Kind::String});
+                    add(tokens, p, end, Kind::String);
                     p = end;
                 } else if (chars.isLetter(p)) {
                     qsizetype q = p + 1;
                     while (q < n && isNamePart(q))
                         ++q;
-                    tokens.append({p, q, Kind::Type});
+                    add(tokens, p, q, Kind::Type);
                     p = q;
                 } else {
                     ++p;
@@ -636,7 +689,7 @@ QList<Token> SyntaxHighlighter::tokenizeCSS(const Characters &chars)
     while (i < n) {
         if (matches(chars, i, u"/*")) {
             const qsizetype end = endAfter(chars, i + 2, u"*/");
-            tokens.append({i, end, Kind::Comment});
+            add(tokens, i, end, Kind::Comment);
             i = end;
             continue;
         }
@@ -652,7 +705,7 @@ QList<Token> SyntaxHighlighter::tokenizeCSS(const Characters &chars)
         }
         if (chars.is(i, u'"') || chars.is(i, u'\'')) {
             const qsizetype end = quoted(chars, i, false).first;
-            tokens.append({i, end, Kind::String});
+            add(tokens, i, end, Kind::String);
             i = end;
             continue;
         }
@@ -660,7 +713,7 @@ QList<Token> SyntaxHighlighter::tokenizeCSS(const Characters &chars)
             qsizetype j = i + 1;
             while (j < n && (chars.isWordPart(j) || chars.is(j, u'-')))
                 ++j;
-            tokens.append({i, j, Kind::Keyword});
+            add(tokens, i, j, Kind::Keyword);
             i = j;
             continue;
         }
@@ -670,7 +723,7 @@ QList<Token> SyntaxHighlighter::tokenizeCSS(const Characters &chars)
             while (j < n && (chars.isWordPart(j) || chars.is(j, u'.') || chars.is(j, u'%')))
                 ++j;
             if (depth > 0 || !hash)
-                tokens.append({i, j, Kind::Number});
+                add(tokens, i, j, Kind::Number);
             i = j;
             continue;
         }
@@ -679,9 +732,9 @@ QList<Token> SyntaxHighlighter::tokenizeCSS(const Characters &chars)
             while (j < n && (chars.isWordPart(j) || chars.is(j, u'-')))
                 ++j;
             if (depth == 0) {
-                tokens.append({i, j, Kind::Tag});
+                add(tokens, i, j, Kind::Tag);
             } else if (const qsizetype next = skipSpaces(chars, j); next < n && chars.is(next, u':')) {
-                tokens.append({i, j, Kind::Type});
+                add(tokens, i, j, Kind::Type);
             }
             i = j;
             continue;
@@ -700,11 +753,11 @@ QList<Token> SyntaxHighlighter::tokenizeDiff(const Characters &chars)
         const qsizetype end = nextNewline(chars, start);
         if (end > start) {
             if (chars.is(start, u'+'))
-                tokens.append({start, end, Kind::Added});
+                add(tokens, start, end, Kind::Added);
             else if (chars.is(start, u'-'))
-                tokens.append({start, end, Kind::Removed});
+                add(tokens, start, end, Kind::Removed);
             else if (chars.is(start, u'@'))
-                tokens.append({start, end, Kind::Keyword});
+                add(tokens, start, end, Kind::Keyword);
         }
         start = end + 1;
     }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -26,12 +27,13 @@
 class SyntaxHighlighter
 {
 public:
-    enum class Kind { Keyword, String, Comment, Number, Type, Function, Tag, Added, Removed };
+    enum class Kind : quint8 { Keyword, String, Comment, Number, Type, Function, Tag, Added, Removed };
 
+    // Offsets fit 32 bits: code holds at most Characters::maxUnits units.
     struct Token
     {
-        qsizetype start = 0;  // first character
-        qsizetype end = 0;    // after the last character
+        qint32 start = 0;  // first character
+        qint32 end = 0;    // after the last character
         Kind kind = Kind::Keyword;
 
         friend bool operator==(const Token &, const Token &) = default;
@@ -84,30 +86,42 @@ public:
     class Characters
     {
     public:
+        // Code of at most `maxUnits` UTF-16 units; longer code is cut there.
         explicit Characters(const QString &code);
+        static constexpr qsizetype maxUnits = std::numeric_limits<qint32>::max() - 1;
 
-        qsizetype size() const { return m_offsets.size() - 1; }
+        qsizetype size() const { return m_entries.size() - 1; }
         // Whether character i is exactly the single character `ch`.
-        bool is(qsizetype i, char16_t ch) const { return m_single[i] == ch; }
-        bool isLetter(qsizetype i) const { return m_flags[i] & Letter; }
-        bool isNumber(qsizetype i) const { return m_flags[i] & Number; }
-        bool isUppercase(qsizetype i) const { return m_flags[i] & Upper; }
+        bool is(qsizetype i, char16_t ch) const { return m_entries[i].single == ch; }
+        bool isLetter(qsizetype i) const { return m_entries[i].flags & Letter; }
+        bool isNumber(qsizetype i) const { return m_entries[i].flags & Number; }
+        bool isUppercase(qsizetype i) const { return m_entries[i].flags & Upper; }
         // A line feed, or a carriage return with its line feed.
-        bool isNewline(qsizetype i) const { return m_flags[i] & Newline; }
+        bool isNewline(qsizetype i) const { return m_entries[i].flags & Newline; }
         // Letter, number or "_": what continues a word.
-        bool isWordPart(qsizetype i) const { return (m_flags[i] & (Letter | Number)) || m_single[i] == u'_'; }
+        bool isWordPart(qsizetype i) const
+        {
+            return (m_entries[i].flags & (Letter | Number)) || m_entries[i].single == u'_';
+        }
         // UTF-16 offset of character i; size() gives the end of the code.
-        qsizetype offset(qsizetype i) const { return m_offsets[i]; }
+        qsizetype offset(qsizetype i) const { return m_entries[i].offset; }
         // Characters [from, to) as text.
         QStringView text(qsizetype from, qsizetype to) const;
         const QString &code() const { return m_code; }
 
+        // Whether the code has more than `limit` characters, found without cutting all of it.
+        static bool longerThan(const QString &code, qsizetype limit);
+
     private:
         enum Flag : quint8 { Letter = 1, Number = 2, Upper = 4, Newline = 8 };
+        struct Entry
+        {
+            qint32 offset = 0;     // UTF-16 offset where the character starts (see maxUnits)
+            char16_t single = 0;   // the character when it is one UTF-16 unit, else 0
+            quint8 flags = 0;
+        };
         QString m_code;
-        QList<qsizetype> m_offsets;  // size() + 1 entries
-        QList<char16_t> m_single;    // the character when it is one UTF-16 unit, else 0
-        QList<quint8> m_flags;
+        QList<Entry> m_entries;  // size() + 1 entries; the last one marks the end
     };
 
     // Longer code is drawn plain, so that a pasted log cannot stall drawing.

@@ -52,7 +52,7 @@ void verifyRuns(const HighlightedCode &result)
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, result.text);
     qsizetype position = 0;
     for (const HighlightedCode::Run &run : result.runs) {
-        QCOMPARE(run.start, position);
+        QCOMPARE(qsizetype(run.start), position);
         QVERIFY(run.length > 0);
         position += run.length;
         finder.setPosition(position);
@@ -223,10 +223,12 @@ private Q_SLOTS:
         const HighlightedCode dark = SyntaxHighlighter::highlight(QStringLiteral("if x"), QStringLiteral("swift"), true);
         const HighlightedCode light = SyntaxHighlighter::highlight(QStringLiteral("if x"), QStringLiteral("swift"), false);
         QCOMPARE(dark.text, QStringLiteral("if x"));
-        QCOMPARE(dark.colorAt(0), QColor::fromRgbF(0.80f, 0.64f, 1.00f));
-        QCOMPARE(dark.colorAt(3), QColor::fromRgbF(0.91f, 0.90f, 0.87f));
-        QCOMPARE(light.colorAt(0), QColor::fromRgbF(0.52f, 0.22f, 0.82f));
-        QCOMPARE(light.colorAt(3), QColor::fromRgbF(0.14f, 0.15f, 0.17f));
+        // Runs hold 8-bit channels.
+        QCOMPARE(dark.colorAt(0).rgba(), QColor::fromRgbF(0.80f, 0.64f, 1.00f).rgba());
+        QCOMPARE(dark.colorAt(3).rgba(), QColor::fromRgbF(0.91f, 0.90f, 0.87f).rgba());
+        QCOMPARE(light.colorAt(0).rgba(), QColor::fromRgbF(0.52f, 0.22f, 0.82f).rgba());
+        QCOMPARE(light.colorAt(3).rgba(), QColor::fromRgbF(0.14f, 0.15f, 0.17f).rgba());
+        QVERIFY(!dark.colorAt(4).isValid());
         QCOMPARE(dark.formats().size(), dark.runs.size());
         QCOMPARE(dark.formats().first().format.foreground().color(), dark.colorAt(0));
     }
@@ -284,7 +286,7 @@ private Q_SLOTS:
         verifyRuns(result);
         QCOMPARE(result.runs.size() > 1, coloured);
         if (!coloured)
-            QCOMPARE(result.runs.first().color, SyntaxHighlighter::darkColors().plain);
+            QCOMPARE(result.runs.first().rgba, SyntaxHighlighter::darkColors().plain.rgba());
     }
 
     void cacheKeyedByLanguageTextAndScheme()
@@ -313,8 +315,8 @@ private Q_SLOTS:
     void cacheLimits()
     {
         const auto entry = [](int i, qsizetype length = 1) {
-            HighlightCache::Key key{false, std::nullopt, QString(length, QLatin1Char('a')) + QString::number(i)};
-            return std::make_pair(key, HighlightedCode{key.code, {{0, key.code.size(), QColor(Qt::red)}}});
+            const HighlightCache::Key key(false, std::nullopt, QString(length, QLatin1Char('a')) + QString::number(i));
+            return std::make_pair(key, HighlightedCode{key.code(), {{0, int(key.code().size()), qRgb(255, 0, 0)}}});
         };
 
         // By count: the least recently used goes first.
