@@ -139,7 +139,8 @@ void X11Connection::setInputEventsWanted(bool wanted)
         return;
     m_inputEventsWanted = wanted;
     selectRawEvents();
-    xcb_flush(m_connection);
+    // Input that follows must find the selection in place.
+    sync();
 }
 
 xcb_atom_t X11Connection::atom(const QByteArray &name)
