@@ -12,53 +12,11 @@
 # file ever includes a window header. main.cpp may include anything.
 set -uo pipefail
 
-# --self-test: runs the check on small trees, one rule each, and says whether it judged them right.
-if [ "${1:-}" = "--self-test" ]; then
-  scratch=$(mktemp -d) || exit 2
-  trap 'rm -rf "$scratch"' EXIT
-  failures=0
-  # case <name> <expected exit code> <file>=<include>...
-  case_() {
-    local name="$1" expected="$2"; shift 2
-    local tree="$scratch/$name/src"
-    mkdir -p "$tree"
-    local pair file include
-    for pair in "$@"; do
-      file="${pair%%=*}"; include="${pair#*=}"
-      mkdir -p "$tree/$(dirname "$file")"
-      printf '#include "%s"\n' "$include" >> "$tree/$file"
-    done
-    "$0" "$tree" >/dev/null 2>&1
-    local got=$?
-    if [ "$got" -ne "$expected" ]; then
-      echo "self-test: $name: exit $got, expected $expected"
-      failures=$((failures + 1))
-    fi
-  }
-  case_ lower-folder 0 "history/Card.h=core/StrictJson.h" "app/AppModel.cpp=capture/SelectionReader.h"
-  case_ own-folder 0 "engines/A.cpp=engines/A.h" "engines/A.h=QtCore/QString"
-  case_ main-anything 0 "main.cpp=balloon/ui/BalloonWindow.h"
-  case_ ui-uses-app 0 "balloon/ui/BalloonWindow.h=app/services/BalloonPresenter.h"
-  case_ ui-uses-lower-ui 0 "balloon/ui/Chip.cpp=history/ui/TopicChip.h"
-  case_ settings-uses-app 0 "settings/SettingsWindow.cpp=app/AppModel.h"
-  case_ upward 1 "core/X.h=history/Card.h"
-  case_ neighbour 1 "engines/X.h=menubar/Preset.h"
-  case_ into-app 1 "capture/X.cpp=app/AppModel.h"
-  case_ logic-uses-ui 1 "app/AppModel.cpp=balloon/ui/BalloonWindow.h"
-  case_ logic-uses-settings 1 "app/AppModel.cpp=settings/SettingsWindow.h"
-  case_ ui-uses-higher-ui 1 "history/ui/List.cpp=balloon/ui/BalloonWindow.h"
-  case_ unknown-folder 1 "newthing/X.h=platform/Log.h"
-  if [ "$failures" -gt 0 ]; then exit 1; fi
-  echo "check-layering: self-test passed"
-  exit 0
-fi
-
-src="${1:-$(cd "$(dirname "$0")/../../src" && pwd)}"
-[ -d "$src" ] || { echo "check-layering: no folder $src" >&2; exit 2; }
-
-# One awk pass over every file: process creation per include would make this slow.
-output=$(cd "$src" && find . -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z \
-  | xargs -0 -r awk '
+# check_tree <src folder>: prints every include against the layers; false when there is one.
+check_tree() {
+  local output
+  # One awk pass over every file: a process per include would make this slow.
+  output=$(cd "$1" && find . -type f \( -name '*.h' -o -name '*.cpp' \) -exec awk '
     function rank(folder) {
       if (folder == "platform") return 0
       if (folder == "core") return 1
@@ -93,14 +51,57 @@ output=$(cd "$src" && find . -type f \( -name '*.h' -o -name '*.cpp' \) -print0 
       else if (to != from && rank(to) >= rank(from)) report(where, target, from " may not use " to " (same or higher layer)")
     }
     END { exit bad > 0 }
-  ')
-status=$?
-[ -n "$output" ] && echo "$output"
-violations=$(printf '%s' "$output" | grep -c . || true)
-[ "$status" -ne 0 ] && [ "$violations" -eq 0 ] && violations=1
+  ' {} +)
+  local status=$?
+  [ -n "$output" ] && echo "$output"
+  return $status
+}
 
-if [ "$violations" -gt 0 ]; then
-  echo "check-layering: $violations include(s) against the layers" >&2
+# --self-test: runs the check on small trees, one rule each, and says whether it judged them right.
+if [ "${1:-}" = "--self-test" ]; then
+  scratch=$(mktemp -d) || exit 2
+  trap 'rm -rf "$scratch"' EXIT
+  failures=0
+  # case <name> <expected exit code> <file>=<include>...
+  case_() {
+    local name="$1" expected="$2"; shift 2
+    local tree="$scratch/$name/src"
+    mkdir -p "$tree"
+    local pair file include
+    for pair in "$@"; do
+      file="${pair%%=*}"; include="${pair#*=}"
+      mkdir -p "$tree/$(dirname "$file")"
+      printf '#include "%s"\n' "$include" >> "$tree/$file"
+    done
+    check_tree "$tree" >/dev/null 2>&1
+    local got=$?
+    if [ "$got" -ne "$expected" ]; then
+      echo "self-test: $name: exit $got, expected $expected"
+      failures=$((failures + 1))
+    fi
+  }
+  case_ lower-folder 0 "history/Card.h=core/StrictJson.h" "app/AppModel.cpp=capture/SelectionReader.h"
+  case_ own-folder 0 "engines/A.cpp=engines/A.h" "engines/A.h=QtCore/QString"
+  case_ main-anything 0 "main.cpp=balloon/ui/BalloonWindow.h"
+  case_ ui-uses-app 0 "balloon/ui/BalloonWindow.h=app/services/BalloonPresenter.h"
+  case_ ui-uses-lower-ui 0 "balloon/ui/Chip.cpp=history/ui/TopicChip.h"
+  case_ settings-uses-app 0 "settings/SettingsWindow.cpp=app/AppModel.h"
+  case_ upward 1 "core/X.h=history/Card.h"
+  case_ neighbour 1 "engines/X.h=menubar/Preset.h"
+  case_ into-app 1 "capture/X.cpp=app/AppModel.h"
+  case_ logic-uses-ui 1 "app/AppModel.cpp=balloon/ui/BalloonWindow.h"
+  case_ logic-uses-settings 1 "app/AppModel.cpp=settings/SettingsWindow.h"
+  case_ ui-uses-higher-ui 1 "history/ui/List.cpp=balloon/ui/BalloonWindow.h"
+  case_ unknown-folder 1 "newthing/X.h=platform/Log.h"
+  if [ "$failures" -gt 0 ]; then exit 1; fi
+  echo "check-layering: self-test passed"
+  exit 0
+fi
+
+src="${1:-$(cd "$(dirname "$0")/../../src" && pwd)}"
+[ -d "$src" ] || { echo "check-layering: no folder $src" >&2; exit 2; }
+if ! check_tree "$src"; then
+  echo "check-layering: includes against the layers (above)" >&2
   exit 1
 fi
 echo "check-layering: every include follows the layers"
