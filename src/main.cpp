@@ -1,5 +1,8 @@
 // Composition root: builds the real objects and hands them to the controller.
+#include "core/AccentColors.h"
 #include "platform/Log.h"
+#include "platform/QuitSignals.h"
+#include "platform/Symbols.h"
 #include "platform/Translations.h"
 
 #include <QApplication>
@@ -15,6 +18,8 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("app.brindlark.Brindlark"));
     QApplication::setQuitOnLastWindowClosed(false);
     Translations::install(app);
+    // Ctrl+C in the terminal of `make run`, or a logout, quits the way the menu does.
+    QuitSignals::install();
 
     appLogger().info(QStringLiteral("starting"));
 
@@ -22,7 +27,8 @@ int main(int argc, char *argv[])
     QMenu menu;
     menu.addAction(QObject::tr("Quit Brindlark"), &app, &QApplication::quit);
     tray.setContextMenu(&menu);
-    tray.setIcon(QIcon::fromTheme(QStringLiteral("accessories-text-editor")));
+    // The accent colour reads on light and dark panels alike.
+    tray.setIcon(Symbols::icon(QStringLiteral("highlighter"), markerYellow()));
     tray.setToolTip(QStringLiteral("Brindlark"));
     if (QSystemTrayIcon::isSystemTrayAvailable())
         tray.show();
