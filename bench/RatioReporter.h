@@ -3,30 +3,79 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
-// Prints, after the usual table, ratios between benchmarks of the same run:
-// how a cost compares with a reference or grows with the input. A benchmark run
-// with repetitions counts with its fastest repetition; times are the CPU time
-// of the measuring thread, which other work on the machine disturbs least.
-class RatioReporter : public benchmark::ConsoleReporter
+// Ratios between two pieces of work measured in the same run: how a cost
+// compares with a reference, or grows with the input.
+//
+// The two are measured in turns within each iteration, on the CPU-time clock of
+// the measuring thread, and each keeps its fastest iteration: a busy machine
+// slows both alike and the fastest turns are the least disturbed, so the ratio
+// holds where separate wall-clock runs would drift apart.
+namespace RatioBench {
+
+inline double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Measures `top` and `bottom` in turns; `reset` runs, unmeasured, before each.
+template <typename Reset, typename Top, typename Bottom>
+void measure(benchmark::State &state, Reset reset, Top top, Bottom bottom)
+{
+    double fastestTop = std::numeric_limits<double>::infinity();
+    double fastestBottom = std::numeric_limits<double>::infinity();
+    for (auto _ : state) {
+        reset();
+        const double start = threadSeconds();
+        bottom();
+        const double middle = threadSeconds();
+        reset();
+        const double resumed = threadSeconds();
+        top();
+        const double end = threadSeconds();
+        fastestBottom = std::min(fastestBottom, middle - start);
+        fastestTop = std::min(fastestTop, end - resumed);
+    }
+    state.counters["top_us"] = fastestTop * 1e6;
+    state.counters["bottom_us"] = fastestBottom * 1e6;
+    state.counters["ratio"] = fastestBottom > 0 ? fastestTop / fastestBottom : 0;
+}
+
+// Keeps freed memory in the process. Without it the allocator hands large
+// blocks back to the system after each iteration and takes them again in the
+// next, and on a virtual machine the page faults that follow cost more than the
+// work measured; they grow with the peak size, not the work, and would blur
+// every growth ratio.
+inline void keepFreedMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+}
+
+// Prints the usual table, then each ratio against its goal.
+class Reporter : public benchmark::ConsoleReporter
 {
 public:
-    struct Ratio
+    struct Goal
     {
         std::string label;
-        std::string numerator;    // benchmark names
-        std::string denominator;
-        double goal = 0;          // the ratio should stay at or below this
+        std::string benchmark;  // a benchmark that called measure()
+        double limit = 0;       // the ratio should stay at or below this
     };
 
-    explicit RatioReporter(std::vector<Ratio> ratios)
-        : m_ratios(std::move(ratios))
+    explicit Reporter(std::vector<Goal> goals)
+        : m_goals(std::move(goals))
     {
     }
 
@@ -34,14 +83,9 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.iterations <= 0 || run.run_type != Run::RT_Iteration)
-                continue;
-            // With repetitions, the fastest one is the one least disturbed by the rest of the machine.
-            const double seconds = run.cpu_accumulated_time / double(run.iterations);
-            const std::string name = run.run_name.function_name;
-            const auto known = m_seconds.find(name);
-            if (known == m_seconds.end() || seconds < known->second)
-                m_seconds[name] = seconds;
+            const auto ratio = run.counters.find("ratio");
+            if (run.run_type == Run::RT_Iteration && ratio != run.counters.end())
+                m_ratios[run.run_name.function_name] = ratio->second.value;
         }
     }
 
@@ -49,32 +93,21 @@ public:
     {
         ConsoleReporter::Finalize();
         std::printf("\nRatios (goal in brackets):\n");
-        for (const Ratio &ratio : m_ratios) {
-            const auto top = m_seconds.find(ratio.numerator);
-            const auto bottom = m_seconds.find(ratio.denominator);
-            if (top == m_seconds.end() || bottom == m_seconds.end() || bottom->second <= 0) {
-                std::printf("  %-58s not measured\n", ratio.label.c_str());
+        for (const Goal &goal : m_goals) {
+            const auto found = m_ratios.find(goal.benchmark);
+            if (found == m_ratios.end()) {
+                std::printf("  %-58s not measured\n", goal.label.c_str());
                 continue;
             }
-            const double value = top->second / bottom->second;
-            std::printf("  %-58s %6.2f  [<= %.1f] %s\n", ratio.label.c_str(), value, ratio.goal,
-                        value <= ratio.goal ? "ok" : "OVER");
+            std::printf("  %-58s %6.2f  [<= %.1f] %s\n", goal.label.c_str(), found->second, goal.limit,
+                        found->second <= goal.limit ? "ok" : "OVER");
         }
         std::fflush(stdout);
     }
 
-    // Keeps freed memory in the process. Without it the allocator hands large
-    // blocks back to the system after each iteration and takes them again in the
-    // next, and on a virtual machine the page faults that follow cost more than
-    // the work measured; they grow with the peak size, not the work, and so
-    // would blur every growth ratio.
-    static void keepFreedMemory()
-    {
-        mallopt(M_MMAP_THRESHOLD, 256 << 20);
-        mallopt(M_TRIM_THRESHOLD, 512 << 20);
-    }
-
 private:
-    std::vector<Ratio> m_ratios;
-    std::map<std::string, double> m_seconds;
+    std::vector<Goal> m_goals;
+    std::map<std::string, double> m_ratios;
 };
+
+} // namespace RatioBench

@@ -52,45 +52,44 @@ QString jsonCode(qsizetype length, int variant)
     return cutTo(unit, length);
 }
 
-void highlight(benchmark::State &state, const QList<QString> &calls, const QString &language)
+void colour(const QList<QString> &calls, const QString &language)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        SyntaxHighlighter::cache().clear();
-        state.ResumeTiming();
-        for (const QString &code : calls) {
-            HighlightedCode result = SyntaxHighlighter::highlight(code, language, true);
-            benchmark::DoNotOptimize(result);
-        }
+    for (const QString &code : calls) {
+        HighlightedCode result = SyntaxHighlighter::highlight(code, language, true);
+        benchmark::DoNotOptimize(result);
     }
+}
+
+// Every call must colour, not find the last iteration's result.
+void emptyCache()
+{
+    SyntaxHighlighter::cache().clear();
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    RatioReporter::keepFreedMemory();
+    RatioBench::keepFreedMemory();
     const qsizetype limit = SyntaxHighlighter::sizeLimit;
     static const QList<QString> cppOne{cppCode(limit, 0)};
     static const QList<QString> cppTwo{cppCode(limit, 1), cppCode(limit, 2)};
     static const QList<QString> jsonOne{jsonCode(limit, 0)};
     static const QList<QString> jsonTwo{jsonCode(limit, 1), jsonCode(limit, 2)};
 
-    benchmark::RegisterBenchmark("highlight/C++ 24000 in one call",
-                                 [](benchmark::State &s) { highlight(s, cppOne, QStringLiteral("cpp")); })->Repetitions(5);
-    benchmark::RegisterBenchmark("highlight/C++ 48000 in two calls",
-                                 [](benchmark::State &s) { highlight(s, cppTwo, QStringLiteral("cpp")); })->Repetitions(5);
-    benchmark::RegisterBenchmark("highlight/JSON 24000 in one call",
-                                 [](benchmark::State &s) { highlight(s, jsonOne, QStringLiteral("json")); })->Repetitions(5);
-    benchmark::RegisterBenchmark("highlight/JSON 48000 in two calls",
-                                 [](benchmark::State &s) { highlight(s, jsonTwo, QStringLiteral("json")); })->Repetitions(5);
+    benchmark::RegisterBenchmark("highlight/C++, 48000 in two calls against 24000 in one", [](benchmark::State &state) {
+        const QString cpp = QStringLiteral("cpp");
+        RatioBench::measure(state, emptyCache, [&] { colour(cppTwo, cpp); }, [&] { colour(cppOne, cpp); });
+    });
+    benchmark::RegisterBenchmark("highlight/JSON, 48000 in two calls against 24000 in one", [](benchmark::State &state) {
+        const QString json = QStringLiteral("json");
+        RatioBench::measure(state, emptyCache, [&] { colour(jsonTwo, json); }, [&] { colour(jsonOne, json); });
+    });
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({
-        {"C++: 48000 in two calls / 24000 in one", "highlight/C++ 48000 in two calls",
-         "highlight/C++ 24000 in one call", 2.1},
-        {"JSON: 48000 in two calls / 24000 in one", "highlight/JSON 48000 in two calls",
-         "highlight/JSON 24000 in one call", 2.1},
+    RatioBench::Reporter reporter({
+        {"C++: 48000 in two calls / 24000 in one", "highlight/C++, 48000 in two calls against 24000 in one", 2.1},
+        {"JSON: 48000 in two calls / 24000 in one", "highlight/JSON, 48000 in two calls against 24000 in one", 2.1},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -98,22 +98,19 @@ const QString &nestedListWithTextLines()
     return text;
 }
 
-void parseOurs(benchmark::State &state, const QString &text)
+void parseOurs(const QString &text)
 {
-    for (auto _ : state) {
-        QList<MDBlock> blocks = MarkdownParser::parseText(text);
-        benchmark::DoNotOptimize(blocks);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    QList<MDBlock> blocks = MarkdownParser::parseText(text);
+    benchmark::DoNotOptimize(blocks);
 }
 
 int ignoreBlock(MD_BLOCKTYPE, void *, void *) { return 0; }
 int ignoreSpan(MD_SPANTYPE, void *, void *) { return 0; }
 int ignoreText(MD_TEXTTYPE, const MD_CHAR *, MD_SIZE, void *) { return 0; }
 
-void parseMd4c(benchmark::State &state, const QString &text)
+// md4c reads UTF-8; the text is converted once, outside the measurement.
+void parseMd4c(const QByteArray &utf8)
 {
-    const QByteArray utf8 = text.toUtf8();
     MD_PARSER parser{};
     parser.flags = MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH;
     parser.enter_block = ignoreBlock;
@@ -121,39 +118,42 @@ void parseMd4c(benchmark::State &state, const QString &text)
     parser.enter_span = ignoreSpan;
     parser.leave_span = ignoreSpan;
     parser.text = ignoreText;
-    for (auto _ : state) {
-        const int result = md_parse(utf8.constData(), MD_SIZE(utf8.size()), &parser, nullptr);
-        benchmark::DoNotOptimize(result);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    const int result = md_parse(utf8.constData(), MD_SIZE(utf8.size()), &parser, nullptr);
+    benchmark::DoNotOptimize(result);
+}
+
+void nothing() {}
+
+// Our parse of `top` against our parse of `bottom`.
+void compare(benchmark::State &state, const QString &top, const QString &bottom)
+{
+    RatioBench::measure(state, nothing, [&] { parseOurs(top); }, [&] { parseOurs(bottom); });
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    RatioReporter::keepFreedMemory();
-    benchmark::RegisterBenchmark("markdown/100KB answer/ours", [](benchmark::State &s) { parseOurs(s, answer100KB()); })->Repetitions(5);
-    benchmark::RegisterBenchmark("markdown/100KB answer/md4c", [](benchmark::State &s) { parseMd4c(s, answer100KB()); })->Repetitions(5);
-    benchmark::RegisterBenchmark("markdown/20KB answer", [](benchmark::State &s) { parseOurs(s, answer20KB()); })->Repetitions(5);
-    benchmark::RegisterBenchmark("markdown/200KB answer", [](benchmark::State &s) { parseOurs(s, answer200KB()); })->Repetitions(5);
-    benchmark::RegisterBenchmark("markdown/list, 2000 blank lines",
-                                 [](benchmark::State &s) { parseOurs(s, listWithBlankRun()); })->Repetitions(5);
-    benchmark::RegisterBenchmark("markdown/list, 2000 text lines",
-                                 [](benchmark::State &s) { parseOurs(s, listWithTextLines()); })->Repetitions(5);
-    benchmark::RegisterBenchmark("markdown/nested list, 2000 blank lines",
-                                 [](benchmark::State &s) { parseOurs(s, nestedListWithBlankRun()); })->Repetitions(5);
-    benchmark::RegisterBenchmark("markdown/nested list, 2000 text lines",
-                                 [](benchmark::State &s) { parseOurs(s, nestedListWithTextLines()); })->Repetitions(5);
+    RatioBench::keepFreedMemory();
+    benchmark::RegisterBenchmark("markdown/100KB answer, ours against md4c", [](benchmark::State &state) {
+        const QByteArray utf8 = answer100KB().toUtf8();
+        RatioBench::measure(state, nothing, [] { parseOurs(answer100KB()); }, [&] { parseMd4c(utf8); });
+    });
+    benchmark::RegisterBenchmark("markdown/200KB answer against 20KB",
+                                 [](benchmark::State &s) { compare(s, answer200KB(), answer20KB()); });
+    benchmark::RegisterBenchmark("markdown/list, 2000 blank lines against 2000 text lines",
+                                 [](benchmark::State &s) { compare(s, listWithBlankRun(), listWithTextLines()); });
+    benchmark::RegisterBenchmark(
+        "markdown/nested list, 2000 blank lines against 2000 text lines",
+        [](benchmark::State &s) { compare(s, nestedListWithBlankRun(), nestedListWithTextLines()); });
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({
-        {"100 KB answer, ours / md4c", "markdown/100KB answer/ours", "markdown/100KB answer/md4c", 2.0},
-        {"200 KB answer / 20 KB answer (ten times the text)", "markdown/200KB answer", "markdown/20KB answer", 11.0},
-        {"list: 2000 blank lines / 2000 text lines", "markdown/list, 2000 blank lines",
-         "markdown/list, 2000 text lines", 2.0},
-        {"nested list: 2000 blank lines / 2000 text lines", "markdown/nested list, 2000 blank lines",
-         "markdown/nested list, 2000 text lines", 2.0},
+    RatioBench::Reporter reporter({
+        {"100 KB answer, ours / md4c", "markdown/100KB answer, ours against md4c", 2.0},
+        {"200 KB answer / 20 KB answer (ten times the text)", "markdown/200KB answer against 20KB", 11.0},
+        {"list: 2000 blank lines / 2000 text lines", "markdown/list, 2000 blank lines against 2000 text lines", 2.0},
+        {"nested list: 2000 blank lines / 2000 text lines",
+         "markdown/nested list, 2000 blank lines against 2000 text lines", 2.0},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

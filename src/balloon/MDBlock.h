@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -49,3 +50,6 @@ struct MDBlock
     friend bool operator==(const MDBlock &a, const MDBlock &b);
     friend bool operator!=(const MDBlock &a, const MDBlock &b) { return !(a == b); }
 };
+
+// Every member may be moved as bytes, so lists of blocks grow without moving each member.
+Q_DECLARE_TYPEINFO(MDBlock, Q_RELOCATABLE_TYPE);

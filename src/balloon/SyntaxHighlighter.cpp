@@ -149,19 +149,29 @@ SyntaxHighlighter::Characters::Characters(const QString &code)
 
     const QChar *data = m_code.constData();
     const qsizetype units = m_code.size();
-    m_entries.resize(units + 1);
-    Entry *out = m_entries.data();
+    m_entries = std::make_unique_for_overwrite<Entry[]>(size_t(units) + 1);
+    Entry *out = m_entries.get();
+    qint32 *offsets = nullptr;
     qsizetype count = 0;
     std::optional<QTextBoundaryFinder> finder;
     qsizetype i = 0;
     while (i < units) {
         const char16_t unit = data[i].unicode();
         if (unit < 0x80 && unit != u'\r' && (i + 1 == units || data[i + 1].unicode() < 0x300)) {
-            out[count++] = {qint32(i), unit, ascii[unit]};
+            if (offsets)
+                offsets[count] = qint32(i);
+            out[count++] = {unit, ascii[unit]};
             ++i;
             continue;
         }
         const qsizetype end = characterEnd(m_code, i, finder);
+        if (!offsets && end > i + 1) {
+            // The first character of more than one unit: from here on index and offset part.
+            m_offsets = std::make_unique_for_overwrite<qint32[]>(size_t(units) + 1);
+            offsets = m_offsets.get();
+            for (qsizetype k = 0; k < count; ++k)
+                offsets[k] = qint32(k);
+        }
         qsizetype scalarUnits = 0;
         const char32_t first = CharacterClass::scalarAt(m_code, i, &scalarUnits);
         quint8 flags = 0;
@@ -173,11 +183,15 @@ SyntaxHighlighter::Characters::Characters(const QString &code)
             flags |= Upper;
         if (unit == u'\n' || (unit == u'\r' && end == i + 2 && data[i + 1] == u'\n'))
             flags |= Newline;
-        out[count++] = {qint32(i), end == i + 1 ? unit : char16_t(0), flags};
+        if (offsets)
+            offsets[count] = qint32(i);
+        out[count++] = {end == i + 1 ? unit : char16_t(0), flags};
         i = end;
     }
-    out[count] = {qint32(units), 0, 0};
-    m_entries.resize(count + 1);
+    out[count] = {0, 0};
+    if (offsets)
+        offsets[count] = qint32(units);
+    m_size = count;
 }
 
 bool SyntaxHighlighter::Characters::longerThan(const QString &code, qsizetype limit)
@@ -406,14 +420,17 @@ HighlightedCode SyntaxHighlighter::highlight(const QString &code, const std::opt
     const Characters chars(code);
     const std::optional<QString> lowered = language ? std::optional<QString>(language->toLower()) : std::nullopt;
     const QList<Token> tokens = tokenize(chars, lowered);
-    result.runs.reserve(tokens.size() * 2 + 1);
     std::array<QRgb, 9> kindColors{};
     for (int kind = 0; kind < int(kindColors.size()); ++kind)
         kindColors[kind] = colors.of(Kind(kind)).rgba();
     const QRgb plain = colors.plain.rgba();
+    // At most a plain run before each token, the token, and a plain run at the end.
+    result.runs.resize(tokens.size() * 2 + 1);
+    HighlightedCode::Run *out = result.runs.data();
+    qsizetype runs = 0;
     const auto append = [&](qsizetype from, qsizetype to, QRgb color) {
         const qsizetype start = chars.offset(from);
-        result.runs.append({int(start), int(chars.offset(to) - start), color});
+        out[runs++] = {int(start), int(chars.offset(to) - start), color};
     };
     qsizetype position = 0;
     for (const Token &token : std::as_const(tokens)) {
@@ -427,6 +444,7 @@ HighlightedCode SyntaxHighlighter::highlight(const QString &code, const std::opt
     }
     if (position < chars.size())
         append(position, chars.size(), plain);
+    result.runs.resize(runs);
 
     cache().insert(key, result);
     return result;
@@ -621,7 +639,7 @@ QList<Token> SyntaxHighlighter::tokenizeJSON(const Characters &chars)
             i = j;
             continue;
         }
-        if (matches(chars, i, u"//")) {
+        if (startsWith(chars, i, u"//")) {
             const qsizetype end = nextNewline(chars, i);
             add(tokens, i, end, Kind::Comment);
             i = end;
@@ -641,7 +659,7 @@ QList<Token> SyntaxHighlighter::tokenizeMarkup(const Characters &chars)
     };
     qsizetype i = 0;
     while (i < n) {
-        if (matches(chars, i, u"<!--")) {
+        if (startsWith(chars, i, u"<!--")) {
             const qsizetype end = endAfter(chars, i + 4, u"-->");
             add(tokens, i, end, Kind::Comment);
             i = end;
@@ -687,7 +705,7 @@ QList<Token> SyntaxHighlighter::tokenizeCSS(const Characters &chars)
     int depth = 0;
     qsizetype i = 0;
     while (i < n) {
-        if (matches(chars, i, u"/*")) {
+        if (startsWith(chars, i, u"/*")) {
             const qsizetype end = endAfter(chars, i + 2, u"*/");
             add(tokens, i, end, Kind::Comment);
             i = end;

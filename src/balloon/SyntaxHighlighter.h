@@ -90,7 +90,7 @@ public:
         explicit Characters(const QString &code);
         static constexpr qsizetype maxUnits = std::numeric_limits<qint32>::max() - 1;
 
-        qsizetype size() const { return m_entries.size() - 1; }
+        qsizetype size() const { return m_size; }
         // Whether character i is exactly the single character `ch`.
         bool is(qsizetype i, char16_t ch) const { return m_entries[i].single == ch; }
         bool isLetter(qsizetype i) const { return m_entries[i].flags & Letter; }
@@ -104,7 +104,7 @@ public:
             return (m_entries[i].flags & (Letter | Number)) || m_entries[i].single == u'_';
         }
         // UTF-16 offset of character i; size() gives the end of the code.
-        qsizetype offset(qsizetype i) const { return m_entries[i].offset; }
+        qsizetype offset(qsizetype i) const { return m_offsets ? m_offsets[i] : i; }
         // Characters [from, to) as text.
         QStringView text(qsizetype from, qsizetype to) const;
         const QString &code() const { return m_code; }
@@ -114,14 +114,17 @@ public:
 
     private:
         enum Flag : quint8 { Letter = 1, Number = 2, Upper = 4, Newline = 8 };
+        // Left uninitialised when allocated: every entry is written once.
         struct Entry
         {
-            qint32 offset = 0;     // UTF-16 offset where the character starts (see maxUnits)
-            char16_t single = 0;   // the character when it is one UTF-16 unit, else 0
-            quint8 flags = 0;
+            char16_t single;  // the character when it is one UTF-16 unit, else 0
+            quint8 flags;
         };
         QString m_code;
-        QList<Entry> m_entries;  // size() + 1 entries; the last one marks the end
+        std::unique_ptr<Entry[]> m_entries;  // size() + 1 entries; the last one marks the end
+        // Where each character starts (see maxUnits); none while every character is one unit.
+        std::unique_ptr<qint32[]> m_offsets;
+        qsizetype m_size = 0;
     };
 
     // Longer code is drawn plain, so that a pasted log cannot stall drawing.
