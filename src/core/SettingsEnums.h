@@ -24,7 +24,6 @@ public:
     {
     }
     constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(EngineKind, EngineKind) = default;
 
     // The case whose raw text is exactly `raw` (case-sensitive), or none.
     static std::optional<EngineKind> fromRawValue(QStringView raw);
@@ -52,7 +51,6 @@ public:
     {
     }
     constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(Depth, Depth) = default;
 
     static QList<Depth> allCases();
     static std::optional<Depth> fromRawValue(QStringView raw);
@@ -76,7 +74,6 @@ public:
     {
     }
     constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(ClickElsewhere, ClickElsewhere) = default;
 
     static QList<ClickElsewhere> allCases();
     static std::optional<ClickElsewhere> fromRawValue(QStringView raw);
@@ -102,7 +99,6 @@ public:
     {
     }
     constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(ScrollKeys, ScrollKeys) = default;
 
     static QList<ScrollKeys> allCases();
     static std::optional<ScrollKeys> fromRawValue(QStringView raw);
@@ -126,7 +122,6 @@ public:
     {
     }
     constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(SendKey, SendKey) = default;
 
     static QList<SendKey> allCases();
     static std::optional<SendKey> fromRawValue(QStringView raw);
@@ -153,7 +148,6 @@ public:
     {
     }
     constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(MinimumSelection, MinimumSelection) = default;
 
     static QList<MinimumSelection> allCases();
     static std::optional<MinimumSelection> fromRawValue(QStringView raw);
@@ -181,7 +175,6 @@ public:
     {
     }
     constexpr operator Value() const { return m_value; }
-    friend constexpr bool operator==(AppRule, AppRule) = default;
 
     static QList<AppRule> allCases();
     static std::optional<AppRule> fromRawValue(QStringView raw);

@@ -1,0 +1,135 @@
+// The capture switch, the pending selection's cancel, and the hot keys that exist
+// only while a setting asks for them.
+#include "app/AppModel.h"
+
+#include "app/services/BalloonService.h"
+#include "app/services/ClipboardWatcherService.h"
+#include "app/services/HotKeyService.h"
+#include "app/services/LinkService.h"
+#include "app/services/SelectionWatcherService.h"
+#include "app/services/SendBubbleService.h"
+#include "companion/Nudge.h"
+#include "platform/HotKeyGrabber.h"
+#include "platform/Log.h"
+#include "platform/Timer.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+void AppModel::updateCapture()
+{
+    SelectionWatcherService &watcher = m_services.watcher;
+    const bool wanted = m_capturing && m_accessibilityGranted;
+    if (wanted) {
+        if (!watcher.isRunning())
+            watcher.start();
+    } else {
+        if (watcher.isRunning())
+            watcher.stop();
+        cancelPending();
+    }
+
+    ClipboardWatcherService &clipboard = m_services.clipboard;
+    if (m_capturing && m_sendCopies) {
+        const bool allowed = clipboardWatchAllowed();
+        clipboard.setWantsEveryCopy(allowed);
+        if (allowed) {
+            clipboard.start(false);
+            return;
+        }
+    }
+    clipboard.setWantsEveryCopy(false);
+    if (clipboard.isRunning())
+        clipboard.stop();
+}
+
+void AppModel::cancelPending(const std::optional<QString> &reason)
+{
+    if (!m_pending && !m_services.bubble.isShown())
+        return;
+    m_pending.reset();
+    m_settleTimer.reset();
+    m_services.bubble.dismiss();
+    if (reason)
+        appLogger().info(QStringLiteral("selection not sent: %1"), {Logger::pub(*reason)});
+}
+
+void AppModel::setPending(const std::optional<Pending> &pending, std::unique_ptr<Timer> settle)
+{
+    m_pending = pending;
+    m_settleTimer = std::move(settle);
+}
+
+void AppModel::registerNewChatHotKey()
+{
+    m_services.hotKeys.unregister({newChatHotKey});
+    // With a card per selection there is no chat to end.
+    if (m_chatPerSelection)
+        return;
+    QPointer<AppModel> self(this);
+    m_services.hotKeys.registerKey(newChatHotKey, Qt::Key_N, HotKeyModifier::Control | HotKeyModifier::Option, false,
+                                   [self] {
+                                       if (self)
+                                           self->newChat();
+                                   });
+}
+
+void AppModel::registerScrollHotKeys()
+{
+    m_services.hotKeys.unregister(QList<quint32>(std::begin(scrollHotKeys), std::end(scrollHotKeys)));
+    quint32 modifiers = 0;
+    switch (m_scrollKeys) {
+    case ScrollKeys::ControlOption:
+        modifiers = HotKeyModifier::Control | HotKeyModifier::Option;
+        break;
+    case ScrollKeys::ControlCommand:
+        modifiers = HotKeyModifier::Control | HotKeyModifier::Command;
+        break;
+    case ScrollKeys::ControlOptionShift:
+        modifiers = HotKeyModifier::Control | HotKeyModifier::Option | HotKeyModifier::Shift;
+        break;
+    case ScrollKeys::Off:
+        return;
+    }
+    struct Arrow
+    {
+        quint32 id;
+        int key;
+        bool repeats;
+        Nudge direction;
+    };
+    const Arrow arrows[] = {
+        {scrollHotKeys[0], Qt::Key_Down, true, Nudge::Down},
+        {scrollHotKeys[1], Qt::Key_Up, true, Nudge::Up},
+        {scrollHotKeys[2], Qt::Key_Right, false, Nudge::Next},
+        {scrollHotKeys[3], Qt::Key_Left, false, Nudge::Previous},
+    };
+    QPointer<AppModel> self(this);
+    for (const Arrow &arrow : arrows) {
+        const int direction = int(Nudge::Value(arrow.direction));
+        m_services.hotKeys.registerKey(arrow.id, arrow.key, modifiers, arrow.repeats, [self, direction] {
+            if (self)
+                self->nudge(direction);
+        });
+    }
+}
+
+void AppModel::nudge(int direction)
+{
+    if (direction < int(Nudge::Down) || direction > int(Nudge::Previous))
+        return;
+    m_services.link.broadcast(MacMessage::Nudge{Nudge(Nudge::Value(direction))});
+    m_services.balloons.scroll(direction);
+}
+
+void AppModel::newChat()
+{
+    if (m_chatPerSelection)
+        return;
+    m_currentChatID.reset();
+    if (m_services.balloons.hasCurrent())
+        m_services.balloons.closeCurrent();
+    m_services.link.broadcast(
+        MacMessage::Notice{QCoreApplication::translate("Brindlark", "New chat. Your next selection starts it.")});
+    appLogger().info(QStringLiteral("new chat asked for"));
+}

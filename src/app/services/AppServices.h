@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+class AccessibilityPermission;
+class AccountService;
+class BalloonService;
+class ClipboardWatcherService;
+class Clock;
+class EngineFactory;
+class FrontmostApp;
+class HotKeyService;
+class LinkService;
+class LoginItem;
+class ModePanelService;
+class Pasteboard;
+class RemoteConfigService;
+class SecretStore;
+class SelectionReaderService;
+class SelectionWatcherService;
+class SendBubbleService;
+class TellPanelService;
+class TimerSource;
+class UserDefaults;
+class WindowService;
+
+// Everything the controller talks to, handed in once at construction: main.cpp
+// fills it with the real objects, tests with fakes. Every object outlives the
+// controller. Fields in the order a designated initializer must name them.
+struct AppServices
+{
+    // The settings file with its argument and default layers.
+    UserDefaults &defaults;
+    // The secret store (API key, pairing code).
+    SecretStore &secrets;
+    LoginItem &loginItem;
+    AccessibilityPermission &accessibility;
+    FrontmostApp &frontmost;
+    Pasteboard &pasteboard;
+    const Clock &clock;
+    TimerSource &timers;
+
+    LinkService &link;
+    BalloonService &balloons;
+    AccountService &account;
+    EngineFactory &engines;
+    RemoteConfigService &remoteConfig;
+    ModePanelService &modePanel;
+    WindowService &windows;
+    TellPanelService &tellPanel;
+    HotKeyService &hotKeys;
+    SelectionWatcherService &watcher;
+    SelectionReaderService &reader;
+    ClipboardWatcherService &clipboard;
+    SendBubbleService &bubble;
+
+    // The history file's folder; empty: the standard one.
+    QString historyDirectory = {};
+    // The user's languages, first preferred first; they choose the default answer language.
+    QStringList uiLanguages = QLocale::system().uiLanguages();
+};
