@@ -1,6 +1,6 @@
 #include "engines/AnthropicEngine.h"
 
-#include "engines/AnthropicStream.h"
+#include "engines/SseAnswerStream.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,6 +36,19 @@ bool AnthropicEngine::isSendableKey(const QString &key)
         if (c.category() == QChar::Other_Control)
             return false;
     return true;
+}
+
+EngineError AnthropicEngine::failedResponse(int status, const ErrorBodyReader &body)
+{
+    if (status == 0)
+        return EngineError{noResponseText()};
+    const ErrorBodyReader::ServiceError error = body.serviceError();
+    return EngineError{EngineError::anthropicMessage(error.type, status, error.message)};
+}
+
+QString AnthropicEngine::noResponseText()
+{
+    return QCoreApplication::translate("EngineError", "No response from the Claude API.");
 }
 
 QString AnthropicEngine::unsendableKeyText()
@@ -78,7 +91,7 @@ AnthropicEngine::HttpRequest AnthropicEngine::makeRequest(const EngineRequest &r
 std::unique_ptr<EngineStream> AnthropicEngine::stream(const EngineRequest &request)
 {
     if (!isSendableKey(m_apiKey))
-        return AnthropicStream::refused(EngineError{unsendableKeyText()});
+        return SseAnswerStream::refused(EngineError{unsendableKeyText()});
     const HttpRequest http = makeRequest(request);
-    return std::make_unique<AnthropicStream>(http.request, http.body, m_idleTimeout);
+    return std::make_unique<SseAnswerStream>(http.request, http.body, m_idleTimeout, &failedResponse);
 }

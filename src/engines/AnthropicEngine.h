@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/AnswerEngine.h"
+#include "engines/ErrorBodyReader.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -42,6 +43,10 @@ public:
     // header without changing the request, so it is refused before anything is sent.
     static bool isSendableKey(const QString &key);
     static QString unsendableKeyText();
+
+    // The sentence for a response other than 200 (status 0: not an HTTP response).
+    static EngineError failedResponse(int status, const ErrorBodyReader &body);
+    static QString noResponseText();
 
 private:
     QString m_apiKey;

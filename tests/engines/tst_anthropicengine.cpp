@@ -532,6 +532,13 @@ private Q_SLOTS:
         QCOMPARE(m_server->connectionCount(), 0);
     }
 
+    void responseThatIsNotHttp()
+    {
+        ErrorBodyReader body;
+        body.add("SSH-2.0-OpenSSH_9.2");
+        QCOMPARE(AnthropicEngine::failedResponse(0, body).message, QString("No response from the Claude API."));
+    }
+
     void ordinaryKeysAreSendable()
     {
         QVERIFY(AnthropicEngine::isSendableKey("sk-ant-api03-AbC_dEf-123"));

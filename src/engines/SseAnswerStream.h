@@ -5,36 +5,39 @@
 #include "engines/SseLineReader.h"
 #include "engines/StreamEventDecoder.h"
 
-#include <QCoreApplication>
 #include <QNetworkRequest>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class ApiTransfer;
 
-// The stream of one Anthropic answer: posts the request, then reads a 200 response as
-// server-sent events and any other status as a capped error body that becomes the
-// service's sentence.
-class AnthropicStream final : public EngineStream
+// The stream of one answer from a service that speaks the Anthropic event vocabulary
+// as server-sent events: posts the request, then reads a 200 response event by event
+// and any other response as a capped error body, which the engine turns into the
+// user's sentence.
+class SseAnswerStream final : public EngineStream
 {
     Q_OBJECT
 
 public:
-    AnthropicStream(const QNetworkRequest &request, const QByteArray &body,
-                    std::chrono::milliseconds idleTimeout);
-    ~AnthropicStream() override;
+    // Turns a response other than 200 into the error the stream ends with: its HTTP
+    // status (0 when the response was not HTTP) and up to 65537 bytes of its body.
+    using FailedResponse = std::function<EngineError(int status, const ErrorBodyReader &body)>;
+
+    SseAnswerStream(const QNetworkRequest &request, const QByteArray &body,
+                    std::chrono::milliseconds idleTimeout, FailedResponse failedResponse);
+    ~SseAnswerStream() override;
 
     // A stream that sends nothing and fails with the error.
     static std::unique_ptr<EngineStream> refused(const EngineError &error);
-
-    static QString noResponseText();
 
 protected:
     void stopWork() override;
 
 private:
-    AnthropicStream();
+    SseAnswerStream();
 
     enum class Phase { Waiting, Streaming, ReadingError };
 
@@ -53,4 +56,5 @@ private:
     SseLineReader m_lines;
     StreamEventDecoder m_decoder;
     ErrorBodyReader m_errorBody;
+    FailedResponse m_failedResponse;
 };
