@@ -101,19 +101,8 @@ void ApiTransfer::onMetaData()
 
 void ApiTransfer::onReadyRead()
 {
-    QPointer<ApiTransfer> alive(this);
-    if (!m_started) {
-        onMetaData();
-        if (!alive || !m_reply)
-            return;
-        if (!m_started) {
-            m_started = true;
-            Q_EMIT responseStarted();
-            if (!alive || !m_reply)
-                return;
-        }
-    }
-    Q_EMIT readyRead();
+    if (announce())
+        Q_EMIT readyRead();
 }
 
 void ApiTransfer::onFinished()
@@ -121,13 +110,13 @@ void ApiTransfer::onFinished()
     if (!m_reply)
         return;
     QPointer<ApiTransfer> alive(this);
-    const QNetworkReply::NetworkError error = m_reply->error();
-    const bool hasStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    if (!m_started && error == QNetworkReply::NoError) {
+    if (!m_started) {
         onMetaData();
         if (!alive || !m_reply)
             return; // a redirect is being followed, or the consumer stopped
     }
+    const QNetworkReply::NetworkError error = m_reply->error();
+    const bool hasStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     const bool broken = error != QNetworkReply::NoError
                         && !(hasStatus && m_status >= 400 && isStatusError(error));
     if (broken) {
@@ -137,14 +126,26 @@ void ApiTransfer::onFinished()
         Q_EMIT failed(text);
         return;
     }
-    if (!m_started) {
-        m_started = true;
-        Q_EMIT responseStarted();
-        if (!alive || !m_reply)
-            return;
-    }
+    if (!announce())
+        return;
     m_done = true;
     Q_EMIT finished();
+}
+
+bool ApiTransfer::announce()
+{
+    if (m_started)
+        return true;
+    QPointer<ApiTransfer> alive(this);
+    onMetaData();
+    if (!alive || !m_reply)
+        return false;
+    if (!m_started) {
+        // Not an HTTP response: it is announced all the same, with status 0.
+        m_started = true;
+        Q_EMIT responseStarted();
+    }
+    return alive && m_reply;
 }
 
 bool ApiTransfer::followRedirect()

@@ -58,6 +58,9 @@ private:
     void onMetaData();
     void onReadyRead();
     void onFinished();
+    // Emits responseStarted unless done already; false when a redirect is being
+    // followed or the receiver stopped the transfer meanwhile.
+    bool announce();
     bool followRedirect();
     void dropReply();
 

@@ -99,9 +99,7 @@ private Q_SLOTS:
 
     void recordedStreams_data()
     {
-        QTest::addColumn<QString>("file");
-        for (const StreamFixture &fixture : streamFixtures())
-            QTest::newRow(qPrintable(fixture.file)) << fixture.file;
+        addStreamFixtureRows();
     }
 
     // Each recorded stream, whole and then cut in two at every byte with a pause
@@ -109,10 +107,7 @@ private Q_SLOTS:
     void recordedStreams()
     {
         QFETCH(QString, file);
-        StreamFixture fixture;
-        for (const StreamFixture &candidate : streamFixtures())
-            if (candidate.file == file)
-                fixture = candidate;
+        const StreamFixture fixture = streamFixture(file);
         const QByteArray bytes = readStreamFixture(file);
 
         auto check = [&](const Run &run, const QString &what) {

@@ -180,19 +180,14 @@ private Q_SLOTS:
 
     void recordedStreams_data()
     {
-        QTest::addColumn<QString>("file");
-        for (const StreamFixture &fixture : streamFixtures())
-            QTest::newRow(qPrintable(fixture.file)) << fixture.file;
+        addStreamFixtureRows();
     }
 
     // Every cut of a recorded stream decodes to the same events as the whole stream.
     void recordedStreams()
     {
         QFETCH(QString, file);
-        StreamFixture fixture;
-        for (const StreamFixture &candidate : streamFixtures())
-            if (candidate.file == file)
-                fixture = candidate;
+        const StreamFixture fixture = streamFixture(file);
         const QByteArray bytes = readStreamFixture(file);
 
         auto check = [&](const QList<QByteArray> &pieces) {

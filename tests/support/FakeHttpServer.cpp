@@ -230,22 +230,26 @@ bool FakeHttpServer::Request::hasHeader(const QByteArray &name) const
     return false;
 }
 
-FakeHttpServer::Response FakeHttpServer::Response::json(const QByteArray &body, int status)
+namespace {
+
+FakeHttpServer::Response withBody(const QByteArray &body, int status, const QByteArray &contentType)
 {
-    Response response;
+    FakeHttpServer::Response response;
     response.status = status;
     response.body = body;
-    response.headers.append(QPair<QByteArray, QByteArray>("Content-Type", "application/json"));
-    return response;
+    return response.withHeader("Content-Type", contentType);
+}
+
+} // namespace
+
+FakeHttpServer::Response FakeHttpServer::Response::json(const QByteArray &body, int status)
+{
+    return withBody(body, status, "application/json");
 }
 
 FakeHttpServer::Response FakeHttpServer::Response::plain(const QByteArray &body, int status)
 {
-    Response response;
-    response.status = status;
-    response.body = body;
-    response.headers.append(QPair<QByteArray, QByteArray>("Content-Type", "text/plain; charset=utf-8"));
-    return response;
+    return withBody(body, status, "text/plain; charset=utf-8");
 }
 
 FakeHttpServer::Response FakeHttpServer::Response::redirect(int status, const QUrl &location)
