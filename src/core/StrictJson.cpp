@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QLocale>
 #include <QTimeZone>
 
 #include <cmath>
@@ -232,6 +233,15 @@ std::optional<StrictJson::Value> StrictJson::Object::optional(const QString &key
     return v;
 }
 
+QString StrictJson::Object::string(const QString &key) const
+{
+    // Read in place: going through a QJsonValue would copy every answer text once more.
+    const auto it = m_object.constFind(key);
+    if (it != m_object.constEnd() && it->isString())
+        return it->toString();
+    return required(key).toString();
+}
+
 StrictJson::Object StrictJson::Object::object(const QString &key) const
 {
     return required(key).toObject();
@@ -239,6 +249,9 @@ StrictJson::Object StrictJson::Object::object(const QString &key) const
 
 std::optional<QString> StrictJson::Object::optionalString(const QString &key) const
 {
+    const auto it = m_object.constFind(key);
+    if (it != m_object.constEnd() && it->isString())
+        return it->toString();
     if (const std::optional<Value> v = optional(key))
         return v->toString();
     return std::nullopt;
@@ -377,4 +390,138 @@ std::optional<StrictJson::EnvelopeCase> StrictJson::readEnvelope(const Value &me
     if (!message.context().ok())
         return std::nullopt;
     return EnvelopeCase{found, payload};
+}
+
+// Writer
+
+StrictJson::Writer::Writer(QByteArray &out)
+    : m_out(out)
+{
+}
+
+void StrictJson::Writer::separate()
+{
+    if (m_needComma)
+        m_out.append(',');
+}
+
+void StrictJson::Writer::beginObject()
+{
+    separate();
+    m_out.append('{');
+    m_needComma = false;
+}
+
+void StrictJson::Writer::endObject()
+{
+    m_out.append('}');
+    m_needComma = true;
+}
+
+void StrictJson::Writer::beginArray()
+{
+    separate();
+    m_out.append('[');
+    m_needComma = false;
+}
+
+void StrictJson::Writer::endArray()
+{
+    m_out.append(']');
+    m_needComma = true;
+}
+
+void StrictJson::Writer::key(QLatin1StringView key)
+{
+    separate();
+    m_out.append('"');
+    m_out.append(key.data(), key.size());
+    m_out.append("\":", 2);
+    m_needComma = false;
+}
+
+void StrictJson::Writer::string(const QString &value)
+{
+    separate();
+    // Escaping works on the UTF-8 bytes: every byte that needs it is ASCII, and
+    // no byte of a multi-byte sequence is.
+    const QByteArray utf8 = value.toUtf8();
+    m_out.append('"');
+    const char *data = utf8.constData();
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(data[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        m_out.append(data + runStart, i - runStart);
+        runStart = i + 1;
+        switch (byte) {
+        case '"':
+            m_out.append("\\\"", 2);
+            break;
+        case '\\':
+            m_out.append("\\\\", 2);
+            break;
+        case '\n':
+            m_out.append("\\n", 2);
+            break;
+        case '\r':
+            m_out.append("\\r", 2);
+            break;
+        case '\t':
+            m_out.append("\\t", 2);
+            break;
+        case '\b':
+            m_out.append("\\b", 2);
+            break;
+        case '\f':
+            m_out.append("\\f", 2);
+            break;
+        default: {
+            static const char hex[] = "0123456789abcdef";
+            const char escaped[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xF]};
+            m_out.append(escaped, 6);
+        }
+        }
+    }
+    m_out.append(data + runStart, utf8.size() - runStart);
+    m_out.append('"');
+    m_needComma = true;
+}
+
+void StrictJson::Writer::boolean(bool value)
+{
+    separate();
+    m_out.append(value ? QByteArrayView("true") : QByteArrayView("false"));
+    m_needComma = true;
+}
+
+void StrictJson::Writer::number(double value)
+{
+    separate();
+    if (!std::isfinite(value)) {
+        m_ok = false;
+        m_out.append('0');
+    } else {
+        // The shortest text that reads back as the same double.
+        m_out.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
+    }
+    m_needComma = true;
+}
+
+void StrictJson::Writer::uuid(const QUuid &value)
+{
+    separate();
+    m_out.append('"');
+    m_out.append(value.toByteArray(QUuid::WithoutBraces).toUpper());
+    m_out.append('"');
+    m_needComma = true;
+}
+
+void StrictJson::Writer::write(const QStringList &value)
+{
+    beginArray();
+    for (const QString &item : value)
+        string(item);
+    endArray();
 }

@@ -156,7 +156,7 @@ public:
         // None when the key is missing or null.
         std::optional<Value> optional(const QString &key) const;
 
-        QString string(const QString &key) const { return required(key).toString(); }
+        QString string(const QString &key) const;
         bool boolean(const QString &key) const { return required(key).toBool(); }
         qint64 integer(const QString &key) const { return required(key).toInteger(); }
         double number(const QString &key) const { return required(key).toDouble(); }
@@ -219,6 +219,56 @@ public:
     // Compact text, no spaces or line breaks between tokens.
     static QByteArray compact(const QJsonObject &object);
     static QByteArray compact(const QJsonArray &array);
+
+    // Writes compact JSON text straight from values, for large documents (the
+    // history file) where building a QJsonDocument first would double the work.
+    // Output reads back with QJsonDocument exactly as the QJsonObject form would.
+    class Writer
+    {
+    public:
+        explicit Writer(QByteArray &out);
+
+        void beginObject();
+        void endObject();
+        void beginArray();
+        void endArray();
+        // Keys are the program's own field names: plain ASCII, nothing to escape.
+        void key(QLatin1StringView key);
+        void string(const QString &value);
+        void boolean(bool value);
+        // A number JSON cannot hold (infinite, not a number) is written as 0 and
+        // fails the writer: the document must not be used.
+        void number(double value);
+        void uuid(const QUuid &value);
+
+        template <typename T>
+        void field(QLatin1StringView name, const T &value)
+        {
+            key(name);
+            write(value);
+        }
+        // Left out when absent.
+        template <typename T>
+        void optionalField(QLatin1StringView name, const std::optional<T> &value)
+        {
+            if (value)
+                field(name, *value);
+        }
+
+        bool ok() const { return m_ok; }
+
+    private:
+        void separate();
+        void write(const QString &value) { string(value); }
+        void write(bool value) { boolean(value); }
+        void write(double value) { number(value); }
+        void write(const QUuid &value) { uuid(value); }
+        void write(const QStringList &value);
+
+        QByteArray &m_out;
+        bool m_needComma = false;
+        bool m_ok = true;
+    };
 
     // Dates.
     static ReferenceSeconds toReferenceSeconds(const QDateTime &time);

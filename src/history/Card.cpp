@@ -2,7 +2,6 @@
 
 #include "platform/Clock.h"
 
-#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -34,6 +33,23 @@ QJsonObject Card::toJson() const
     json.insert(QStringLiteral("turns"), turnArray);
     StrictJson::insertOptional(json, QStringLiteral("topics"), topics);
     return json;
+}
+
+void Card::write(StrictJson::Writer &writer) const
+{
+    writer.beginObject();
+    writer.field(QLatin1StringView("id"), id);
+    writer.field(QLatin1StringView("createdAt"), createdAt);
+    writer.field(QLatin1StringView("snippet"), snippet);
+    writer.key(QLatin1StringView("source"));
+    source.write(writer);
+    writer.key(QLatin1StringView("turns"));
+    writer.beginArray();
+    for (const Turn &turn : turns)
+        turn.write(writer);
+    writer.endArray();
+    writer.optionalField(QLatin1StringView("topics"), topics);
+    writer.endObject();
 }
 
 Card Card::fromJson(const StrictJson::Value &value)
@@ -89,7 +105,22 @@ std::optional<QList<Card>> Card::decodeList(const QByteArray &bytes, StrictJson:
     return cards;
 }
 
-QByteArray Card::encodeList(const QList<Card> &cards)
+std::optional<QByteArray> Card::encodeList(const QList<Card> &cards)
 {
-    return QJsonDocument(listToJson(cards)).toJson(QJsonDocument::Compact);
+    QByteArray out;
+    qsizetype estimate = 2;
+    for (const Card &card : cards) {
+        estimate += card.snippet.size() + 400;
+        for (const Turn &turn : card.turns)
+            estimate += turn.answer.size() + 300;
+    }
+    out.reserve(estimate);
+    StrictJson::Writer writer(out);
+    writer.beginArray();
+    for (const Card &card : cards)
+        card.write(writer);
+    writer.endArray();
+    if (!writer.ok())
+        return std::nullopt;
+    return out;
 }

@@ -41,6 +41,8 @@ struct Card
     bool isBusy() const;
 
     QJsonObject toJson() const;
+    // The same form, written as text.
+    void write(StrictJson::Writer &writer) const;
     // Reads within a document; a failure is left in the value's context.
     static Card fromJson(const StrictJson::Value &value);
     // Reads one card on its own; none (and the reason in `error`) when it fails.
@@ -51,5 +53,7 @@ struct Card
     static QList<Card> listFromJson(const StrictJson::Value &value);
     // Bytes of a whole history document; none (and the reason) when anything in it fails.
     static std::optional<QList<Card>> decodeList(const QByteArray &bytes, StrictJson::Error *error = nullptr);
-    static QByteArray encodeList(const QList<Card> &cards);
+    // Compact JSON text of the list; none when a value cannot be written (a date
+    // that is not a finite number would read back as null and spoil the file).
+    static std::optional<QByteArray> encodeList(const QList<Card> &cards);
 };

@@ -28,6 +28,15 @@ QJsonObject CardSource::toJson() const
     return json;
 }
 
+void CardSource::write(StrictJson::Writer &writer) const
+{
+    writer.beginObject();
+    writer.field(QLatin1StringView("appName"), appName);
+    writer.optionalField(QLatin1StringView("bundleID"), bundleID);
+    writer.field(QLatin1StringView("kind"), kind.rawValue());
+    writer.endObject();
+}
+
 CardSource CardSource::fromJson(const StrictJson::Value &value)
 {
     const StrictJson::Object json = value.toObject();

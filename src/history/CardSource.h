@@ -41,6 +41,8 @@ struct CardSource
     bool operator==(const CardSource &) const = default;
 
     QJsonObject toJson() const;
+    // The same form, written as text.
+    void write(StrictJson::Writer &writer) const;
     // Reads within a document; a failure is left in the value's context.
     static CardSource fromJson(const StrictJson::Value &value);
 };

@@ -12,29 +12,10 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 const QString fileName = QStringLiteral("cards.json");
-
-bool finite(ReferenceSeconds seconds)
-{
-    return std::isfinite(seconds);
-}
-
-// Dates that JSON cannot hold would come back as null and make the whole file unreadable.
-bool encodable(const QList<Card> &cards)
-{
-    for (const Card &card : cards) {
-        if (!finite(card.createdAt))
-            return false;
-        for (const Turn &turn : card.turns)
-            if (!finite(turn.startedAt) || (turn.finishedAt && !finite(*turn.finishedAt)))
-                return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -281,11 +262,12 @@ bool CardStore::save()
     m_firstUnsavedMs.reset();
     m_saveTimer.stop();
 
-    if (!encodable(m_cards)) {
+    const std::optional<QByteArray> encoded = Card::encodeList(m_cards);
+    if (!encoded) {
         appLogger().error("history not saved: a card holds a date that cannot be written");
         return false;
     }
-    const QByteArray bytes = Card::encodeList(m_cards);
+    const QByteArray &bytes = *encoded;
     const QString path = directory() + u'/' + fileName;
     if (!moveAsideUnreadable()) {
         appLogger().error("history not saved: the unreadable history file is still in the way");

@@ -233,6 +233,8 @@ void MemoryIndex::rebuild(const QList<Card> &cards)
     QHash<QString, QList<QUuid>> cardsByTopic;
     QHash<QString, QString> names;
     QHash<QUuid, QString> texts;
+    QHash<QUuid, QString> sources;
+    sources.reserve(cards.size());
     QSet<QUuid> ids;
     ids.reserve(cards.size());
     texts.reserve(cards.size());
@@ -248,8 +250,15 @@ void MemoryIndex::rebuild(const QList<Card> &cards)
                     names.insert(key, name);
             }
         }
-        if (!texts.contains(card.id))
-            texts.insert(card.id, comparisonText(card.snippet));
+        if (!texts.contains(card.id)) {
+            // A selection never changes once made: reuse the text of the last rebuild.
+            const auto known = m_textSources.constFind(card.id);
+            const auto previous = m_texts.constFind(card.id);
+            const bool same = known != m_textSources.constEnd() && previous != m_texts.constEnd()
+                && known->constData() == card.snippet.constData() && known->size() == card.snippet.size();
+            texts.insert(card.id, same ? *previous : comparisonText(card.snippet));
+            sources.insert(card.id, card.snippet);
+        }
     }
 
     QList<Topic> topics;
@@ -271,6 +280,7 @@ void MemoryIndex::rebuild(const QList<Card> &cards)
     m_cardsByTopic = std::move(cardsByTopic);
     m_names = std::move(names);
     m_texts = std::move(texts);
+    m_textSources = std::move(sources);
     m_topics = std::move(topics);
 
     m_vectors.removeIf([&](const auto &entry) { return !ids.contains(entry.key()); });
@@ -301,34 +311,44 @@ double MemoryIndex::topicWeight(const QString &key) const
 QStringList MemoryIndex::sharedNames(const QStringList &keys) const
 {
     QStringList out;
-    QSet<QString> seen;
-    for (const QString &key : keys) {
-        if (seen.contains(key))
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        // A card has a handful of topics: a scan beats a set.
+        if (keys.indexOf(keys.at(i)) < i)
             continue;
-        seen.insert(key);
-        out.append(m_names.value(key, key));
+        out.append(m_names.value(keys.at(i), keys.at(i)));
     }
     sortByCodePoints(out);
     return out;
 }
 
-void MemoryIndex::sortAndCut(QList<Connection> &records, int limit)
+QList<MemoryIndex::Connection> MemoryIndex::best(QList<Candidate> &candidates, const QList<Card> &cards,
+                                                 int limit) const
 {
-    std::stable_sort(records.begin(), records.end(), [](const Connection &a, const Connection &b) {
+    // Higher score first; equal scores newest first; equal in both in list order.
+    // That order is total, so only the kept few need sorting.
+    const auto before = [&](const Candidate &a, const Candidate &b) {
         if (a.score != b.score)
             return a.score > b.score;
-        return a.card.createdAt > b.card.createdAt;
-    });
-    if (records.size() > limit)
-        records.resize(std::max(limit, 0));
+        const ReferenceSeconds x = cards.at(a.index).createdAt;
+        const ReferenceSeconds y = cards.at(b.index).createdAt;
+        if (x != y)
+            return x > y;
+        return a.index < b.index;
+    };
+    const qsizetype kept = std::min<qsizetype>(limit, candidates.size());
+    std::partial_sort(candidates.begin(), candidates.begin() + kept, candidates.end(), before);
+    QList<Connection> out;
+    out.reserve(kept);
+    for (qsizetype i = 0; i < kept; ++i)
+        out.append({cards.at(candidates.at(i).index), sharedNames(candidates.at(i).sharedKeys), candidates.at(i).score});
+    return out;
 }
 
 QList<MemoryIndex::Connection> MemoryIndex::related(const QString &text, const QList<Card> &cards,
                                                     const std::optional<QUuid> &leaveOut, int limit) const
 {
-    QList<Connection> records;
     if (limit <= 0)
-        return records;
+        return {};
     const QString lower = text.toLower();
     QSet<QString> words;
     for (const QString &word : wordsOf(lower))
@@ -342,20 +362,20 @@ QList<MemoryIndex::Connection> MemoryIndex::related(const QString &text, const Q
     const std::optional<QList<double>> request = embed(text);
     const QList<double> *requestVector = request ? &*request : nullptr;
 
-    QStringList shared;
-    for (const Card &card : cards) {
+    QList<Candidate> candidates;
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        const Card &card = cards.at(i);
         if (leaveOut && card.id == *leaveOut)
             continue;
         if (card.turns.isEmpty() || card.turns.first().state != TurnState::Done)
             continue;
-        shared.clear();
-        double score = 0;
+        Candidate candidate{i, 0, {}};
         if (card.topics && !matched.isEmpty()) {
             for (const QString &name : *card.topics) {
                 const QString key = keyOf(name);
                 if (matched.contains(key)) {
-                    shared.append(key);
-                    score += topicWeight(key);
+                    candidate.sharedKeys.append(key);
+                    candidate.score += topicWeight(key);
                 }
             }
         }
@@ -364,21 +384,19 @@ QList<MemoryIndex::Connection> MemoryIndex::related(const QString &text, const Q
             const auto it = m_vectors.constFind(card.id);
             cos = cosine(requestVector, it == m_vectors.constEnd() ? nullptr : &*it);
         }
-        if (shared.isEmpty() && cos < relatedMinimumCosine)
+        if (candidate.sharedKeys.isEmpty() && cos < relatedMinimumCosine)
             continue;
         if (cos > relatedCosineFloor)
-            score += 2 * (cos - relatedCosineFloor);
-        records.append({card, sharedNames(shared), score});
+            candidate.score += 2 * (cos - relatedCosineFloor);
+        candidates.append(std::move(candidate));
     }
-    sortAndCut(records, limit);
-    return records;
+    return best(candidates, cards, limit);
 }
 
 QList<MemoryIndex::Connection> MemoryIndex::connections(const Card &card, const QList<Card> &cards, int limit) const
 {
-    QList<Connection> records;
     if (limit <= 0)
-        return records;
+        return {};
     QSet<QString> ownKeys;
     if (card.topics)
         for (const QString &name : *card.topics)
@@ -387,21 +405,21 @@ QList<MemoryIndex::Connection> MemoryIndex::connections(const Card &card, const 
     const QList<double> *ownVector = own == m_vectors.constEnd() ? nullptr : &*own;
     const QString ownText = comparisonText(card.snippet);
 
-    QStringList shared;
-    for (const Card &other : cards) {
+    QList<Candidate> candidates;
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        const Card &other = cards.at(i);
         if (other.id == card.id)
             continue;
         const auto text = m_texts.constFind(other.id);
         if ((text != m_texts.constEnd() ? *text : comparisonText(other.snippet)) == ownText)
             continue;
-        shared.clear();
-        double score = 0;
+        Candidate candidate{i, 0, {}};
         if (other.topics && !ownKeys.isEmpty()) {
             for (const QString &name : *other.topics) {
                 const QString key = keyOf(name);
                 if (ownKeys.contains(key)) {
-                    shared.append(key);
-                    score += topicWeight(key);
+                    candidate.sharedKeys.append(key);
+                    candidate.score += topicWeight(key);
                 }
             }
         }
@@ -410,12 +428,11 @@ QList<MemoryIndex::Connection> MemoryIndex::connections(const Card &card, const 
             const auto it = m_vectors.constFind(other.id);
             cos = cosine(ownVector, it == m_vectors.constEnd() ? nullptr : &*it);
         }
-        if (shared.isEmpty() && cos < connectedMinimumCosine)
+        if (candidate.sharedKeys.isEmpty() && cos < connectedMinimumCosine)
             continue;
         if (cos > connectedCosineFloor)
-            score += 2 * (cos - connectedCosineFloor);
-        records.append({other, sharedNames(shared), score});
+            candidate.score += 2 * (cos - connectedCosineFloor);
+        candidates.append(std::move(candidate));
     }
-    sortAndCut(records, limit);
-    return records;
+    return best(candidates, cards, limit);
 }

@@ -100,7 +100,14 @@ private:
     QString keyOf(const QString &name) const;
     double topicWeight(const QString &key) const;
     QStringList sharedNames(const QStringList &keys) const;
-    static void sortAndCut(QList<Connection> &records, int limit);
+    // A card that made the cut, before the best few become `Connection`s.
+    struct Candidate
+    {
+        qsizetype index;
+        double score;
+        QStringList sharedKeys;
+    };
+    QList<Connection> best(QList<Candidate> &candidates, const QList<Card> &cards, int limit) const;
 
     int m_revision = 0;
     QList<Topic> m_topics;
@@ -108,6 +115,8 @@ private:
     QHash<QString, QString> m_names;
     QHash<QUuid, QList<double>> m_vectors;
     QHash<QUuid, QString> m_texts;
+    // The selection each entry of `m_texts` was made from.
+    QHash<QUuid, QString> m_textSources;
     std::unique_ptr<SentenceEmbedding> m_embedding;
     mutable QHash<QString, QString> m_keyCache;
 };

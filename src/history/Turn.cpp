@@ -32,6 +32,25 @@ QJsonObject Turn::toJson() const
     return json;
 }
 
+void Turn::write(StrictJson::Writer &writer) const
+{
+    writer.beginObject();
+    writer.field(QLatin1StringView("id"), id);
+    writer.optionalField(QLatin1StringView("question"), question);
+    writer.field(QLatin1StringView("mode"), mode.rawValue());
+    writer.field(QLatin1StringView("motion"), motion);
+    writer.optionalField(QLatin1StringView("animate"), animate);
+    writer.optionalField(QLatin1StringView("marked"), marked);
+    writer.optionalField(QLatin1StringView("markedIn"), markedIn);
+    writer.field(QLatin1StringView("answer"), answer);
+    writer.field(QLatin1StringView("state"), state.rawValue());
+    writer.optionalField(QLatin1StringView("error"), error);
+    writer.optionalField(QLatin1StringView("model"), model);
+    writer.field(QLatin1StringView("startedAt"), startedAt);
+    writer.optionalField(QLatin1StringView("finishedAt"), finishedAt);
+    writer.endObject();
+}
+
 Turn Turn::fromJson(const StrictJson::Value &value)
 {
     const StrictJson::Object json = value.toObject();

@@ -43,6 +43,8 @@ struct Turn
     static Turn make(BrindMode mode, bool motion, const Clock &clock);
 
     QJsonObject toJson() const;
+    // The same form, written as text.
+    void write(StrictJson::Writer &writer) const;
     // Reads within a document; a failure is left in the value's context.
     static Turn fromJson(const StrictJson::Value &value);
 };

@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <limits>
+
 namespace {
 
 QJsonObject object(const char *json)
@@ -210,6 +212,52 @@ private Q_SLOTS:
         StrictJson::insertOptional(json, QStringLiteral("d"), std::optional<QUuid>(QUuid()));
         QCOMPARE(StrictJson::compact(json),
                  QByteArray(R"({"b":false,"c":[],"d":"00000000-0000-0000-0000-000000000000"})"));
+    }
+
+    void writerStrings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("quotes and backslashes") << QStringLiteral("say \"hi\" \\ \\\" /");
+        QTest::newRow("every control character") << [] {
+            QString all;
+            for (char16_t c = 0; c < 0x20; ++c)
+                all.append(QChar(c));
+            return all + QStringLiteral("\x7f");
+        }();
+        QTest::newRow("beyond ASCII") << QStringLiteral("é ü 漢字 \U0001F600 \u2028\u2029 \uFEFF");
+    }
+    void writerStrings()
+    {
+        QFETCH(QString, text);
+        QByteArray out;
+        StrictJson::Writer writer(out);
+        writer.beginArray();
+        writer.string(text);
+        writer.beginObject();
+        writer.field(QLatin1StringView("k"), text);
+        writer.optionalField(QLatin1StringView("absent"), std::optional<QString>());
+        writer.field(QLatin1StringView("n"), 790000000.123456789);
+        writer.field(QLatin1StringView("b"), false);
+        writer.endObject();
+        writer.endArray();
+        QVERIFY(writer.ok());
+        QJsonParseError error;
+        const QJsonArray back = QJsonDocument::fromJson(out, &error).array();
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString() + QString::fromUtf8(out)));
+        QCOMPARE(back.at(0).toString(), text);
+        const QJsonObject object = back.at(1).toObject();
+        QCOMPARE(object.value("k").toString(), text);
+        QCOMPARE(object.value("n").toDouble(), 790000000.123456789);
+        QCOMPARE(object.keys(), (QStringList{"b", "k", "n"}));
+    }
+
+    void writerRefusesNumbersJsonCannotHold()
+    {
+        QByteArray out;
+        StrictJson::Writer writer(out);
+        writer.number(std::numeric_limits<double>::infinity());
+        QVERIFY(!writer.ok());
     }
 
     void envelopeWriting()

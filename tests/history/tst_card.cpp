@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 Card fullCard()
@@ -39,7 +41,7 @@ Card fullCard()
 Card roundTrip(const Card &card)
 {
     StrictJson::Error error;
-    const std::optional<QList<Card>> back = Card::decodeList(Card::encodeList({card}), &error);
+    const std::optional<QList<Card>> back = Card::decodeList(*Card::encodeList({card}), &error);
     if (!back || back->size() != 1)
         qFatal("round trip failed: %s", qPrintable(error.text()));
     return back->first();
@@ -94,6 +96,26 @@ private Q_SLOTS:
     {
         QFETCH(Card, card);
         QCOMPARE(::roundTrip(card), card);
+    }
+
+    // The history file is written as text directly; it must be the very form toJson gives.
+    void textFormMatchesObjectForm_data() { roundTrip_data(); }
+    void textFormMatchesObjectForm()
+    {
+        QFETCH(Card, card);
+        const QList<Card> cards{card, fullCard()};
+        const QByteArray text = *Card::encodeList(cards);
+        QCOMPARE(QJsonDocument::fromJson(text).array(), Card::listToJson(cards));
+    }
+
+    void datesThatJsonCannotHoldAreNotWritten()
+    {
+        Card card = fullCard();
+        card.turns[1].finishedAt = std::numeric_limits<double>::infinity();
+        QVERIFY(!Card::encodeList({card}));
+        card.turns[1].finishedAt = std::nullopt;
+        card.createdAt = std::numeric_limits<double>::quiet_NaN();
+        QVERIFY(!Card::encodeList({card}));
     }
 
     void optionalKeysWrittenOnlyWhenPresent()

@@ -177,8 +177,14 @@ private Q_SLOTS:
         QCOMPARE(index.texts().value(a.id), QStringLiteral("helloworld"));
         QVERIFY(index.vectors().isEmpty());
 
+        // A selection edited since the last rebuild gets a new comparison text.
+        Card edited = a;
+        edited.snippet = QStringLiteral("Other words");
+        index.rebuild({edited, b, c});
+        QCOMPARE(index.texts().value(a.id), QStringLiteral("otherwords"));
+
         index.rebuild({});
-        QCOMPARE(index.revision(), 2);
+        QCOMPARE(index.revision(), 3);
         QVERIFY(index.topics().isEmpty() && index.cardsByTopic().isEmpty() && index.names().isEmpty());
         QVERIFY(index.texts().isEmpty() && index.vectors().isEmpty());
     }

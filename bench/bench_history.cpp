@@ -1,0 +1,221 @@
+// History file and topic memory over a generated history of realistic size:
+// 2000 cards, each a few hundred characters of selection and two or three
+// turns of a few kilobytes. Each figure comes with its reference from the same
+// run:
+//   load (read + parse + decode)     vs  QJsonDocument::fromJson of the same bytes
+//   save (encode + atomic write)     vs  QJsonDocument::toJson + the same atomic write
+//   MemoryIndex::related over 2000   vs  a plain loop of 2000 cosines of the same vectors
+//   MemoryIndex::rebuild over 4000   vs  over 2000
+#include "history/CardStore.h"
+#include "history/MemoryIndex.h"
+#include "platform/Clock.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QStringList vocabulary = {
+    "photon", "momentum", "energy", "mass", "light", "wave", "particle", "field", "quantum", "theory",
+    "cell", "protein", "membrane", "enzyme", "gene", "river", "treaty", "empire", "market", "price",
+    "function", "pointer", "memory", "thread", "compiler", "the", "of", "and", "is", "in", "a", "to",
+    "because", "which", "however", "therefore", "model", "network", "layer", "gradient", "loss"};
+const QStringList topicPool = {"Photons", "Quantum mechanics", "Cells", "Enzymes", "Rivers", "Treaties",
+                               "Markets", "Pointers", "Compilers", "Neural networks", "Gradients", "Light",
+                               "Empires", "Genes", "Threads", "Memory"};
+
+QString words(QRandomGenerator &random, int characters)
+{
+    QString text;
+    while (text.size() < characters) {
+        text += vocabulary.at(random.bounded(vocabulary.size()));
+        text += random.bounded(12) == 0 ? QStringLiteral(". ") : QStringLiteral(" ");
+    }
+    return text;
+}
+
+QList<Card> generate(int count, quint32 seed = 2001)
+{
+    QRandomGenerator random(seed);
+    QList<Card> cards;
+    cards.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        Card card;
+        card.id = QUuid::createUuid();
+        card.createdAt = 790000000.0 + i * 61.25;
+        card.snippet = words(random, 200 + random.bounded(300));
+        card.source = {QStringLiteral("Firefox"), QStringLiteral("org.mozilla.firefox"), CardSource::Kind::Selection};
+        const int turns = 2 + random.bounded(2);
+        for (int t = 0; t < turns; ++t) {
+            Turn turn;
+            turn.id = QUuid::createUuid();
+            turn.mode = BrindMode::Explain;
+            turn.answer = QStringLiteral("## Answer\n\n") + words(random, 2000 + random.bounded(2000));
+            turn.state = TurnState::Done;
+            turn.model = QStringLiteral("claude-sonnet");
+            turn.startedAt = card.createdAt + t * 30.5;
+            turn.finishedAt = turn.startedAt + 12.125;
+            if (t > 0)
+                turn.question = words(random, 40);
+            card.turns.append(turn);
+        }
+        card.topics = QStringList{topicPool.at(random.bounded(topicPool.size())),
+                                  topicPool.at(random.bounded(topicPool.size()))};
+        cards.append(card);
+    }
+    return cards;
+}
+
+const QList<Card> &history()
+{
+    static const QList<Card> cards = generate(CardStore::maximumCards);
+    return cards;
+}
+
+struct Folder
+{
+    QTemporaryDir dir;
+    QString file() const { return dir.path() + QStringLiteral("/cards.json"); }
+};
+
+Folder &folder()
+{
+    static Folder f;
+    static bool written = [] {
+        QFile out(f.file());
+        out.open(QIODevice::WriteOnly);
+        out.write(*Card::encodeList(history()));
+        return true;
+    }();
+    (void)written;
+    return f;
+}
+
+QByteArray fileBytes()
+{
+    QFile in(folder().file());
+    in.open(QIODevice::ReadOnly);
+    return in.readAll();
+}
+
+void BM_ParseOnly(benchmark::State &state)
+{
+    const QByteArray bytes = fileBytes();
+    for (auto _ : state) {
+        QJsonDocument document = QJsonDocument::fromJson(bytes);
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_Load(benchmark::State &state)
+{
+    const QString dir = folder().dir.path();
+    for (auto _ : state) {
+        CardStore store(Clock::system(), dir);
+        store.load();
+        if (store.cards().size() != CardStore::maximumCards)
+            state.SkipWithError("history did not load");
+        benchmark::DoNotOptimize(store.cards());
+    }
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+void BM_ToJsonAndWrite(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QJsonDocument document = QJsonDocument::fromJson(fileBytes());
+    for (auto _ : state) {
+        const QByteArray bytes = document.toJson(QJsonDocument::Compact);
+        QSaveFile file(dir.path() + QStringLiteral("/cards.json"));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        file.commit();
+    }
+}
+BENCHMARK(BM_ToJsonAndWrite)->Unit(benchmark::kMillisecond);
+
+void BM_Save(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    CardStore store(Clock::system(), dir.path());
+    store.setCards(history());
+    for (auto _ : state) {
+        if (!store.save())
+            state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+
+// An index over the history with every card embedded, as after a few minutes of running.
+MemoryIndex &embeddedIndex(const QList<Card> &cards)
+{
+    static QHash<qsizetype, MemoryIndex *> indexes;
+    MemoryIndex *&index = indexes[cards.size()];
+    if (!index) {
+        index = new MemoryIndex();
+        while (index->vectors().size() < cards.size())
+            index->rebuild(cards);
+    }
+    return *index;
+}
+
+const QString request = QStringLiteral(
+    "Why does a photon carry momentum when it has no mass? The energy of light and the momentum of the wave "
+    "are tied together in the field, which is what quantum theory says about the particle.");
+
+void BM_CosineLoop(benchmark::State &state)
+{
+    const QList<Card> &cards = history();
+    MemoryIndex &index = embeddedIndex(cards);
+    const std::optional<QList<double>> query = index.embedding()->vector(request);
+    QList<const QList<double> *> vectors;
+    for (const Card &card : cards)
+        vectors.append(&*index.vectors().constFind(card.id));
+    for (auto _ : state) {
+        double sum = 0;
+        for (const QList<double> *vector : vectors)
+            sum += MemoryIndex::cosine(&*query, vector);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_CosineLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_Related(benchmark::State &state)
+{
+    const QList<Card> &cards = history();
+    MemoryIndex &index = embeddedIndex(cards);
+    for (auto _ : state) {
+        QList<MemoryIndex::Connection> found = index.related(request, cards, std::nullopt, 5);
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_Related)->Unit(benchmark::kMicrosecond);
+
+void BM_Rebuild(benchmark::State &state)
+{
+    static const QList<Card> doubled = history() + generate(CardStore::maximumCards, 4002);
+    const QList<Card> cards = doubled.mid(0, state.range(0));
+    MemoryIndex &index = embeddedIndex(cards);
+    for (auto _ : state)
+        index.rebuild(cards);
+}
+BENCHMARK(BM_Rebuild)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
