@@ -1,7 +1,7 @@
 // The key grabber against a real X server: keys are typed with XTest, the way
 // a user's keyboard would send them, and another X client competes for keys.
-#include "FakeClock.h"
 #include "LogCapture.h"
+#include "X11TestClient.h"
 #include "capture/HotKeys.h"
 #include "platform/TimerSource.h"
 #include "platform/X11HotKeyGrabber.h"
@@ -10,176 +10,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <X11/keysym.h>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
-
-#include <cstdlib>
 
 namespace {
 
 constexpr quint32 controlOption = HotKeyModifier::Control | HotKeyModifier::Option;
-
-// A second X client: types with XTest and grabs keys of its own.
-class OtherClient
-{
-public:
-    OtherClient()
-    {
-        m_connection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(m_connection))
-            return;
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        m_symbols = xcb_key_symbols_alloc(m_connection);
-    }
-    ~OtherClient()
-    {
-        if (m_symbols)
-            xcb_key_symbols_free(m_symbols);
-        xcb_disconnect(m_connection);
-    }
-    bool ok() const { return m_symbols != nullptr; }
-
-    xcb_keycode_t keycode(xcb_keysym_t sym) const
-    {
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, sym);
-        const xcb_keycode_t code = codes ? codes[0] : 0;
-        std::free(codes);
-        return code;
-    }
-    void refreshSymbols()
-    {
-        xcb_key_symbols_free(m_symbols);
-        m_symbols = xcb_key_symbols_alloc(m_connection);
-    }
-
-    void keyCode(xcb_keycode_t code, bool down)
-    {
-        xcb_test_fake_input(m_connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE,
-                            0, 0, 0);
-        sync();
-    }
-    void key(xcb_keysym_t sym, bool down) { keyCode(keycode(sym), down); }
-
-    // Presses the modifiers, taps the key, and lets everything go in reverse order.
-    void type(const QList<xcb_keysym_t> &modifiers, xcb_keysym_t sym, xcb_keycode_t code = 0)
-    {
-        for (const xcb_keysym_t m : modifiers)
-            key(m, true);
-        keyCode(code ? code : keycode(sym), true);
-        keyCode(code ? code : keycode(sym), false);
-        for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
-            key(*it, false);
-    }
-
-    quint16 state() const
-    {
-        xcb_query_pointer_reply_t *reply =
-            xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr);
-        const quint16 mask = reply ? reply->mask : 0;
-        std::free(reply);
-        return mask;
-    }
-
-    // Switches CapsLock and NumLock to the wanted state by pressing their keys.
-    void setLocks(bool caps, bool num, quint16 numLockMask)
-    {
-        if (bool(state() & XCB_MOD_MASK_LOCK) != caps)
-            type({}, XK_Caps_Lock);
-        if (bool(state() & numLockMask) != num)
-            type({}, XK_Num_Lock);
-    }
-
-    int grab(quint16 modifiers, xcb_keysym_t sym)
-    {
-        xcb_generic_error_t *error = xcb_request_check(
-            m_connection, xcb_grab_key_checked(m_connection, 0, m_root, modifiers, keycode(sym), XCB_GRAB_MODE_ASYNC,
-                                               XCB_GRAB_MODE_ASYNC));
-        const int status = error ? error->error_code : 0;
-        std::free(error);
-        return status;
-    }
-    void ungrab(quint16 modifiers, xcb_keysym_t sym)
-    {
-        xcb_ungrab_key(m_connection, keycode(sym), m_root, modifiers);
-        sync();
-    }
-
-    // Maps the key symbol onto another key code; returns the old code and the new one.
-    QPair<xcb_keycode_t, xcb_keycode_t> moveKey(xcb_keysym_t sym)
-    {
-        const xcb_setup_t *setup = xcb_get_setup(m_connection);
-        const int first = setup->min_keycode;
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(
-            m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, quint8(count)), nullptr);
-        const int per = map->keysyms_per_keycode;
-        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
-        xcb_keycode_t from = 0;
-        xcb_keycode_t to = 0;
-        for (int i = count - 1; i >= 0; --i) {
-            bool empty = true;
-            for (int j = 0; j < per; ++j) {
-                empty = empty && syms[i * per + j] == 0;
-                if (syms[i * per + j] == sym && !from)
-                    from = xcb_keycode_t(first + i);
-            }
-            if (empty && !to)
-                to = xcb_keycode_t(first + i);
-        }
-        QList<xcb_keysym_t> row(per, 0);
-        row[0] = sym;
-        xcb_change_keyboard_mapping(m_connection, 1, to, quint8(per), row.constData());
-        QList<xcb_keysym_t> none(per, 0);
-        xcb_change_keyboard_mapping(m_connection, 1, from, quint8(per), none.constData());
-        m_saved = QList<xcb_keysym_t>(syms + (from - first) * per, syms + (from - first + 1) * per);
-        m_savedPer = per;
-        std::free(map);
-        sync();
-        return {from, to};
-    }
-    void restoreKey(QPair<xcb_keycode_t, xcb_keycode_t> moved)
-    {
-        xcb_change_keyboard_mapping(m_connection, 1, moved.first, quint8(m_savedPer), m_saved.constData());
-        QList<xcb_keysym_t> none(m_savedPer, 0);
-        xcb_change_keyboard_mapping(m_connection, 1, moved.second, quint8(m_savedPer), none.constData());
-        sync();
-    }
-
-    void sync()
-    {
-        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-    }
-
-private:
-    xcb_connection_t *m_connection = nullptr;
-    xcb_window_t m_root = 0;
-    xcb_key_symbols_t *m_symbols = nullptr;
-    QList<xcb_keysym_t> m_saved;
-    int m_savedPer = 0;
-};
-
-// The modifier NumLock is on, as the server's modifier map says.
-quint16 numLockMask()
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(c);
-    xcb_keycode_t *numLock = xcb_key_symbols_get_keycode(symbols, XK_Num_Lock);
-    xcb_get_modifier_mapping_reply_t *map =
-        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr);
-    quint16 mask = 0;
-    const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map);
-    for (int m = 0; m < 8; ++m)
-        for (int i = 0; i < map->keycodes_per_modifier; ++i)
-            if (numLock && codes[m * map->keycodes_per_modifier + i] == numLock[0])
-                mask = quint16(1u << m);
-    std::free(map);
-    std::free(numLock);
-    xcb_key_symbols_free(symbols);
-    xcb_disconnect(c);
-    return mask;
-}
 
 } // namespace
 
@@ -200,7 +34,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        OtherClient keyboard;
+        X11TestClient keyboard;
         keyboard.setLocks(false, false, m_numLock);
     }
 
@@ -243,7 +77,7 @@ private Q_SLOTS:
         QSignalSpy pressed(&grabber, &HotKeyGrabber::pressed);
         QSignalSpy released(&grabber, &HotKeyGrabber::released);
 
-        OtherClient keyboard;
+        X11TestClient keyboard;
         QVERIFY(keyboard.ok());
         keyboard.setLocks(capsLock, numLock, m_numLock);
         keyboard.type(QList<xcb_keysym_t>(modifiers.cbegin(), modifiers.cend()), key);
@@ -260,7 +94,7 @@ private Q_SLOTS:
     void heldModifiersAreReported()
     {
         X11HotKeyGrabber grabber;
-        OtherClient keyboard;
+        X11TestClient keyboard;
         keyboard.key(XK_Control_L, true);
         keyboard.key(XK_Super_L, true);
         QCOMPARE(grabber.heldModifiers(), HotKeyModifier::Control | HotKeyModifier::Command);
@@ -275,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(grabber.grab(10, {Qt::Key_Down, controlOption}), 0);
         QSignalSpy pressed(&grabber, &HotKeyGrabber::pressed);
         QSignalSpy released(&grabber, &HotKeyGrabber::released);
-        OtherClient keyboard;
+        X11TestClient keyboard;
         keyboard.key(XK_Control_L, true);
         keyboard.key(XK_Alt_L, true);
         keyboard.key(XK_Down, true);
@@ -290,7 +124,7 @@ private Q_SLOTS:
 
     void aCombinationHeldElsewhereIsRefusedAndLogged()
     {
-        OtherClient other;
+        X11TestClient other;
         // The other program holds Control+Alt+B only with NumLock on: the first
         // variants are ours for a moment, and must be given back with the refusal.
         const quint16 controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
@@ -309,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(keys.registeredIds(), (QList<quint32>{1, 5}));
         QCOMPARE(log.texts(), QStringList{QStringLiteral("shortcut 6 could not be registered (status 10)")});
         // Nothing of the refused combination stayed grabbed by us.
-        OtherClient third;
+        X11TestClient third;
         QCOMPARE(third.grab(controlAlt, XK_b), 0);
         third.ungrab(controlAlt, XK_b);
 
@@ -325,7 +159,7 @@ private Q_SLOTS:
         QCOMPARE(grabber.grab(1, {Qt::Key_G, controlOption}), 0);
         QSignalSpy pressed(&grabber, &HotKeyGrabber::pressed);
 
-        OtherClient keyboard;
+        X11TestClient keyboard;
         const auto moved = keyboard.moveKey(XK_g);
         QVERIFY(moved.first != 0 && moved.second != 0);
         const auto restore = qScopeGuard([&] { keyboard.restoreKey(moved); });
@@ -341,7 +175,7 @@ private Q_SLOTS:
 
     void givingUpAGrabFreesTheCombination()
     {
-        OtherClient other;
+        X11TestClient other;
         const quint16 controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
         {
             X11HotKeyGrabber grabber;

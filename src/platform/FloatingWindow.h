@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+
+class QWindow;
+
+// What the desktop needs to know about the program's small floating windows
+// (the Send bubble, the typed-question panel): they belong on every workspace
+// and nowhere in the task bar or pager.
+class FloatingWindow
+{
+public:
+    // Marks a window that the window manager manages as shown on every
+    // workspace and left out of the task bar and the pager. Call it before the
+    // window is first shown. Does nothing off X11.
+    static void keepOnEveryWorkspace(QWindow *window);
+
+    // Whether a translucent window shows its translucency: on X11 only while a
+    // compositing manager runs; elsewhere always. Without it, a rounded window
+    // must cut its corners with a mask.
+    static bool translucencyShows();
+
+    // What a native event that Qt hands to a window says about the keyboard
+    // focus: the window got it or lost it. Keyboard grabs (a hot key held
+    // down) and focus that only follows the pointer do not count. On X11 this
+    // is the server's own word; Qt's active window can flicker while the
+    // window manager hands the focus over.
+    enum class FocusChange { None, Gained, Lost };
+    static FocusChange keyboardFocusChange(const QByteArray &eventType, const void *message);
+    // Whether keyboardFocusChange reports anything on this platform.
+    static bool reportsKeyboardFocus();
+};

@@ -1,0 +1,304 @@
+#pragma once
+
+// A second X client for tests against a real X server: it types and moves the
+// pointer with XTest (what a user's devices would send), grabs keys of its
+// own, changes the keyboard mapping, and reads the input focus.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QtGlobal>
+
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+
+class X11TestClient
+{
+public:
+    X11TestClient()
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        m_symbols = xcb_key_symbols_alloc(m_connection);
+    }
+    ~X11TestClient()
+    {
+        if (m_symbols)
+            xcb_key_symbols_free(m_symbols);
+        xcb_disconnect(m_connection);
+    }
+    bool ok() const { return m_symbols != nullptr; }
+
+    xcb_keycode_t keycode(xcb_keysym_t sym) const
+    {
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, sym);
+        const xcb_keycode_t code = codes ? codes[0] : 0;
+        std::free(codes);
+        return code;
+    }
+    void refreshSymbols()
+    {
+        xcb_key_symbols_free(m_symbols);
+        m_symbols = xcb_key_symbols_alloc(m_connection);
+    }
+
+    void keyCode(xcb_keycode_t code, bool down)
+    {
+        xcb_test_fake_input(m_connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE,
+                            0, 0, 0);
+        sync();
+    }
+    void key(xcb_keysym_t sym, bool down) { keyCode(keycode(sym), down); }
+
+    // Presses the modifiers, taps the key, and lets everything go in reverse order.
+    void type(const QList<xcb_keysym_t> &modifiers, xcb_keysym_t sym, xcb_keycode_t code = 0)
+    {
+        for (const xcb_keysym_t m : modifiers)
+            key(m, true);
+        keyCode(code ? code : keycode(sym), true);
+        keyCode(code ? code : keycode(sym), false);
+        for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
+            key(*it, false);
+    }
+
+    quint16 state() const
+    {
+        xcb_query_pointer_reply_t *reply =
+            xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr);
+        const quint16 mask = reply ? reply->mask : 0;
+        std::free(reply);
+        return mask;
+    }
+
+    // Switches CapsLock and NumLock to the wanted state by pressing their keys.
+    void setLocks(bool caps, bool num, quint16 numLockMask)
+    {
+        if (bool(state() & XCB_MOD_MASK_LOCK) != caps)
+            type({}, XK_Caps_Lock);
+        if (bool(state() & numLockMask) != num)
+            type({}, XK_Num_Lock);
+    }
+
+    int grab(quint16 modifiers, xcb_keysym_t sym)
+    {
+        xcb_generic_error_t *error = xcb_request_check(
+            m_connection, xcb_grab_key_checked(m_connection, 0, m_root, modifiers, keycode(sym), XCB_GRAB_MODE_ASYNC,
+                                               XCB_GRAB_MODE_ASYNC));
+        const int status = error ? error->error_code : 0;
+        std::free(error);
+        return status;
+    }
+    void ungrab(quint16 modifiers, xcb_keysym_t sym)
+    {
+        xcb_ungrab_key(m_connection, keycode(sym), m_root, modifiers);
+        sync();
+    }
+
+    // Maps the key symbol onto another key code; returns the old code and the new one.
+    QPair<xcb_keycode_t, xcb_keycode_t> moveKey(xcb_keysym_t sym)
+    {
+        const xcb_setup_t *setup = xcb_get_setup(m_connection);
+        const int first = setup->min_keycode;
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(
+            m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, quint8(count)), nullptr);
+        const int per = map->keysyms_per_keycode;
+        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+        xcb_keycode_t from = 0;
+        xcb_keycode_t to = 0;
+        for (int i = count - 1; i >= 0; --i) {
+            bool empty = true;
+            for (int j = 0; j < per; ++j) {
+                empty = empty && syms[i * per + j] == 0;
+                if (syms[i * per + j] == sym && !from)
+                    from = xcb_keycode_t(first + i);
+            }
+            if (empty && !to)
+                to = xcb_keycode_t(first + i);
+        }
+        QList<xcb_keysym_t> row(per, 0);
+        row[0] = sym;
+        xcb_change_keyboard_mapping(m_connection, 1, to, quint8(per), row.constData());
+        QList<xcb_keysym_t> none(per, 0);
+        xcb_change_keyboard_mapping(m_connection, 1, from, quint8(per), none.constData());
+        m_saved = QList<xcb_keysym_t>(syms + (from - first) * per, syms + (from - first + 1) * per);
+        m_savedPer = per;
+        std::free(map);
+        sync();
+        return {from, to};
+    }
+    void restoreKey(QPair<xcb_keycode_t, xcb_keycode_t> moved)
+    {
+        xcb_change_keyboard_mapping(m_connection, 1, moved.first, quint8(m_savedPer), m_saved.constData());
+        QList<xcb_keysym_t> none(m_savedPer, 0);
+        xcb_change_keyboard_mapping(m_connection, 1, moved.second, quint8(m_savedPer), none.constData());
+        sync();
+    }
+
+    // Moves the pointer to a point of the root window, as a mouse would.
+    void moveTo(int x, int y)
+    {
+        xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(x), qint16(y), 0);
+        sync();
+    }
+    void click(int x, int y, quint8 button = 1)
+    {
+        moveTo(x, y);
+        xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+        xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+    }
+
+    // The window that has the keyboard focus.
+    xcb_window_t inputFocus() const
+    {
+        xcb_get_input_focus_reply_t *reply =
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+        const xcb_window_t focus = reply ? reply->focus : XCB_NONE;
+        std::free(reply);
+        return focus;
+    }
+    // The window manager's active window (_NET_ACTIVE_WINDOW), XCB_NONE when none.
+    xcb_window_t activeWindow() const { return property32(m_root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW); }
+
+    // A 32-bit property of a window (a window id or a number); 0 when it is not set.
+    quint32 property32(xcb_window_t window, const char *name, xcb_atom_t type) const
+    {
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 1, quint16(qstrlen(name)), name), nullptr);
+        if (!atom)
+            return 0;
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, atom->atom, type, 0, 1), nullptr);
+        std::free(atom);
+        quint32 value = 0;
+        if (reply && xcb_get_property_value_length(reply) == 4)
+            value = *static_cast<const quint32 *>(xcb_get_property_value(reply));
+        std::free(reply);
+        return value;
+    }
+    // The WM_CLASS property: instance and class name, each ending in a zero byte.
+    QByteArray windowClass(xcb_window_t window) const
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+            nullptr);
+        QByteArray value;
+        if (reply)
+            value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
+        std::free(reply);
+        return value;
+    }
+    bool exists(xcb_window_t window) const
+    {
+        xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+        const bool found = reply != nullptr;
+        std::free(reply);
+        return found;
+    }
+    // Whether window is the given top-level window or lies inside it.
+    bool isWithin(xcb_window_t window, xcb_window_t topLevel) const
+    {
+        while (window != XCB_NONE && window != m_root) {
+            if (window == topLevel)
+                return true;
+            xcb_query_tree_reply_t *tree =
+                xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
+            window = tree ? tree->parent : XCB_NONE;
+            std::free(tree);
+        }
+        return false;
+    }
+
+    void sync()
+    {
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_key_symbols_t *m_symbols = nullptr;
+    QList<xcb_keysym_t> m_saved;
+    int m_savedPer = 0;
+};
+
+// The modifier NumLock is on, as the server's modifier map says.
+inline quint16 numLockMask()
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(c);
+    xcb_keycode_t *numLock = xcb_key_symbols_get_keycode(symbols, XK_Num_Lock);
+    xcb_get_modifier_mapping_reply_t *map =
+        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr);
+    quint16 mask = 0;
+    const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map);
+    for (int m = 0; m < 8; ++m)
+        for (int i = 0; i < map->keycodes_per_modifier; ++i)
+            if (numLock && codes[m * map->keycodes_per_modifier + i] == numLock[0])
+                mask = quint16(1u << m);
+    std::free(map);
+    std::free(numLock);
+    xcb_key_symbols_free(symbols);
+    xcb_disconnect(c);
+    return mask;
+}
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+// Another application with the keyboard: an xterm that the window manager
+// activates. Stopped when the object goes.
+class ForeignApplication
+{
+public:
+    ForeignApplication()
+    {
+        m_process.start(QStringLiteral("xterm"), {QStringLiteral("-geometry"), QStringLiteral("60x8+40+700"),
+                                                  QStringLiteral("-e"), QStringLiteral("sleep"),
+                                                  QStringLiteral("600")});
+    }
+    ~ForeignApplication()
+    {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+        // The window manager moves the focus elsewhere once the window is gone:
+        // the next test must not start before.
+        QElapsedTimer timer;
+        timer.start();
+        while (m_client && m_window != XCB_NONE && timer.elapsed() < 3000 && m_client->exists(m_window))
+            QThread::msleep(20);
+    }
+
+    // Waits until the window manager has made the xterm's window active; that
+    // window, or XCB_NONE.
+    xcb_window_t waitUntilActive(const X11TestClient &client, int timeoutMs = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            if (const xcb_window_t active = client.activeWindow();
+                active != XCB_NONE && client.windowClass(active).contains("XTerm")) {
+                m_client = &client;
+                m_window = active;
+                return active;
+            }
+            QThread::msleep(20);
+        }
+        return XCB_NONE;
+    }
+
+private:
+    QProcess m_process;
+    const X11TestClient *m_client = nullptr;
+    xcb_window_t m_window = XCB_NONE;
+};
