@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -230,16 +231,31 @@ private Q_SLOTS:
         QCOMPARE(f.field()->placeholderText(), QStringLiteral("Ask, or tell Brindlark what you're working on\u2026"));
     }
 
-    void rightToLeftLaysTheRowOutMirrored()
+    // Run again in a child whose preferred language is written right to left.
+    void aRightToLeftLanguageMirrorsTheRow()
     {
-        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        if (qEnvironmentVariableIsSet("BRINDLARK_RTL_CHILD")) {
+            Fixture f;
+            f.tell.show();
+            QCOMPARE(f.tell.panel()->layoutDirection(), Qt::RightToLeft);
+            // The badge is on the right, the field to its left.
+            QVERIFY(f.field()->geometry().right() < TellView::width - TellView::padding - 30);
+            return;
+        }
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BRINDLARK_RTL_CHILD"), QStringLiteral("1"));
+        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("ar"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                     QStringLiteral("aRightToLeftLanguageMirrorsTheRow")});
+        QVERIFY(child.waitForFinished(30000));
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+
         Fixture f;
         f.tell.show();
-        const Qt::LayoutDirection direction = f.tell.panel()->layoutDirection();
-        const int fieldRight = f.field()->geometry().right();
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-        QCOMPARE(direction, Qt::RightToLeft);
-        QVERIFY(fieldRight < TellView::width - TellView::padding - 30); // the badge is on the right
+        QCOMPARE(f.tell.panel()->layoutDirection(), Qt::LeftToRight);
     }
 };
 

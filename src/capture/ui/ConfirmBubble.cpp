@@ -2,6 +2,7 @@
 
 #include "capture/ui/BubblePanel.h"
 #include "capture/ui/BubbleView.h"
+#include "core/AppLanguage.h"
 #include "platform/TimerSource.h"
 
 #include <QPropertyAnimation>
@@ -42,6 +43,7 @@ void ConfirmBubble::show(const QPoint &pointer, double expirySeconds, std::funct
     m_onConfirm = std::move(onConfirm);
 
     auto *panel = new BubblePanel;
+    panel->setLayoutDirection(AppLanguage::appLayoutDirection());
     connect(panel->button(), &QAbstractButton::clicked, this, &ConfirmBubble::click);
     panel->move(placement(pointer, panel->size(), ScreenArea::current()));
     panel->setWindowOpacity(0.0);

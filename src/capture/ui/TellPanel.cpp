@@ -2,6 +2,7 @@
 
 #include "capture/ui/KeyPanel.h"
 #include "capture/ui/TellView.h"
+#include "core/AppLanguage.h"
 #include "platform/FloatingWindow.h"
 #include "platform/TimerSource.h"
 
@@ -53,6 +54,7 @@ void TellPanel::show()
     close();
 
     auto *panel = new KeyPanel;
+    panel->setLayoutDirection(AppLanguage::appLayoutDirection());
     auto *view = new TellView(panel);
     view->setNotes(m_notes);
     auto *layout = new QVBoxLayout(panel);
