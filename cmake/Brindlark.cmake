@@ -5,6 +5,24 @@ if(BRINDLARK_WERROR)
   list(APPEND BRINDLARK_WARNINGS -Werror)
 endif()
 
+# brindlark_moc_when_files_change(<target> <files...>)
+# With Ninja, CMake 3.25 reruns moc only when a file it scanned before changes: a
+# header added later (a pull, a rebase) is never scanned and its Q_OBJECT class
+# fails to link. When the target's list of files changes, drop moc's time stamp so
+# the next build scans everything again.
+function(brindlark_moc_when_files_change target)
+  string(REPLACE ";" "\n" listing "${ARGN}")
+  set(record ${CMAKE_CURRENT_BINARY_DIR}/${target}_files.txt)
+  set(previous "")
+  if(EXISTS ${record})
+    file(READ ${record} previous)
+  endif()
+  if(NOT previous STREQUAL "${listing}\n")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    file(WRITE ${record} "${listing}\n")
+  endif()
+endfunction()
+
 # brindlark_library(<name> [DIR <dir>] [DEPS <targets...>])
 # Builds every .cpp/.h in <dir> (default: the current folder, not recursive) as
 # the static library brindlark_<name>. DEPS lists exactly what it may use.
@@ -28,6 +46,7 @@ function(brindlark_library name)
   target_compile_options(brindlark_${name} PRIVATE ${BRINDLARK_WARNINGS})
   target_compile_definitions(brindlark_${name} PUBLIC QT_NO_KEYWORDS)
   target_link_libraries(brindlark_${name} PUBLIC ${ARG_DEPS})
+  brindlark_moc_when_files_change(brindlark_${name} ${sources} ${headers})
 endfunction()
 
 # brindlark_tests(<label> LIBS <targets...> [ENV <VAR=value...>] [DESKTOP <needs...>])
