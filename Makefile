@@ -4,8 +4,11 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# CI treats warnings as errors; said every time so a build folder never keeps the other setting.
 ifeq ($(CI),true)
   CMAKE_FLAGS += -DBRINDLARK_WERROR=ON
+else
+  CMAKE_FLAGS += -DBRINDLARK_WERROR=OFF
 endif
 
 .PHONY: all deps configure build run test bench fuzz clean
