@@ -110,7 +110,7 @@ void AppModel::setAPIKey(const QString &typed)
                                          "unavailable. Unlock it and try again."));
     }
 
-    if (!key.isEmpty() && hasAPIKey())
+    if (written && hasAPIKey())
         setEngineKind(EngineKind::ApiKey);
     pushState();
     firstSwitchOn();
