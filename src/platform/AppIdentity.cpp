@@ -1,7 +1,8 @@
 #include "platform/AppIdentity.h"
 
+#include "platform/DesktopEntry.h"
+
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -23,37 +24,6 @@ QString stripDesktopSuffix(QString name)
     if (name.endsWith(QLatin1String(".desktop")))
         name.chop(8);
     return name;
-}
-
-// The [Desktop Entry] keys this class needs; localized variants are skipped.
-QHash<QString, QString> readDesktopEntry(const QString &path)
-{
-    QHash<QString, QString> keys;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return keys;
-    bool inEntry = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            if (inEntry)
-                break;
-            inEntry = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inEntry)
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const QString key = line.left(eq).trimmed();
-        if (key.contains(QLatin1Char('[')))
-            continue;
-        keys.insert(key, line.mid(eq + 1).trimmed());
-    }
-    return keys;
 }
 
 } // namespace
@@ -128,14 +98,16 @@ void AppIdentity::refreshIfChanged()
             const QString id = stripDesktopSuffix(path.mid(root.size()).replace(QLatin1Char('/'), QLatin1Char('-')));
             if (m_byId.contains(id))
                 continue; // an earlier folder's file wins
-            const QHash<QString, QString> keys = readDesktopEntry(path);
+            const std::optional<DesktopEntry> file = DesktopEntry::load(path);
+            if (!file)
+                continue;
             Entry entry;
             entry.id = id;
-            entry.name = keys.value(QStringLiteral("Name"));
-            entry.startupWMClass = keys.value(QStringLiteral("StartupWMClass"));
-            entry.terminal = keys.value(QStringLiteral("Categories")).split(QLatin1Char(';')).contains(QLatin1String("TerminalEmulator"));
+            entry.name = file->name();
+            entry.startupWMClass = file->value(QStringLiteral("StartupWMClass"));
+            entry.terminal = file->value(QStringLiteral("Categories")).split(QLatin1Char(';')).contains(QLatin1String("TerminalEmulator"));
             m_byId.insert(id, entry);
-            if (keys.value(QStringLiteral("Hidden")) == QLatin1String("true"))
+            if (file->value(QStringLiteral("Hidden")) == QLatin1String("true"))
                 continue;
             if (!entry.startupWMClass.isEmpty() && !m_idByWMClass.contains(entry.startupWMClass))
                 m_idByWMClass.insert(entry.startupWMClass, id);
