@@ -79,14 +79,7 @@ public:
         friend bool operator==(const Outcome &, const Outcome &) = default;
     };
 
-    struct Services
-    {
-        AccessibilityBackend &accessibility;
-        Pasteboard &pasteboard;
-        OwnClipboard &ownClipboard;
-        KeySender &keys;
-        FrontmostApp &frontmost;
-    };
+    using Services = CopyRoute::Platform;
 
     // How many elements, the focused one and its ancestors, are asked for a selection.
     static constexpr int searchedElements = 10;

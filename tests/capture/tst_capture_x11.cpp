@@ -36,6 +36,26 @@ QString describe(const QList<Trigger> &triggers)
     return parts.join(QLatin1Char(' '));
 }
 
+// The reader with the real platform and the key sender of the test's choice.
+template<typename Keys>
+struct ReaderRig
+{
+    explicit ReaderRig(X11Connection &x11)
+        : pasteboard(&x11)
+        , frontmost(x11, identity)
+    {
+    }
+    std::tuple<QtPasteboard &, Keys &, SelectionReader &> parts() { return {pasteboard, keys, reader}; }
+
+    AtspiBackend accessibility;
+    QtPasteboard pasteboard;
+    OwnClipboard own{pasteboard};
+    Keys keys;
+    AppIdentity identity;
+    X11FrontmostApp frontmost;
+    SelectionReader reader{{accessibility, pasteboard, own, keys, frontmost}};
+};
+
 } // namespace
 
 class TestCaptureX11 : public QObject
@@ -224,13 +244,8 @@ private Q_SLOTS:
         const qint64 pid = window->processId();
         const QRect frame = m_driver->windowOf(pid);
 
-        AtspiBackend accessibility;
-        QtPasteboard pasteboard(m_x11.get());
-        OwnClipboard own(pasteboard);
-        FakeKeySender keys;
-        AppIdentity identity;
-        X11FrontmostApp frontmost(*m_x11, identity);
-        SelectionReader reader({accessibility, pasteboard, own, keys, frontmost});
+        ReaderRig<FakeKeySender> rig(*m_x11);
+        auto [pasteboard, keys, reader] = rig.parts();
 
         std::optional<Outcome> outcome;
         reader.read(pid, {}, [&outcome](const Outcome &o) { outcome = o; });
@@ -250,13 +265,8 @@ private Q_SLOTS:
     {
         QProcess *window = selectionWindow({"--password"});
         QVERIFY(window);
-        AtspiBackend accessibility;
-        QtPasteboard pasteboard(m_x11.get());
-        OwnClipboard own(pasteboard);
-        FakeKeySender keys;
-        AppIdentity identity;
-        X11FrontmostApp frontmost(*m_x11, identity);
-        SelectionReader reader({accessibility, pasteboard, own, keys, frontmost});
+        ReaderRig<FakeKeySender> rig(*m_x11);
+        auto [pasteboard, keys, reader] = rig.parts();
 
         SelectionReader::Options options;
         options.allowClipboard = true;
@@ -273,13 +283,8 @@ private Q_SLOTS:
         QVERIFY(term);
         const QRect window = m_driver->windowOf(term->processId());
 
-        AtspiBackend accessibility;
-        QtPasteboard pasteboard(m_x11.get());
-        OwnClipboard own(pasteboard);
-        FakeKeySender keys;
-        AppIdentity identity;
-        X11FrontmostApp frontmost(*m_x11, identity);
-        SelectionReader reader({accessibility, pasteboard, own, keys, frontmost});
+        ReaderRig<FakeKeySender> rig(*m_x11);
+        auto [pasteboard, keys, reader] = rig.parts();
 
         // A double click on the second word ("primary": columns 10 to 16, 6 pixels each),
         // again until the terminal has drawn its text and selects it.
@@ -324,13 +329,8 @@ private Q_SLOTS:
         const qint64 pid = window->processId();
         QTRY_COMPARE_WITH_TIMEOUT(m_driver->activePid(), pid, 5000);
 
-        AtspiBackend accessibility;
-        QtPasteboard pasteboard(m_x11.get());
-        OwnClipboard own(pasteboard);
-        XTestKeySender keys;
-        AppIdentity identity;
-        X11FrontmostApp frontmost(*m_x11, identity);
-        SelectionReader reader({accessibility, pasteboard, own, keys, frontmost});
+        ReaderRig<XTestKeySender> rig(*m_x11);
+        auto [pasteboard, keys, reader] = rig.parts();
 
         SelectionReader::Options options;
         options.allowClipboard = true;

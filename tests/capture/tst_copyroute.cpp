@@ -25,7 +25,7 @@ struct Rig
     FakeFrontmostApp frontmost;
     QObject mainContext;
     MainThreadCall mainThread{&mainContext};
-    CopyRoute route{{ax, pasteboard, own, keys, frontmost, mainThread, [this](int ms) { sleep(ms); }}};
+    CopyRoute route{{ax, pasteboard, own, keys, frontmost}, mainThread, [this](int ms) { sleep(ms); }};
 
     std::optional<Pasteboard::Snapshot> appCopies = Pasteboard::Snapshot{{plain, "selected words"}};
     qint64 copyDelayMs = 30;
