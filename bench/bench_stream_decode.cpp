@@ -94,35 +94,32 @@ qsizetype decode(SseLineReader &reader, StreamEventDecoder &decoder, qsizetype f
 
 using Clock = std::chrono::steady_clock;
 
-void BM_FirstTenth(benchmark::State &state)
+// One pass over the whole stream, timing its first and its last tenth: both are read
+// as cold as a real stream is, so only a cost that grows with the answer can set them apart.
+void BM_Tenths(benchmark::State &state)
 {
     const Recording &r = recording();
+    double firstSeconds = 0;
+    double lastSeconds = 0;
     for (auto _ : state) {
         SseLineReader reader;
         StreamEventDecoder decoder;
         const auto start = Clock::now();
         benchmark::DoNotOptimize(decode(reader, decoder, 0, r.firstTenthEnd));
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    state.SetItemsProcessed(state.iterations() * r.firstTenthEvents);
-}
-BENCHMARK(BM_FirstTenth)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-// The last tenth, after the decoder has been through the first nine tenths.
-void BM_LastTenth(benchmark::State &state)
-{
-    const Recording &r = recording();
-    for (auto _ : state) {
-        SseLineReader reader;
-        StreamEventDecoder decoder;
-        benchmark::DoNotOptimize(decode(reader, decoder, 0, r.lastTenthStart));
-        const auto start = Clock::now();
+        const auto firstDone = Clock::now();
+        benchmark::DoNotOptimize(decode(reader, decoder, r.firstTenthEnd, r.lastTenthStart));
+        const auto lastStart = Clock::now();
         benchmark::DoNotOptimize(decode(reader, decoder, r.lastTenthStart, r.bytes.size()));
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        const auto end = Clock::now();
+        firstSeconds += std::chrono::duration<double>(firstDone - start).count();
+        lastSeconds += std::chrono::duration<double>(end - lastStart).count();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    state.SetItemsProcessed(state.iterations() * r.lastTenthEvents);
+    const double iterations = double(state.iterations());
+    state.counters["first_ns_per_event"] = firstSeconds * 1e9 / iterations / r.firstTenthEvents;
+    state.counters["last_ns_per_event"] = lastSeconds * 1e9 / iterations / r.lastTenthEvents;
 }
-BENCHMARK(BM_LastTenth)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Tenths)->UseManualTime()->Repetitions(7)->Unit(benchmark::kMillisecond);
 
 void BM_WholeDecode(benchmark::State &state)
 {
@@ -134,7 +131,7 @@ void BM_WholeDecode(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * r.bytes.size());
 }
-BENCHMARK(BM_WholeDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeDecode)->Repetitions(7)->Unit(benchmark::kMillisecond);
 
 // The reference: only the JSON of each data line, parsed with QJsonDocument.
 void BM_JsonParseOnly(benchmark::State &state)
@@ -148,19 +145,40 @@ void BM_JsonParseOnly(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * r.bytes.size());
 }
-BENCHMARK(BM_JsonParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonParseOnly)->Repetitions(7)->Unit(benchmark::kMillisecond);
 
-// Keeps the real time per iteration of every run, in nanoseconds, for the ratios.
+// Keeps the shortest real time per iteration of each benchmark's repetitions, in
+// nanoseconds, for the ratios: the minimum is the measure least moved by other load.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime()
-                                          * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond)
-                                          / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            for (const char *counter : {"first_ns_per_event", "last_ns_per_event"}) {
+                const auto value = run.counters.find(counter);
+                if (value == run.counters.end())
+                    continue;
+                const auto known = times.find(counter);
+                if (known == times.end() || value->second.value < known->second)
+                    times[counter] = value->second.value;
+            }
+        }
+        std::vector<Run> shown; // the console shows the aggregates only
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration) {
+                shown.push_back(run);
+                continue;
+            }
+            const double ns = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond)
+                              / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const auto known = times.find(run.run_name.function_name);
+            if (known == times.end() || ns < known->second)
+                times[run.run_name.function_name] = ns;
+        }
+        ConsoleReporter::ReportRuns(shown);
     }
     std::map<std::string, double> times;
 };
@@ -173,19 +191,18 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     const Recording &r = recording();
+    std::printf("ratios use the fastest of each benchmark's repetitions\n");
     std::printf("stream: %lld bytes, %lld data lines; first tenth %d events, last tenth %d events\n",
                 (long long)r.bytes.size(), (long long)r.jsonPayloads.size(), r.firstTenthEvents,
                 r.lastTenthEvents);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto time = [&](const char *prefix) {
-        for (const auto &[name, ns] : reporter.times)
-            if (name.rfind(prefix, 0) == 0)
-                return ns;
-        return 0.0;
+    auto time = [&](const char *name) {
+        const auto found = reporter.times.find(name);
+        return found == reporter.times.end() ? 0.0 : found->second;
     };
-    const double first = time("BM_FirstTenth") / r.firstTenthEvents;
-    const double last = time("BM_LastTenth") / r.lastTenthEvents;
+    const double first = time("first_ns_per_event");
+    const double last = time("last_ns_per_event");
     const double whole = time("BM_WholeDecode");
     const double json = time("BM_JsonParseOnly");
     if (first > 0 && json > 0) {

@@ -4,20 +4,22 @@
 
 namespace {
 
+// Looked up by reference into the parsed document: a stream decodes tens of thousands
+// of these objects, and a copied value per key would cost as much as the rest.
 std::optional<QString> textOf(const QJsonObject &object, QLatin1StringView key)
 {
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
+    const auto found = object.constFind(key);
+    if (found == object.constEnd() || !found->isString())
         return std::nullopt;
-    return value.toString();
+    return found->toString();
 }
 
 std::optional<QJsonObject> objectOf(const QJsonObject &object, QLatin1StringView key)
 {
-    const QJsonValue value = object.value(key);
-    if (!value.isObject())
+    const auto found = object.constFind(key);
+    if (found == object.constEnd() || !found->isObject())
         return std::nullopt;
-    return value.toObject();
+    return found->toObject();
 }
 
 DecodedEvents blockStart(const QJsonObject &object, bool &sawText)
