@@ -1,0 +1,150 @@
+#include "balloon/ui/MarkdownView.h"
+
+#include "balloon/MarkdownParser.h"
+#include "balloon/TextScale.h"
+#include "balloon/ui/MarkdownBlocks.h"
+#include "engines/CalloutLabels.h"
+#include "platform/Appearance.h"
+#include "platform/Log.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+
+namespace {
+
+constexpr int kBlockSpacing = 13;
+
+const Logger &viewLogger()
+{
+    static const Logger logger(QStringLiteral("markdown-view"));
+    return logger;
+}
+
+} // namespace
+
+MarkdownView::MarkdownView(QWidget *parent)
+    : QWidget(parent)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+
+    m_context.dark = Appearance::shared().isDark();
+    m_context.scale = TextScale::of(this);
+    m_context.openLink = [this](const QUrl &url) {
+        if (!opensLink(url)) {
+            viewLogger().info(QStringLiteral("link not opened: scheme %1"), {Logger::pub(url.scheme())});
+            Q_EMIT linkRefused(url);
+            return;
+        }
+        QDesktopServices::openUrl(url);
+    };
+    m_blocks = new MarkdownBlocks(kBlockSpacing, m_context, 1.0, this);
+    connect(&Appearance::shared(), &Appearance::darkChanged, this, &MarkdownView::followAppearance);
+}
+
+MarkdownView::~MarkdownView() = default;
+
+bool MarkdownView::opensLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"));
+}
+
+const QList<MDBlock> &MarkdownView::blocks() const
+{
+    return m_blocks->blocks();
+}
+
+void MarkdownView::setText(const QString &text)
+{
+    m_text = text;
+    const qreal scale = TextScale::of(this);
+    if (scale != m_context.scale) {
+        m_context.scale = scale;
+        restyleAll();
+    }
+    const Qt::LayoutDirection direction = isMostlyRightToLeft(text) ? Qt::RightToLeft : Qt::LeftToRight;
+    if (direction != layoutDirection())
+        setLayoutDirection(direction);
+    m_blocks->setBlocks(MarkdownParser::parseText(text));
+    updateGeometry();
+}
+
+void MarkdownView::setTextScale(qreal scale)
+{
+    TextScale::set(this, scale);
+    if (scale == m_context.scale)
+        return;
+    m_context.scale = scale;
+    restyleAll();
+}
+
+void MarkdownView::setClipboard(OwnClipboard *clipboard)
+{
+    m_context.clipboard = clipboard;
+    restyleAll();
+}
+
+void MarkdownView::setTimerSource(TimerSource *timers)
+{
+    m_context.timers = timers;
+}
+
+void MarkdownView::setReduceMotion(std::optional<bool> reduce)
+{
+    m_context.reduceMotion = reduce;
+}
+
+void MarkdownView::followAppearance(bool dark)
+{
+    if (dark == m_context.dark)
+        return;
+    m_context.dark = dark;
+    restyleAll();
+}
+
+void MarkdownView::restyleAll()
+{
+    m_blocks->restyle();
+    updateGeometry();
+    update();
+}
+
+int MarkdownView::heightForWidth(int width) const
+{
+    return m_blocks->heightForWidth(width);
+}
+
+QSize MarkdownView::sizeHint() const
+{
+    const QSize blocks = m_blocks->sizeHint();
+    return {blocks.width(), width() > 0 ? heightForWidth(width()) : blocks.height()};
+}
+
+QSize MarkdownView::minimumSizeHint() const
+{
+    return {0, 0};
+}
+
+void MarkdownView::layoutBlocks()
+{
+    m_blocks->setGeometry(0, 0, width(), m_blocks->heightForWidth(width()));
+}
+
+bool MarkdownView::event(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest) {
+        layoutBlocks();
+        updateGeometry();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void MarkdownView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutBlocks();
+}

@@ -1,0 +1,314 @@
+#include "balloon/ui/RichTextView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <cmath>
+
+RichTextView::RichTextView(const BlockContext &context, qreal opacity, QWidget *parent)
+    : BlockWidget(context, opacity, parent)
+{
+    m_document.setUndoRedoEnabled(false);
+    m_document.setDocumentMargin(0);
+    setMouseTracking(true);
+    connect(this, &RichTextView::linkActivated, this, [this](const QString &href) {
+        if (this->context().openLink)
+            this->context().openLink(QUrl(href));
+    });
+}
+
+void RichTextView::setContent(const StyledText &text, const Options &options)
+{
+    m_text = text;
+    m_options = options;
+    m_anchor = m_position = 0;
+    setFocusPolicy(options.selectable ? Qt::ClickFocus : Qt::NoFocus);
+    setCursor(options.selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
+    setAccessibleName(text.text.left(2000));
+    fill();
+}
+
+void RichTextView::fill()
+{
+    m_document.clear();
+    m_laidOutWidth = -2;
+    m_naturalWidth = -1;
+
+    // The answer's direction decides the side text stands on; each paragraph
+    // still takes its own reading direction from its first strong letter.
+    const Qt::Alignment alignment = Qt::AlignAbsolute | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+    QTextOption option;
+    option.setWrapMode(m_options.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setAlignment(alignment);
+    if (m_options.tabWidth > 0)
+        option.setTabStopDistance(m_options.tabWidth);
+    m_document.setDefaultTextOption(option);
+
+    QTextCursor cursor(&m_document);
+    QTextBlockFormat blockFormat;
+    blockFormat.setAlignment(alignment);
+    if (m_options.lineSpacing > 0)
+        blockFormat.setLineHeight(m_options.lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    cursor.setBlockFormat(blockFormat);
+
+    // An empty text keeps the height of one line of its font.
+    if (!m_text.formats.isEmpty()) {
+        m_document.setDefaultFont(m_text.formats.first().format.font());
+        cursor.setBlockCharFormat(m_text.formats.first().format);
+    }
+    for (const QTextLayout::FormatRange &range : std::as_const(m_text.formats))
+        cursor.insertText(m_text.text.mid(range.start, range.length), range.format);
+    contentChanged();
+    update();
+}
+
+void RichTextView::layOutFor(int textWidth) const
+{
+    const int target = m_options.wrap ? qMax(textWidth, 1) : -1;
+    if (target == m_laidOutWidth)
+        return;
+    m_document.setTextWidth(target);
+    m_laidOutWidth = target;
+}
+
+int RichTextView::documentHeight() const
+{
+    qreal height = m_document.size().height();
+    // Line spacing goes between lines; the document also adds it under the last one.
+    if (m_options.lineSpacing > 0 && !m_text.text.isEmpty())
+        height -= m_options.lineSpacing;
+    return int(std::ceil(height - 0.01));
+}
+
+int RichTextView::measureHeight(int width) const
+{
+    const QMargins margins = contentsMargins();
+    layOutFor(width - margins.left() - margins.right());
+    return documentHeight() + margins.top() + margins.bottom();
+}
+
+int RichTextView::naturalWidth() const
+{
+    if (m_naturalWidth < 0) {
+        const int before = m_laidOutWidth;
+        m_document.setTextWidth(-1);
+        m_laidOutWidth = -1;
+        m_naturalWidth = int(std::ceil(m_document.idealWidth() - 0.01));
+        if (m_options.wrap && before > 0)
+            layOutFor(before);
+    }
+    const QMargins margins = contentsMargins();
+    return m_naturalWidth + margins.left() + margins.right();
+}
+
+int RichTextView::firstBaseline() const
+{
+    layOutFor(contentsRect().width());
+    const QTextBlock first = m_document.firstBlock();
+    const QTextLayout *layout = first.layout();
+    if (!layout || layout->lineCount() == 0)
+        return contentsMargins().top();
+    const QTextLine line = layout->lineAt(0);
+    const QRectF blockRect = m_document.documentLayout()->blockBoundingRect(first);
+    return contentsMargins().top() + int(std::lround(blockRect.top() + line.y() + line.ascent()));
+}
+
+QPoint RichTextView::textOrigin() const
+{
+    return contentsRect().topLeft();
+}
+
+int RichTextView::positionAt(const QPoint &point) const
+{
+    layOutFor(contentsRect().width());
+    const int position = m_document.documentLayout()->hitTest(point - textOrigin(), Qt::FuzzyHit);
+    return qMax(position, 0);
+}
+
+QString RichTextView::anchorAt(const QPoint &point) const
+{
+    layOutFor(contentsRect().width());
+    return m_document.documentLayout()->anchorAt(point - textOrigin());
+}
+
+QString RichTextView::selectedText() const
+{
+    if (!hasSelection())
+        return {};
+    QTextCursor cursor(&m_document);
+    cursor.setPosition(m_anchor);
+    cursor.setPosition(m_position, QTextCursor::KeepAnchor);
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
+
+void RichTextView::selectAll()
+{
+    if (!m_options.selectable)
+        return;
+    QTextCursor cursor(&m_document);
+    cursor.movePosition(QTextCursor::End);
+    m_anchor = 0;
+    m_position = cursor.position();
+    update();
+}
+
+void RichTextView::clearSelection()
+{
+    if (!hasSelection())
+        return;
+    m_anchor = m_position;
+    update();
+}
+
+void RichTextView::copySelection() const
+{
+    if (hasSelection())
+        QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void RichTextView::paintEvent(QPaintEvent *event)
+{
+    layOutFor(contentsRect().width());
+    QPainter painter(this);
+    const QPoint origin = textOrigin();
+    painter.translate(origin);
+    QAbstractTextDocumentLayout::PaintContext paint;
+    paint.palette = palette();
+    paint.palette.setColor(QPalette::Text, color(Palette::ink()));
+    paint.clip = QRectF(event->rect().translated(-origin));
+    if (hasSelection()) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = QTextCursor(&m_document);
+        selection.cursor.setPosition(m_anchor);
+        selection.cursor.setPosition(m_position, QTextCursor::KeepAnchor);
+        selection.format.setBackground(palette().brush(QPalette::Active, QPalette::Highlight));
+        selection.format.setForeground(palette().brush(QPalette::Active, QPalette::HighlightedText));
+        paint.selections.append(selection);
+    }
+    m_document.documentLayout()->draw(&painter, paint);
+}
+
+void RichTextView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    m_pressedLink = anchorAt(point);
+    m_pressPoint = point;
+    if (!m_options.selectable) {
+        if (m_pressedLink.isEmpty())
+            event->ignore();
+        return;
+    }
+    const int position = positionAt(point);
+    if (!(event->modifiers() & Qt::ShiftModifier))
+        m_anchor = position;
+    m_position = position;
+    m_selecting = true;
+    setFocus(Qt::MouseFocusReason);
+    update();
+}
+
+void RichTextView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint point = event->position().toPoint();
+    if (m_selecting && (event->buttons() & Qt::LeftButton)) {
+        const int position = positionAt(point);
+        if (position != m_position) {
+            m_position = position;
+            update();
+        }
+        return;
+    }
+    if (!anchorAt(point).isEmpty())
+        setCursor(Qt::PointingHandCursor);
+    else
+        setCursor(m_options.selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
+    event->ignore();
+}
+
+void RichTextView::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_selecting = false;
+    const QPoint point = event->position().toPoint();
+    const bool click = (point - m_pressPoint).manhattanLength() < QApplication::startDragDistance();
+    const QString link = std::exchange(m_pressedLink, QString());
+    if (event->button() == Qt::LeftButton && click && !link.isEmpty() && anchorAt(point) == link) {
+        clearSelection();
+        Q_EMIT linkActivated(link);
+        return;
+    }
+    if (!m_options.selectable)
+        event->ignore();
+}
+
+void RichTextView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!m_options.selectable || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    QTextCursor cursor(&m_document);
+    cursor.setPosition(positionAt(event->position().toPoint()));
+    cursor.select(QTextCursor::WordUnderCursor);
+    m_anchor = cursor.anchor();
+    m_position = cursor.position();
+    m_selecting = false;
+    update();
+}
+
+void RichTextView::keyPressEvent(QKeyEvent *event)
+{
+    if (m_options.selectable && event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return;
+    }
+    if (m_options.selectable && event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
+    BlockWidget::keyPressEvent(event);
+}
+
+void RichTextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_options.selectable) {
+        event->ignore();
+        return;
+    }
+    QMenu menu(this);
+    QAction *copy = menu.addAction(tr("Copy"), this, &RichTextView::copySelection);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(hasSelection());
+    QAction *all = menu.addAction(tr("Select All"), this, &RichTextView::selectAll);
+    all->setShortcut(QKeySequence::SelectAll);
+    menu.exec(event->globalPos());
+}
+
+void RichTextView::focusOutEvent(QFocusEvent *event)
+{
+    // The selection stays while a menu is open or another window is in front.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        clearSelection();
+    BlockWidget::focusOutEvent(event);
+}
+
+void RichTextView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        fill();
+    BlockWidget::changeEvent(event);
+}
