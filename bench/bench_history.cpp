@@ -161,7 +161,7 @@ MemoryIndex &embeddedIndex(const QList<Card> &cards)
     MemoryIndex *&index = indexes[cards.size()];
     if (!index) {
         index = new MemoryIndex();
-        while (index->vectors().size() < cards.size())
+        while (index->vectorCount() < cards.size())
             index->rebuild(cards);
     }
     return *index;
@@ -176,9 +176,10 @@ void BM_CosineLoop(benchmark::State &state)
     const QList<Card> &cards = history();
     MemoryIndex &index = embeddedIndex(cards);
     const std::optional<QList<double>> query = index.embedding()->vector(request);
+    const QHash<QUuid, QList<double>> table = index.vectors();
     QList<const QList<double> *> vectors;
     for (const Card &card : cards)
-        vectors.append(&*index.vectors().constFind(card.id));
+        vectors.append(&*table.constFind(card.id));
     for (auto _ : state) {
         double sum = 0;
         for (const QList<double> *vector : vectors)
@@ -215,6 +216,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // One untimed round of each large allocation first: the allocator's first
+    // growth would otherwise be charged to whichever benchmark happens to run first.
+    for (int i = 0; i < 2; ++i) {
+        QJsonDocument warm = QJsonDocument::fromJson(fileBytes());
+        CardStore store(Clock::system(), folder().dir.path());
+        store.load();
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 
 namespace {
@@ -153,19 +154,32 @@ double MemoryIndex::cosine(const QList<double> *a, const QList<double> *b)
 {
     if (!a || !b || a->isEmpty() || b->isEmpty() || a->size() != b->size())
         return 0;
-    double dot = 0;
-    double aa = 0;
-    double bb = 0;
+    // Four running sums of each kind, so the loop is not one long chain of additions.
+    double dot[4] = {0, 0, 0, 0};
+    double aa[4] = {0, 0, 0, 0};
+    double bb[4] = {0, 0, 0, 0};
     const double *x = a->constData();
     const double *y = b->constData();
-    for (qsizetype i = 0, n = a->size(); i < n; ++i) {
-        dot += x[i] * y[i];
-        aa += x[i] * x[i];
-        bb += y[i] * y[i];
+    const qsizetype n = a->size();
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (int lane = 0; lane < 4; ++lane) {
+            dot[lane] += x[i + lane] * y[i + lane];
+            aa[lane] += x[i + lane] * x[i + lane];
+            bb[lane] += y[i + lane] * y[i + lane];
+        }
     }
-    if (!(aa > 0) || !(bb > 0))
+    for (int lane = 0; i < n; ++i, ++lane) {
+        dot[lane] += x[i] * y[i];
+        aa[lane] += x[i] * x[i];
+        bb[lane] += y[i] * y[i];
+    }
+    const double dotSum = (dot[0] + dot[1]) + (dot[2] + dot[3]);
+    const double aaSum = (aa[0] + aa[1]) + (aa[2] + aa[3]);
+    const double bbSum = (bb[0] + bb[1]) + (bb[2] + bb[3]);
+    if (!(aaSum > 0) || !(bbSum > 0))
         return 0;
-    return dot / (std::sqrt(aa) * std::sqrt(bb));
+    return dotSum / (std::sqrt(aaSum) * std::sqrt(bbSum));
 }
 
 double MemoryIndex::cosine(const std::optional<QList<double>> &a, const std::optional<QList<double>> &b)
@@ -217,95 +231,272 @@ QString MemoryIndex::keyOf(const QString &name) const
     return key;
 }
 
+int MemoryIndex::intern(const QString &key)
+{
+    const auto it = m_keyIndex.constFind(key);
+    if (it != m_keyIndex.constEnd())
+        return *it;
+    const int id = int(m_keyTable.size());
+    m_keyTable.append(key);
+    m_keyIndex.insert(key, id);
+    return id;
+}
+
+namespace {
+
+// The very same list (shared, not a copy with equal contents): keys made from it still hold.
+bool sameList(const std::optional<QStringList> &a, const std::optional<QStringList> &b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || (a->size() == b->size() && (a->isEmpty() || a->constData() == b->constData()));
+}
+
+bool sameText(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && a.constData() == b.constData();
+}
+
+} // namespace
+
+qsizetype MemoryIndex::locate(const QUuid &id, qsizetype position, qsizetype &offset) const
+{
+    // Between two looks the list mostly stays in order (cards appended, the
+    // oldest trimmed, a few deleted): try where the last card was found first.
+    const qsizetype guess = position + offset;
+    if (guess >= 0 && guess < m_entries.size() && m_entries.at(guess).id == id)
+        return guess;
+    // Entries carry consecutive serial numbers, so a serial gives the place.
+    const auto it = m_serialOf.constFind(id);
+    if (it == m_serialOf.constEnd() || m_entries.isEmpty())
+        return -1;
+    const qsizetype found = qsizetype(*it - m_entries.first().serial);
+    if (found < 0 || found >= m_entries.size() || m_entries.at(found).id != id)
+        return -1;
+    offset = found - position;
+    return found;
+}
+
 void MemoryIndex::rebuild(const QList<Card> &cards)
 {
-    // A name seen in no card for a whole rebuild is forgotten, so the cache stays
-    // the size of the history's vocabulary.
-    QHash<QString, QString> keyCache;
-    std::swap(keyCache, m_keyCache);
-    const auto cachedKey = [&](const QString &name) {
-        auto it = keyCache.constFind(name);
-        const QString key = it != keyCache.constEnd() ? *it : topicKey(name);
-        m_keyCache.insert(name, key);
-        return key;
+    // Caches that only grow are emptied when they outgrow what the history uses;
+    // entries then work out their keys again.
+    if (m_keyCache.size() > 4 * (m_names.size() + 1000))
+        m_keyCache.clear();
+    bool rekey = false;
+    if (m_keyTable.size() > 4 * (m_names.size() + 1000)) {
+        m_keyTable.clear();
+        m_keyIndex.clear();
+        rekey = true;
+    }
+
+    QList<Entry> entries;
+    entries.reserve(cards.size());
+    // Ids first met in this rebuild, and where their entry went.
+    QHash<QUuid, qsizetype> fresh;
+    // Card ids by key id, and the name each key was first written as.
+    QList<QList<QUuid>> byKey(m_keyTable.size());
+    QList<QString> firstName(m_keyTable.size());
+    // Which entry each card reads; for a repeated id the first card wins.
+    QList<qsizetype> entryOf(cards.size());
+    const auto file = [&](const Card &card, const QList<int> &keyIds) {
+        for (qsizetype k = 0; k < keyIds.size(); ++k) {
+            const int keyId = keyIds.at(k);
+            if (m_keyTable.at(keyId).isEmpty())
+                continue;
+            if (keyId >= byKey.size()) {
+                byKey.resize(keyId + 1);
+                firstName.resize(keyId + 1);
+            }
+            if (byKey.at(keyId).isEmpty())
+                firstName[keyId] = card.topics->at(k);
+            byKey[keyId].append(card.id);
+        }
     };
+    const auto keyIdsOf = [&](const Card &card) {
+        QList<int> ids;
+        if (card.topics) {
+            ids.reserve(card.topics->size());
+            for (const QString &name : *card.topics)
+                ids.append(intern(keyOf(name)));
+        }
+        return ids;
+    };
+
+    qsizetype offset = 0;
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        const Card &card = cards.at(i);
+        const qsizetype old = locate(card.id, i, offset);
+        const auto seen = old < 0 ? fresh.constFind(card.id) : fresh.constEnd();
+        if ((old >= 0 && m_entries.at(old).taken >= 0) || seen != fresh.constEnd()) {
+            // A repeated id: the first card's entry stands.
+            file(card, keyIdsOf(card));
+            entryOf[i] = old >= 0 ? m_entries.at(old).taken : *seen;
+            continue;
+        }
+        Entry entry;
+        if (old >= 0) {
+            entry = std::move(m_entries[old]);
+            m_entries[old].id = entry.id;
+            m_entries[old].taken = entries.size();
+        } else {
+            entry.id = card.id;
+            entry.serial = m_nextSerial++;
+            fresh.insert(card.id, entries.size());
+        }
+        entry.taken = -1;
+        if (old < 0 || rekey || !sameList(entry.topics, card.topics)) {
+            entry.topics = card.topics;
+            entry.keyIds = keyIdsOf(card);
+        }
+        if (old < 0 || !sameText(entry.snippet, card.snippet)) {
+            // A selection never changes once made; when it did, so does its text.
+            entry.snippet = card.snippet;
+            entry.text = comparisonText(card.snippet);
+        }
+        file(card, entry.keyIds);
+        entryOf[i] = entries.size();
+        entries.append(std::move(entry));
+    }
+    // Serials stay as they were while the order only loses cards at the front and
+    // gains them at the back (a full history trimming itself); anything else numbers
+    // the entries again.
+    bool consecutive = true;
+    for (qsizetype i = 1; i < entries.size() && consecutive; ++i)
+        consecutive = entries.at(i).serial == entries.at(i - 1).serial + 1;
+    if (consecutive) {
+        for (const Entry &gone : std::as_const(m_entries))
+            if (gone.taken < 0)
+                m_serialOf.remove(gone.id);
+        for (auto it = fresh.cbegin(); it != fresh.cend(); ++it)
+            m_serialOf.insert(it.key(), entries.at(it.value()).serial);
+    } else {
+        m_serialOf.clear();
+        m_serialOf.reserve(entries.size());
+        for (Entry &entry : entries) {
+            entry.serial = m_nextSerial++;
+            m_serialOf.insert(entry.id, entry.serial);
+        }
+    }
+    m_entries = std::move(entries);
 
     QHash<QString, QList<QUuid>> cardsByTopic;
     QHash<QString, QString> names;
-    QHash<QUuid, QString> texts;
-    QHash<QUuid, QString> sources;
-    sources.reserve(cards.size());
-    QSet<QUuid> ids;
-    ids.reserve(cards.size());
-    texts.reserve(cards.size());
-    for (const Card &card : cards) {
-        ids.insert(card.id);
-        if (card.topics) {
-            for (const QString &name : *card.topics) {
-                const QString key = cachedKey(name);
-                if (key.isEmpty())
-                    continue;
-                cardsByTopic[key].append(card.id);
-                if (!names.contains(key))
-                    names.insert(key, name);
-            }
-        }
-        if (!texts.contains(card.id)) {
-            // A selection never changes once made: reuse the text of the last rebuild.
-            const auto known = m_textSources.constFind(card.id);
-            const auto previous = m_texts.constFind(card.id);
-            const bool same = known != m_textSources.constEnd() && previous != m_texts.constEnd()
-                && known->constData() == card.snippet.constData() && known->size() == card.snippet.size();
-            texts.insert(card.id, same ? *previous : comparisonText(card.snippet));
-            sources.insert(card.id, card.snippet);
-        }
-    }
-
     QList<Topic> topics;
-    topics.reserve(cardsByTopic.size());
-    for (auto it = cardsByTopic.cbegin(); it != cardsByTopic.cend(); ++it)
-        topics.append({it.key(), names.value(it.key(), it.key()), int(it.value().size())});
+    QList<int> topicKeyIds;
+    for (int keyId = 0; keyId < byKey.size(); ++keyId) {
+        if (byKey.at(keyId).isEmpty())
+            continue;
+        const QString &key = m_keyTable.at(keyId);
+        cardsByTopic.insert(key, byKey.at(keyId));
+        names.insert(key, firstName.at(keyId));
+        topics.append({key, firstName.at(keyId), int(byKey.at(keyId).size())});
+        topicKeyIds.append(keyId);
+    }
     // Normalised once per topic, not once per comparison.
-    QHash<QString, QList<uint>> sortNames;
+    QList<QList<uint>> sortNames;
+    sortNames.reserve(topics.size());
     for (const Topic &topic : topics)
-        sortNames.insert(topic.key, topic.name.normalized(QString::NormalizationForm_C).toUcs4());
-    std::sort(topics.begin(), topics.end(), [&](const Topic &a, const Topic &b) {
-        if (a.count != b.count)
-            return a.count > b.count;
-        const QList<uint> &x = sortNames[a.key];
-        const QList<uint> &y = sortNames[b.key];
+        sortNames.append(topic.name.normalized(QString::NormalizationForm_C).toUcs4());
+    QList<qsizetype> order(topics.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        if (topics.at(a).count != topics.at(b).count)
+            return topics.at(a).count > topics.at(b).count;
+        const QList<uint> &x = sortNames.at(a);
+        const QList<uint> &y = sortNames.at(b);
         return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
     });
-
+    m_topics.clear();
+    m_topics.reserve(topics.size());
+    m_slotOfKeyId = QList<int>(m_keyTable.size(), -1);
+    m_slotWeight.clear();
+    for (qsizetype slot = 0; slot < order.size(); ++slot) {
+        const Topic &topic = topics.at(order.at(slot));
+        m_topics.append(topic);
+        m_slotOfKeyId[topicKeyIds.at(order.at(slot))] = int(slot);
+        m_slotWeight.append(1.0 / std::log2(double(std::max(topic.count, 1)) + 1.0));
+    }
     m_cardsByTopic = std::move(cardsByTopic);
     m_names = std::move(names);
-    m_texts = std::move(texts);
-    m_textSources = std::move(sources);
-    m_topics = std::move(topics);
-
-    m_vectors.removeIf([&](const auto &entry) { return !ids.contains(entry.key()); });
 
     int budget = embeddingBudget;
-    for (qsizetype i = cards.size() - 1; i >= 0; --i) {
-        const Card &card = cards.at(i);
-        if (m_vectors.contains(card.id))
+    for (qsizetype i = cards.size() - 1; i >= 0 && budget > 0; --i) {
+        Entry &entry = m_entries[entryOf.at(i)];
+        if (entry.hasVector)
             continue;
-        if (budget == 0)
-            break;
         --budget;
-        if (std::optional<QList<double>> vector = embed(card.snippet))
-            m_vectors.insert(card.id, std::move(*vector));
+        if (std::optional<QList<double>> vector = embed(cards.at(i).snippet)) {
+            entry.vector = std::move(*vector);
+            entry.hasVector = true;
+        }
     }
+    m_vectorCount = std::count_if(m_entries.cbegin(), m_entries.cend(), [](const Entry &e) { return e.hasVector; });
 
     ++m_revision;
     Q_EMIT revisionChanged();
 }
 
-double MemoryIndex::topicWeight(const QString &key) const
+QHash<QUuid, QList<double>> MemoryIndex::vectors() const
 {
-    const auto it = m_cardsByTopic.constFind(key);
-    const qsizetype n = it == m_cardsByTopic.constEnd() ? 1 : std::max<qsizetype>(it->size(), 1);
-    return 1.0 / std::log2(double(n) + 1.0);
+    QHash<QUuid, QList<double>> out;
+    for (const Entry &entry : m_entries)
+        if (entry.hasVector)
+            out.insert(entry.id, entry.vector);
+    return out;
+}
+
+QHash<QUuid, QString> MemoryIndex::texts() const
+{
+    QHash<QUuid, QString> out;
+    for (const Entry &entry : m_entries)
+        out.insert(entry.id, entry.text);
+    return out;
+}
+
+MemoryIndex::Wanted MemoryIndex::wantedKeys(const QStringList &keys) const
+{
+    Wanted wanted;
+    wanted.byId = QList<bool>(m_keyTable.size(), false);
+    for (const QString &key : keys) {
+        const int keyId = m_keyIndex.value(key, -1);
+        if (keyId >= 0)
+            wanted.byId[keyId] = true;
+        else
+            wanted.unknown.insert(key);
+        wanted.any = true;
+    }
+    return wanted;
+}
+
+double MemoryIndex::sharedScore(const Card &card, const Entry *entry, const Wanted &wanted, QStringList *shared,
+                                bool *any) const
+{
+    *any = false;
+    if (!wanted.any || !card.topics || card.topics->isEmpty())
+        return 0;
+    double score = 0;
+    const auto consider = [&](int keyId, const QString &key) {
+        const bool hit = keyId >= 0 ? wanted.byId.at(keyId) : wanted.unknown.contains(key);
+        if (!hit)
+            return;
+        const int slot = keyId >= 0 ? m_slotOfKeyId.at(keyId) : -1;
+        // A key no card is filed under counts as if one card were.
+        score += slot >= 0 ? m_slotWeight.at(slot) : 1.0;
+        *any = true;
+        if (shared)
+            shared->append(keyId >= 0 ? m_keyTable.at(keyId) : key);
+    };
+    if (entry && sameList(entry->topics, card.topics)) {
+        for (int keyId : entry->keyIds)
+            consider(keyId, QString());
+    } else {
+        for (const QString &name : *card.topics) {
+            const QString key = keyOf(name);
+            consider(m_keyIndex.value(key, -1), key);
+        }
+    }
+    return score;
 }
 
 QStringList MemoryIndex::sharedNames(const QStringList &keys) const
@@ -322,7 +513,7 @@ QStringList MemoryIndex::sharedNames(const QStringList &keys) const
 }
 
 QList<MemoryIndex::Connection> MemoryIndex::best(QList<Candidate> &candidates, const QList<Card> &cards,
-                                                 int limit) const
+                                                 const Wanted &wanted, int limit) const
 {
     // Higher score first; equal scores newest first; equal in both in list order.
     // That order is total, so only the kept few need sorting.
@@ -339,8 +530,13 @@ QList<MemoryIndex::Connection> MemoryIndex::best(QList<Candidate> &candidates, c
     std::partial_sort(candidates.begin(), candidates.begin() + kept, candidates.end(), before);
     QList<Connection> out;
     out.reserve(kept);
-    for (qsizetype i = 0; i < kept; ++i)
-        out.append({cards.at(candidates.at(i).index), sharedNames(candidates.at(i).sharedKeys), candidates.at(i).score});
+    for (qsizetype i = 0; i < kept; ++i) {
+        const Card &card = cards.at(candidates.at(i).index);
+        QStringList shared;
+        bool any = false;
+        sharedScore(card, candidates.at(i).entry, wanted, &shared, &any);
+        out.append({card, sharedNames(shared), candidates.at(i).score});
+    }
     return out;
 }
 
@@ -353,86 +549,68 @@ QList<MemoryIndex::Connection> MemoryIndex::related(const QString &text, const Q
     QSet<QString> words;
     for (const QString &word : wordsOf(lower))
         words.insert(keyOf(word));
-    QSet<QString> matched;
-    for (const Topic &topic : m_topics) {
-        const bool hit = topic.key.contains(u' ') ? lower.contains(topic.key) : words.contains(topic.key);
-        if (hit)
-            matched.insert(topic.key);
-    }
+    QStringList matched;
+    for (const Topic &topic : m_topics)
+        if (topic.key.contains(u' ') ? lower.contains(topic.key) : words.contains(topic.key))
+            matched.append(topic.key);
+    const Wanted wanted = wantedKeys(matched);
     const std::optional<QList<double>> request = embed(text);
-    const QList<double> *requestVector = request ? &*request : nullptr;
 
     QList<Candidate> candidates;
+    qsizetype offset = 0;
     for (qsizetype i = 0; i < cards.size(); ++i) {
         const Card &card = cards.at(i);
         if (leaveOut && card.id == *leaveOut)
             continue;
         if (card.turns.isEmpty() || card.turns.first().state != TurnState::Done)
             continue;
-        Candidate candidate{i, 0, {}};
-        if (card.topics && !matched.isEmpty()) {
-            for (const QString &name : *card.topics) {
-                const QString key = keyOf(name);
-                if (matched.contains(key)) {
-                    candidate.sharedKeys.append(key);
-                    candidate.score += topicWeight(key);
-                }
-            }
-        }
-        double cos = 0;
-        if (requestVector) {
-            const auto it = m_vectors.constFind(card.id);
-            cos = cosine(requestVector, it == m_vectors.constEnd() ? nullptr : &*it);
-        }
-        if (candidate.sharedKeys.isEmpty() && cos < relatedMinimumCosine)
+        const qsizetype at = locate(card.id, i, offset);
+        const Entry *entry = at >= 0 ? &m_entries.at(at) : nullptr;
+        bool shared = false;
+        double score = sharedScore(card, entry, wanted, nullptr, &shared);
+        const double cos = request && entry && entry->hasVector ? cosine(&*request, &entry->vector) : 0.0;
+        if (!shared && cos < relatedMinimumCosine)
             continue;
         if (cos > relatedCosineFloor)
-            candidate.score += 2 * (cos - relatedCosineFloor);
-        candidates.append(std::move(candidate));
+            score += 2 * (cos - relatedCosineFloor);
+        candidates.append({i, entry, score});
     }
-    return best(candidates, cards, limit);
+    return best(candidates, cards, wanted, limit);
 }
 
 QList<MemoryIndex::Connection> MemoryIndex::connections(const Card &card, const QList<Card> &cards, int limit) const
 {
     if (limit <= 0)
         return {};
-    QSet<QString> ownKeys;
+    QStringList ownKeys;
     if (card.topics)
         for (const QString &name : *card.topics)
-            ownKeys.insert(keyOf(name));
-    const auto own = m_vectors.constFind(card.id);
-    const QList<double> *ownVector = own == m_vectors.constEnd() ? nullptr : &*own;
-    const QString ownText = comparisonText(card.snippet);
+            ownKeys.append(keyOf(name));
+    const Wanted wanted = wantedKeys(ownKeys);
+    qsizetype unused = 0;
+    const qsizetype ownAt = locate(card.id, 0, unused);
+    const Entry *own = ownAt >= 0 ? &m_entries.at(ownAt) : nullptr;
+    const QList<double> *ownVector = own && own->hasVector ? &own->vector : nullptr;
+    const QString ownText = own && sameText(own->snippet, card.snippet) ? own->text : comparisonText(card.snippet);
 
     QList<Candidate> candidates;
+    qsizetype offset = 0;
     for (qsizetype i = 0; i < cards.size(); ++i) {
         const Card &other = cards.at(i);
         if (other.id == card.id)
             continue;
-        const auto text = m_texts.constFind(other.id);
-        if ((text != m_texts.constEnd() ? *text : comparisonText(other.snippet)) == ownText)
+        const qsizetype at = locate(other.id, i, offset);
+        const Entry *entry = at >= 0 ? &m_entries.at(at) : nullptr;
+        if ((entry ? entry->text : comparisonText(other.snippet)) == ownText)
             continue;
-        Candidate candidate{i, 0, {}};
-        if (other.topics && !ownKeys.isEmpty()) {
-            for (const QString &name : *other.topics) {
-                const QString key = keyOf(name);
-                if (ownKeys.contains(key)) {
-                    candidate.sharedKeys.append(key);
-                    candidate.score += topicWeight(key);
-                }
-            }
-        }
-        double cos = 0;
-        if (ownVector) {
-            const auto it = m_vectors.constFind(other.id);
-            cos = cosine(ownVector, it == m_vectors.constEnd() ? nullptr : &*it);
-        }
-        if (candidate.sharedKeys.isEmpty() && cos < connectedMinimumCosine)
+        bool shared = false;
+        double score = sharedScore(other, entry, wanted, nullptr, &shared);
+        const double cos = ownVector && entry && entry->hasVector ? cosine(ownVector, &entry->vector) : 0.0;
+        if (!shared && cos < connectedMinimumCosine)
             continue;
         if (cos > connectedCosineFloor)
-            candidate.score += 2 * (cos - connectedCosineFloor);
-        candidates.append(std::move(candidate));
+            score += 2 * (cos - connectedCosineFloor);
+        candidates.append({i, entry, score});
     }
-    return best(candidates, cards, limit);
+    return best(candidates, cards, wanted, limit);
 }

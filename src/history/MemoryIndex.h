@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -64,8 +65,11 @@ public:
     const QHash<QString, QList<QUuid>> &cardsByTopic() const { return m_cardsByTopic; }
     // Topic key to its name as first written, oldest card first.
     const QHash<QString, QString> &names() const { return m_names; }
-    const QHash<QUuid, QList<double>> &vectors() const { return m_vectors; }
-    const QHash<QUuid, QString> &texts() const { return m_texts; }
+    // Card id to the embedding vector of its selection (a snapshot; never stored).
+    QHash<QUuid, QList<double>> vectors() const;
+    // Card id to the comparison text of its selection (a snapshot).
+    QHash<QUuid, QString> texts() const;
+    qsizetype vectorCount() const { return m_vectorCount; }
     const SentenceEmbedding *embedding() const { return m_embedding.get(); }
 
     // Replaces the tables from the store's full card list (oldest first) and raises `revision`.
@@ -95,28 +99,67 @@ Q_SIGNALS:
     void revisionChanged();
 
 private:
-    std::optional<QList<double>> embed(const QString &text) const;
-    // topicKey, remembered for the names seen at the last rebuild.
-    QString keyOf(const QString &name) const;
-    double topicWeight(const QString &key) const;
-    QStringList sharedNames(const QStringList &keys) const;
+    // What the last rebuild knows of one card. `topics` is the list the keys
+    // were made from: a card whose list is no longer that very list (filed
+    // since) has its keys worked out again. Kept in the order of the card list.
+    struct Entry
+    {
+        QUuid id;
+        std::optional<QStringList> topics;
+        // Topic keys by their number in `m_keyTable`.
+        QList<int> keyIds;
+        QString snippet;
+        QString text;
+        QList<double> vector;
+        bool hasVector = false;
+        // Numbers entries in list order (see `locate`).
+        quint64 serial = 0;
+        // During a rebuild: where the entry went once taken, -1 before.
+        qsizetype taken = -1;
+    };
     // A card that made the cut, before the best few become `Connection`s.
     struct Candidate
     {
         qsizetype index;
+        const Entry *entry;
         double score;
-        QStringList sharedKeys;
     };
-    QList<Connection> best(QList<Candidate> &candidates, const QList<Card> &cards, int limit) const;
+    // The topic keys that count as shared: by number, and keys the index has never seen.
+    struct Wanted
+    {
+        QList<bool> byId;
+        QSet<QString> unknown;
+        bool any = false;
+    };
+
+    std::optional<QList<double>> embed(const QString &text) const;
+    // topicKey, remembered by name.
+    QString keyOf(const QString &name) const;
+    int intern(const QString &key);
+    // The entry of a card id, -1 when it has none. `offset` carries where the
+    // previous card was found relative to its position.
+    qsizetype locate(const QUuid &id, qsizetype position, qsizetype &offset) const;
+    Wanted wantedKeys(const QStringList &keys) const;
+    // The score of the card's topics that are wanted; its shared keys in `shared` when asked for.
+    double sharedScore(const Card &card, const Entry *entry, const Wanted &wanted, QStringList *shared,
+                       bool *any) const;
+    QStringList sharedNames(const QStringList &keys) const;
+    QList<Connection> best(QList<Candidate> &candidates, const QList<Card> &cards, const Wanted &wanted,
+                           int limit) const;
 
     int m_revision = 0;
     QList<Topic> m_topics;
     QHash<QString, QList<QUuid>> m_cardsByTopic;
     QHash<QString, QString> m_names;
-    QHash<QUuid, QList<double>> m_vectors;
-    QHash<QUuid, QString> m_texts;
-    // The selection each entry of `m_texts` was made from.
-    QHash<QUuid, QString> m_textSources;
+    QList<Entry> m_entries;
+    QHash<QUuid, quint64> m_serialOf;
+    quint64 m_nextSerial = 1;
+    qsizetype m_vectorCount = 0;
+    // Every topic key seen, numbered; slot (place in `m_topics`) and weight by number.
+    QStringList m_keyTable;
+    QHash<QString, int> m_keyIndex;
+    QList<int> m_slotOfKeyId;
+    QList<double> m_slotWeight;
     std::unique_ptr<SentenceEmbedding> m_embedding;
     mutable QHash<QString, QString> m_keyCache;
 };

@@ -2,6 +2,7 @@
 #include "history/MemoryIndex.h"
 #include "platform/TextUnits.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -205,7 +206,7 @@ private Q_SLOTS:
             return true;
         };
         index.rebuild(cards);
-        QCOMPARE(index.vectors().size(), 40);
+        QCOMPARE(index.vectorCount(), 40);
         QVERIFY(embedded(60, 100));
         QCOMPARE(embedding->seen.first(), QStringLiteral("selection number 99"));
         index.rebuild(cards);
@@ -349,6 +350,111 @@ private Q_SLOTS:
         const auto two = index.related("photon", {twice}, std::nullopt, 5);
         QVERIFY(qFuzzyCompare(two.first().score, 2.0 / std::log2(3.0)));
         QCOMPARE(two.first().shared, QStringList{"Photons"});
+    }
+
+    // Queries read the cards they are given: topics filed after the last rebuild
+    // count, and cards the rebuild never saw take part.
+    void cardsChangedSinceTheRebuild()
+    {
+        MemoryIndex index(nullptr);
+        const Card a = card("a", QStringList{"Photons"});
+        Card b = card("b");
+        index.rebuild({a, b});
+        b.topics = QStringList{"photon"};
+        QCOMPARE(snippetsOf(index.related("photons", {a, b}, std::nullopt, 5)).size(), 2);
+
+        const Card c = card("c", QStringList{"Gluons"});
+        const Card d = card("d", QStringList{"gluon", "Photons"});
+        const auto found = index.connections(d, {a, b, c, d}, 5);
+        QCOMPARE(found.size(), 3);
+        // Unknown to the index: counts as one card, named by its key.
+        const auto gluons = std::find_if(found.begin(), found.end(), [](const auto &f) { return f.card.snippet == "c"; });
+        QCOMPARE(gluons->shared, QStringList{"gluon"});
+        QVERIFY(qFuzzyCompare(gluons->score, 1.0));
+        const auto photons = std::find_if(found.begin(), found.end(), [](const auto &f) { return f.card.snippet == "b"; });
+        QCOMPARE(photons->shared, QStringList{"Photons"});
+    }
+
+    // An index rebuilt again and again while the history changes in every way
+    // knows exactly what an index built once over the final list knows.
+    void rebuildingFollowsEveryEdit()
+    {
+        QRandomGenerator random(7);
+        const QStringList pool = {"Photons", "photon", "Light", "Cells", "  ", "Neural Networks", "neural network"};
+        const auto randomTopics = [&]() -> std::optional<QStringList> {
+            if (random.bounded(5) == 0)
+                return std::nullopt;
+            QStringList names;
+            for (int n = random.bounded(4); n > 0; --n)
+                names.append(pool.at(random.bounded(pool.size())));
+            return names;
+        };
+        int serial = 0;
+        const auto newCard = [&] {
+            ++serial;
+            return card(QStringLiteral("selection %1").arg(serial % 17), randomTopics(), TurnState::Done, serial);
+        };
+        MemoryIndex incremental(nullptr);
+        QList<Card> cards;
+        for (int step = 0; step < 400; ++step) {
+            switch (random.bounded(7)) {
+            case 0:
+            case 1:
+                cards.append(newCard());
+                break;
+            case 2:
+                if (!cards.isEmpty())
+                    cards.removeFirst();
+                break;
+            case 3:
+                if (!cards.isEmpty())
+                    cards.removeAt(random.bounded(cards.size()));
+                break;
+            case 4:
+                if (!cards.isEmpty())
+                    cards[random.bounded(cards.size())].topics = randomTopics();
+                break;
+            case 5:
+                if (!cards.isEmpty())
+                    cards[random.bounded(cards.size())].snippet = QStringLiteral("edited %1").arg(step);
+                break;
+            case 6:
+                if (!cards.isEmpty())
+                    cards.append(cards.at(random.bounded(cards.size()))); // a repeated id
+                break;
+            }
+            incremental.rebuild(cards);
+            MemoryIndex fresh(nullptr);
+            fresh.rebuild(cards);
+            QCOMPARE(incremental.topics(), fresh.topics());
+            QCOMPARE(incremental.cardsByTopic(), fresh.cardsByTopic());
+            QCOMPARE(incremental.names(), fresh.names());
+            QCOMPARE(incremental.texts(), fresh.texts());
+            for (const QString &request : {QStringLiteral("photons and light"), QStringLiteral("neural network cells")})
+                QCOMPARE(incremental.related(request, cards, std::nullopt, 50), fresh.related(request, cards, std::nullopt, 50));
+            if (!cards.isEmpty()) {
+                const Card &probe = cards.at(random.bounded(cards.size()));
+                QCOMPARE(incremental.connections(probe, cards, 50), fresh.connections(probe, cards, 50));
+            }
+        }
+    }
+
+    void vectorsStayWithTheirCards()
+    {
+        auto owned = std::make_unique<FakeEmbedding>();
+        FakeEmbedding *embedding = owned.get();
+        embedding->everyText = true;
+        MemoryIndex index(std::move(owned));
+        QList<Card> cards;
+        for (int i = 0; i < 30; ++i)
+            cards.append(card(QStringLiteral("selection %1").arg(i)));
+        index.rebuild(cards);
+        std::reverse(cards.begin(), cards.end());
+        cards.removeAt(10);
+        cards.append(cards.first());
+        index.rebuild(cards);
+        QCOMPARE(embedding->calls, 30);
+        QCOMPARE(index.vectorCount(), 29);
     }
 
     void tiesComeNewestFirst()
