@@ -35,52 +35,50 @@ const QString &text1MB()
     return text;
 }
 
-void filterOurs(benchmark::State &state, const QString &text)
+void filterOurs(const QString &text)
 {
-    for (auto _ : state) {
-        QString kept = onlyAlphanumerics(text);
-        benchmark::DoNotOptimize(kept);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()) * 2);
+    QString kept = onlyAlphanumerics(text);
+    benchmark::DoNotOptimize(kept);
 }
 
-void filterRegex(benchmark::State &state, const QString &text)
+void filterRegex(const QString &text)
 {
     static const QRegularExpression notAlphanumeric(QStringLiteral("[^\\p{L}\\p{M}\\p{N}]+"));
-    for (auto _ : state) {
-        QString kept = text;
-        kept.remove(notAlphanumeric);
-        benchmark::DoNotOptimize(kept);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()) * 2);
+    QString kept = text;
+    kept.remove(notAlphanumeric);
+    benchmark::DoNotOptimize(kept);
 }
 
-void accepts(benchmark::State &state, const QString &text)
+void accepts(const QString &text)
 {
     const AppSettings::MinimumSelection minimum(AppSettings::MinimumSelection::FiveWords);
-    for (auto _ : state) {
-        bool ok = minimum.accepts(text);
-        benchmark::DoNotOptimize(ok);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()) * 2);
+    bool ok = minimum.accepts(text);
+    benchmark::DoNotOptimize(ok);
 }
+
+void nothing() {}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    RatioReporter::keepFreedMemory();
-    benchmark::RegisterBenchmark("filters/alphanumerics 100KB/ours", [](benchmark::State &s) { filterOurs(s, text100KB()); })->Repetitions(5);
-    benchmark::RegisterBenchmark("filters/alphanumerics 100KB/regex", [](benchmark::State &s) { filterRegex(s, text100KB()); })->Repetitions(5);
-    benchmark::RegisterBenchmark("filters/accepts 100KB", [](benchmark::State &s) { accepts(s, text100KB()); })->Repetitions(5);
-    benchmark::RegisterBenchmark("filters/accepts 1MB", [](benchmark::State &s) { accepts(s, text1MB()); })->Repetitions(5);
+    RatioBench::keepFreedMemory();
+    benchmark::RegisterBenchmark("filters/letters and digits of 100KB, ours against QRegularExpression",
+                                 [](benchmark::State &state) {
+                                     RatioBench::measure(state, nothing, [] { filterOurs(text100KB()); },
+                                                         [] { filterRegex(text100KB()); });
+                                 });
+    benchmark::RegisterBenchmark("filters/minimum selection, 1MB against 100KB", [](benchmark::State &state) {
+        RatioBench::measure(state, nothing, [] { accepts(text1MB()); }, [] { accepts(text100KB()); });
+    });
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({
-        {"letters and digits of 100 KB, ours / QRegularExpression", "filters/alphanumerics 100KB/ours",
-         "filters/alphanumerics 100KB/regex", 1.0},
-        {"minimum-selection rule, 1 MB / 100 KB (ten times the text)", "filters/accepts 1MB", "filters/accepts 100KB",
-         11.0},
+    RatioBench::Reporter reporter({
+        {"letters and digits of 100 KB, ours / QRegularExpression",
+         "filters/letters and digits of 100KB, ours against QRegularExpression", 1.0},
+        // The rule stops counting once the answer is known: a longer text costs no more.
+        {"minimum-selection rule, 1 MB / 100 KB (ten times the text)", "filters/minimum selection, 1MB against 100KB",
+         1.5},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

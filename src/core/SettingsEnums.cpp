@@ -3,6 +3,8 @@
 #include "core/TextFilters.h"
 #include "platform/TextUnits.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 
 #include <array>
@@ -105,24 +107,82 @@ constexpr std::array<Case, 2> appRules = {{
     {u"only", QT_TRANSLATE_NOOP("Brindlark", "Only apps I choose")},
 }};
 
-// Pieces of the text between white space, empty pieces left out.
-qsizetype wordCount(const QString &text)
+// The counts the minimum-selection rule looks at, each counted only as far as the
+// rule needs (3 letters or digits, 5 units), so a selection of a whole long document
+// costs about as little as a sentence. Counts are of user-perceived characters: a
+// letter with its combining accent, or a kana with its voicing mark, counts once.
+struct SelectionCounts
 {
+    static constexpr qsizetype letterCap = 3;
+    static constexpr qsizetype unitCap = 5;
+
+    qsizetype letters = 0;
+    qsizetype words = 0;
+    qsizetype cjk = 0;
+};
+
+// Graphemes of a growing text, checked at doubling sizes so the total work stays linear.
+class CappedGraphemes
+{
+public:
+    explicit CappedGraphemes(qsizetype cap)
+        : m_cap(cap)
+        , m_nextCheck(cap)
+    {
+    }
+    bool full() const { return m_count >= m_cap; }
+    void append(const QChar *units, qsizetype width)
+    {
+        m_text.append(units, width);
+        if (m_text.size() >= m_nextCheck) {
+            m_count = TextUnits::graphemeCount(m_text);
+            m_nextCheck = m_text.size() * 2;
+        }
+    }
+    qsizetype count()
+    {
+        // Appending never lowers the count, so a count that reached the cap stands.
+        if (!full())
+            m_count = TextUnits::graphemeCount(m_text);
+        return std::min(m_count, m_cap);
+    }
+
+private:
+    QString m_text;
+    qsizetype m_cap;
+    qsizetype m_nextCheck;
+    qsizetype m_count = 0;
+};
+
+SelectionCounts countSelection(const QString &text)
+{
+    CappedGraphemes letters(SelectionCounts::letterCap);
+    CappedGraphemes cjk(SelectionCounts::unitCap);
     qsizetype words = 0;
     bool inWord = false;
     const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        char32_t scalar = text.at(i).unicode();
-        if (text.at(i).isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
-            scalar = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            ++i;
+    for (qsizetype i = 0; i < size;) {
+        const QChar c = text.at(i);
+        char32_t scalar = c.unicode();
+        qsizetype width = 1;
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+            scalar = QChar::surrogateToUcs4(c, text.at(i + 1));
+            width = 2;
         }
         const bool space = TextUnits::isWhitespaceScalar(scalar);
         if (!space && !inWord)
             ++words;
         inWord = !space;
+        if (!letters.full() && isAlphanumericScalar(scalar))
+            letters.append(text.constData() + i, width);
+        if (!cjk.full() && isCJKScalar(scalar))
+            cjk.append(text.constData() + i, width);
+        i += width;
+        // Past the caps nothing further can change the answer.
+        if (letters.full() && words >= SelectionCounts::unitCap)
+            break;
     }
-    return words;
+    return {letters.count(), std::min(words, SelectionCounts::unitCap), cjk.count()};
 }
 
 } // namespace
@@ -272,15 +332,15 @@ QString MinimumSelection::title() const
 
 bool MinimumSelection::accepts(const QString &text) const
 {
-    const qsizetype letters = TextUnits::graphemeCount(onlyAlphanumerics(text));
-    if (letters < 2)
+    const SelectionCounts counts = countSelection(text);
+    if (counts.letters < 2)
         return false;
-    const qsizetype units = std::max(wordCount(text), TextUnits::graphemeCount(onlyCJK(text)));
+    const qsizetype units = std::max(counts.words, counts.cjk);
     switch (m_value) {
     case Anything:
         return true;
     case Word:
-        return letters >= 3;
+        return counts.letters >= 3;
     case TwoWords:
         return units >= 2;
     case FiveWords:

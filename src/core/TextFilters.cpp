@@ -2,9 +2,7 @@
 
 #include <QChar>
 
-namespace {
-
-bool isAlphanumeric(char32_t scalar)
+bool isAlphanumericScalar(char32_t scalar)
 {
     switch (QChar::category(scalar)) {
     case QChar::Letter_Uppercase:
@@ -24,11 +22,13 @@ bool isAlphanumeric(char32_t scalar)
     }
 }
 
-bool isCJK(char32_t scalar)
+bool isCJKScalar(char32_t scalar)
 {
     return (scalar >= 0xAC00 && scalar <= 0xD7AF) || (scalar >= 0x3040 && scalar <= 0x30FF)
         || (scalar >= 0x4E00 && scalar <= 0x9FFF);
 }
+
+namespace {
 
 // One pass over the scalars; a lone surrogate is a scalar of its own and is dropped
 // by both tests (its category is "surrogate", its value outside the CJK ranges).
@@ -59,10 +59,10 @@ QString keepScalars(const QString &text, Keep keep)
 
 QString onlyAlphanumerics(const QString &text)
 {
-    return keepScalars(text, isAlphanumeric);
+    return keepScalars(text, isAlphanumericScalar);
 }
 
 QString onlyCJK(const QString &text)
 {
-    return keepScalars(text, isCJK);
+    return keepScalars(text, isCJKScalar);
 }

@@ -105,6 +105,15 @@ private Q_SLOTS:
         QTest::newRow("five words") << QStringLiteral("one two three four five") << QStringLiteral("yyyy");
         QTest::newRow("five Han characters") << QStringLiteral("\u4E2D\u6587\u5B57\u7B26\u4E32") << QStringLiteral("yyyy");
         QTest::newRow("four Han characters") << QStringLiteral("\u4E2D\u6587\u5B57\u7B26") << QStringLiteral("yyy-");
+        QTest::newRow("kana with voicing marks count once each")
+            << QStringLiteral("\u304B\u3099\u304D\u3099\u304F\u3099\u3051\u3099") << QStringLiteral("yyy-");
+        QTest::newRow("five voiced kana") << QStringLiteral("\u304B\u3099\u304D\u3099\u304F\u3099\u3051\u3099\u3053")
+                                          << QStringLiteral("yyyy");
+        QTest::newRow("combining marks alone after one letter") << QStringLiteral("a\u0301\u0302\u0303\u0304")
+                                                                << QStringLiteral("----");
+        QTest::newRow("letters found only at the end of a long text")
+            << QString(5000, u'-') + QStringLiteral(" ab") << QStringLiteral("y-y-");
+        QTest::newRow("long text") << QStringLiteral("word ").repeated(100000) << QStringLiteral("yyyy");
         QTest::newRow("words made of digits") << QStringLiteral("12 34 56 78 90") << QStringLiteral("yyyy");
         QTest::newRow("single letters count as words") << QStringLiteral("a b c d e") << QStringLiteral("yyyy");
         QTest::newRow("punctuation words count") << QStringLiteral("ab - - - -") << QStringLiteral("y-yy");
