@@ -160,28 +160,18 @@ SelectionCounts countSelection(const QString &text)
     CappedGraphemes cjk(SelectionCounts::unitCap);
     qsizetype words = 0;
     bool inWord = false;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size;) {
-        const QChar c = text.at(i);
-        char32_t scalar = c.unicode();
-        qsizetype width = 1;
-        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
-            scalar = QChar::surrogateToUcs4(c, text.at(i + 1));
-            width = 2;
-        }
+    TextUnits::forEachScalar(text, [&](char32_t scalar, qsizetype offset, qsizetype width) {
         const bool space = TextUnits::isWhitespaceScalar(scalar);
         if (!space && !inWord)
             ++words;
         inWord = !space;
         if (!letters.full() && isAlphanumericScalar(scalar))
-            letters.append(text.constData() + i, width);
+            letters.append(text.constData() + offset, width);
         if (!cjk.full() && isCJKScalar(scalar))
-            cjk.append(text.constData() + i, width);
-        i += width;
+            cjk.append(text.constData() + offset, width);
         // Past the caps nothing further can change the answer.
-        if (letters.full() && words >= SelectionCounts::unitCap)
-            break;
-    }
+        return !(letters.full() && words >= SelectionCounts::unitCap);
+    });
     return {letters.count(), std::min(words, SelectionCounts::unitCap), cjk.count()};
 }
 

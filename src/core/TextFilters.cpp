@@ -1,5 +1,7 @@
 #include "core/TextFilters.h"
 
+#include "platform/TextUnits.h"
+
 #include <QChar>
 
 bool isAlphanumericScalar(char32_t scalar)
@@ -39,19 +41,11 @@ QString keepScalars(const QString &text, Keep keep)
     if (text.isEmpty())
         return out;
     out.reserve(text.size());
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size;) {
-        const QChar c = text.at(i);
-        char32_t scalar = c.unicode();
-        qsizetype width = 1;
-        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
-            scalar = QChar::surrogateToUcs4(c, text.at(i + 1));
-            width = 2;
-        }
+    TextUnits::forEachScalar(text, [&](char32_t scalar, qsizetype offset, qsizetype width) {
         if (keep(scalar))
-            out.append(text.constData() + i, width);
-        i += width;
-    }
+            out.append(text.constData() + offset, width);
+        return true;
+    });
     return out;
 }
 

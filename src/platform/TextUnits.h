@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // Counting and cutting text the way a reader sees it. QString::size() counts
 // UTF-16 units, which is wrong for emoji, combining marks and most CJK beyond
@@ -34,5 +35,26 @@ QString trimLeadingWhitespace(const QString &text);
 
 // Whether a scalar is white space or a line break in the Unicode sense.
 bool isWhitespaceScalar(char32_t scalar);
+
+// Calls visit(scalar, offset, width) for each Unicode scalar in order, where offset
+// and width (1 or 2) locate it in UTF-16 units; a lone surrogate is a scalar of its
+// own. Stops early when visit returns false.
+template<typename Visit>
+void forEachScalar(QStringView text, Visit &&visit)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        const QChar c = text.at(i);
+        char32_t scalar = c.unicode();
+        qsizetype width = 1;
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+            scalar = QChar::surrogateToUcs4(c, text.at(i + 1));
+            width = 2;
+        }
+        if (!visit(scalar, i, width))
+            return;
+        i += width;
+    }
+}
 
 } // namespace TextUnits
