@@ -58,47 +58,65 @@ struct Balloon
     }
 };
 
-// Each iteration streams the steps of one tenth of the answer; the view starts
-// each iteration showing the text up to that tenth (set outside the timing).
-void streamTenth(benchmark::State &state, int tenth)
+void showAndSettle(MarkdownView *view, const QString &text)
 {
-    Balloon balloon;
-    const QString &text = answer();
-    const int begin = text.size() * tenth / 10;
-    const int end = text.size() * (tenth + 1) / 10;
-    balloon.view->setText(text.left(begin));
+    view->setText(text);
     QCoreApplication::sendPostedEvents();
-    for (auto _ : state) {
-        state.PauseTiming();
-        balloon.view->setText(text.left(begin));
-        QCoreApplication::sendPostedEvents();
-        state.ResumeTiming();
-        for (int at = begin + kStep; at <= end; at += kStep) {
-            balloon.view->setText(text.left(at));
-            QCoreApplication::sendPostedEvents();
-        }
-    }
 }
 
-void BM_StreamFirstTenth(benchmark::State &state)
+// The steps of the first tenth of the answer against those of the last tenth,
+// each view starting its turn at the beginning of its tenth.
+void BM_StreamLastTenthOverFirst(benchmark::State &state)
 {
-    streamTenth(state, 0);
+    const QString &text = answer();
+    const int firstBegin = 0;
+    const int firstEnd = text.size() / 10;
+    const int lastBegin = text.size() * 9 / 10;
+    const int lastEnd = text.size();
+    Balloon first;
+    Balloon last;
+    auto stream = [&text](MarkdownView *view, int begin, int end) {
+        for (int at = begin + kStep; at <= end; at += kStep)
+            showAndSettle(view, text.left(at));
+    };
+    RatioBench::measure(
+        state,
+        [&] {
+            showAndSettle(first.view, text.left(firstBegin));
+            showAndSettle(last.view, text.left(lastBegin));
+        },
+        [&] { stream(last.view, lastBegin, lastEnd); }, [&] { stream(first.view, firstBegin, firstEnd); });
 }
-BENCHMARK(BM_StreamFirstTenth)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(false);
+BENCHMARK(BM_StreamLastTenthOverFirst)->Unit(benchmark::kMillisecond)->Iterations(12);
 
-void BM_StreamLastTenth(benchmark::State &state)
+// One streamed piece added to a long code block: the block is coloured and laid
+// out again, so this cost follows the block's length.
+void BM_CodeUpdate20KOver2K(benchmark::State &state)
 {
-    streamTenth(state, 9);
+    QString code;
+    while (code.size() < 20 * 1024 + kStep)
+        code += QStringLiteral("def lookup(table, key):\n    bucket = table[hash(key) % len(table)]  # find it\n"
+                               "    return bucket.get(key, 'missing'), 42\n");
+    const QString prefix = QStringLiteral("Intro\n\n```python\n");
+    Balloon small;
+    Balloon large;
+    RatioBench::measure(
+        state,
+        [&] {
+            showAndSettle(small.view, prefix + code.left(2 * 1024));
+            showAndSettle(large.view, prefix + code.left(20 * 1024));
+        },
+        [&] { showAndSettle(large.view, prefix + code.left(20 * 1024 + kStep)); },
+        [&] { showAndSettle(small.view, prefix + code.left(2 * 1024 + kStep)); });
 }
-BENCHMARK(BM_StreamLastTenth)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(false);
+BENCHMARK(BM_CodeUpdate20KOver2K)->Unit(benchmark::kMillisecond)->Iterations(30);
 
-// The same answer set at once, from nothing: what a view costs that is made for a finished answer.
+// A finished answer set at once into a new view (the history shows answers so).
 void BM_WholeAnswerAtOnce(benchmark::State &state)
 {
     for (auto _ : state) {
         Balloon balloon;
-        balloon.view->setText(answer());
-        QCoreApplication::sendPostedEvents();
+        showAndSettle(balloon.view, answer());
     }
 }
 BENCHMARK(BM_WholeAnswerAtOnce)->Unit(benchmark::kMillisecond);
@@ -110,10 +128,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Appearance::shared().force(false);
-    RatioReporter::keepFreedMemory();
+    RatioBench::keepFreedMemory();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({
-        {"one update in the last tenth / in the first tenth", "BM_StreamLastTenth", "BM_StreamFirstTenth", 2.0},
+    RatioBench::Reporter reporter({
+        {"one update in the last tenth / in the first tenth", "BM_StreamLastTenthOverFirst", 2.0},
+        {"one piece into a 20 KB code block / into a 2 KB one", "BM_CodeUpdate20KOver2K", 6.0},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTest>
 
 namespace {
@@ -180,7 +181,7 @@ private Q_SLOTS:
         Fixture f(QStringLiteral("```c\nint x;\n```"));
         f.view->setTextScale(1.5);
         CodeBlockView *code = f.code();
-        const QTextCharFormat format = code->codeView()->styledText().formats.first().format;
+        const QTextCharFormat format = code->codeView()->baseFormat();
         QCOMPARE(AnswerFonts::pixelSize(format.font()), 20.25);
         QVERIFY(format.fontFixedPitch());
         QCOMPARE(code->codeView()->options().lineSpacing, 3.5);
@@ -197,13 +198,43 @@ private Q_SLOTS:
         Fixture f(QStringLiteral("```python\ndef f():\n    return 1\n```"));
         CodeBlockView *code = f.code();
         auto keywordColour = [&] {
-            return code->codeView()->styledText().formats.first().format.foreground().color().rgba();
+            return code->codeView()->colorAt(0).rgba();
         };
         QCOMPARE(keywordColour(), SyntaxHighlighter::lightColors().keyword.rgba());
         Appearance::shared().force(true);
         QCOMPARE(keywordColour(), SyntaxHighlighter::darkColors().keyword.rgba());
         Appearance::shared().force(false);
         QCOMPARE(keywordColour(), SyntaxHighlighter::lightColors().keyword.rgba());
+    }
+
+    // Code streamed a character at a time ends up exactly as the same code set at
+    // once, also where later text recolours earlier lines (a string that opens
+    // over several lines, a comment that closes).
+    void streamedCodeMatchesCodeSetAtOnce_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::newRow("python") << "```python\nx = 1\ns = \"\"\"\nlong string\n\"\"\"\ny = 2  # done\n```";
+        QTest::newRow("c block comment") << "```c\nint a; /* open\nstill\n*/ int b = 0x1F;\n```";
+        QTest::newRow("tabs and empty lines") << "```go\nfunc f() {\n\tif x {\n\n\t\treturn\n\t}\n}\n```";
+    }
+    void streamedCodeMatchesCodeSetAtOnce()
+    {
+        QFETCH(QString, markdown);
+        Fixture streamed(markdown.left(1));
+        for (int end = 2; end <= markdown.size(); ++end) {
+            streamed.view->setText(markdown.left(end));
+            settle();
+        }
+        Fixture whole(markdown);
+        const QTextDocument &a = streamed.code()->codeView()->document();
+        const QTextDocument &b = whole.code()->codeView()->document();
+        QCOMPARE(a.toPlainText(), b.toPlainText());
+        QCOMPARE(a.blockCount(), b.blockCount());
+        for (QTextBlock x = a.begin(), y = b.begin(); x.isValid() && y.isValid(); x = x.next(), y = y.next()) {
+            QCOMPARE(x.layout()->formats(), y.layout()->formats());
+            QCOMPARE(x.blockFormat().lineHeight(), y.blockFormat().lineHeight());
+        }
+        QCOMPARE(streamed.code()->height(), whole.code()->height());
     }
 
     void selectingCode()

@@ -108,24 +108,22 @@ void CodeBlockView::renderCode()
     const HighlightedCode coloured = SyntaxHighlighter::highlight(shown, m_language, context().dark);
     const QFont font = AnswerFonts::font(13.5 * s, QFont::Normal, AnswerFonts::Design::Monospaced);
 
-    StyledText text;
-    text.text = coloured.text;
-    text.formats.reserve(coloured.runs.size());
-    QTextCharFormat base;
-    base.setFont(font, QTextCharFormat::FontPropertiesAll);
-    for (const HighlightedCode::Run &run : coloured.runs) {
-        QTextCharFormat format = base;
-        QColor ink = run.color();
-        ink.setAlphaF(float(ink.alphaF() * opacity()));
-        format.setForeground(ink);
-        text.formats.append({run.start, run.length, format});
+    QTextCharFormat format;
+    format.setFont(font, QTextCharFormat::FontPropertiesAll);
+    QList<HighlightedCode::Run> colors = coloured.runs;
+    if (opacity() < 1.0) {
+        for (HighlightedCode::Run &run : colors) {
+            QColor ink = run.color();
+            ink.setAlphaF(float(ink.alphaF() * opacity()));
+            run.rgba = ink.rgba();
+        }
     }
     RichTextView::Options options;
     options.lineSpacing = 3.5;
     options.selectable = true;
     options.wrap = m_wrap;
     options.tabWidth = 4 * QFontMetricsF(font).horizontalAdvance(u' ');
-    m_codeView->setContent(text, options);
+    m_codeView->setColoredText(coloured.text, format, colors, options);
 }
 
 void CodeBlockView::setWrap(bool wrap)
@@ -136,7 +134,7 @@ void CodeBlockView::setWrap(bool wrap)
     renderHeader();
     RichTextView::Options options = m_codeView->options();
     options.wrap = wrap;
-    m_codeView->setContent(m_codeView->styledText(), options);
+    m_codeView->setOptions(options);
     m_scroller->horizontalScrollBar()->setValue(0);
     contentChanged();
 }

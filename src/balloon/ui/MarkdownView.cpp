@@ -119,8 +119,10 @@ int MarkdownView::heightForWidth(int width) const
 
 QSize MarkdownView::sizeHint() const
 {
-    const QSize blocks = m_blocks->sizeHint();
-    return {blocks.width(), width() > 0 ? heightForWidth(width()) : blocks.height()};
+    // Text wraps to whatever width it is given; the hint only says how tall it is
+    // at the width it has (the width of a balloon before it has one).
+    const int w = width() > 0 ? width() : 440;
+    return {w, heightForWidth(w)};
 }
 
 QSize MarkdownView::minimumSizeHint() const

@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <cmath>
 
 RichTextView::RichTextView(const BlockContext &context, qreal opacity, QWidget *parent)
@@ -29,11 +30,118 @@ void RichTextView::setContent(const StyledText &text, const Options &options)
 {
     m_text = text;
     m_options = options;
+    m_colored = false;
+    m_colors.clear();
     m_anchor = m_position = 0;
     setFocusPolicy(options.selectable ? Qt::ClickFocus : Qt::NoFocus);
     setCursor(options.selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
     setAccessibleName(text.text.left(2000));
     fill();
+}
+
+void RichTextView::setColoredText(const QString &text, const QTextCharFormat &format,
+                                  const QList<HighlightedCode::Run> &colors, const Options &options)
+{
+    const bool grows = m_colored && options == m_options && format == m_baseFormat && !m_text.text.isEmpty()
+        && text.startsWith(m_text.text);
+    const QString previous = std::exchange(m_text.text, text);
+    m_text.formats.clear();
+    m_options = options;
+    m_baseFormat = format;
+    setFocusPolicy(options.selectable ? Qt::ClickFocus : Qt::NoFocus);
+    setCursor(options.selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
+    setAccessibleName(text.left(2000));
+    if (!grows) {
+        m_colored = true;
+        m_colors = colors;
+        m_anchor = m_position = 0;
+        fill();
+        return;
+    }
+    // Only the colours from the first one that changed are laid over again.
+    qsizetype same = 0;
+    while (same < m_colors.size() && same < colors.size() && m_colors[same] == colors[same])
+        ++same;
+    const int firstChanged = same < m_colors.size() ? m_colors[same].start
+                                                    : (same < colors.size() ? colors[same].start : int(text.size()));
+    m_colors = colors;
+    fillColored(previous);
+    applyColors(qMin(firstChanged, int(previous.size())));
+    m_naturalWidth = -1;
+    contentChanged();
+    update();
+}
+
+void RichTextView::setOptions(const Options &options)
+{
+    if (options == m_options)
+        return;
+    m_options = options;
+    setFocusPolicy(options.selectable ? Qt::ClickFocus : Qt::NoFocus);
+    fill();
+}
+
+QTextOption RichTextView::textOption(Qt::Alignment alignment) const
+{
+    QTextOption option;
+    option.setWrapMode(m_options.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setAlignment(alignment);
+    if (m_options.tabWidth > 0)
+        option.setTabStopDistance(m_options.tabWidth);
+    return option;
+}
+
+void RichTextView::fillColored(const QString &previous)
+{
+    QTextCursor cursor(&m_document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(m_text.text.mid(previous.size()), m_baseFormat);
+}
+
+void RichTextView::applyColors(int from) const
+{
+    QTextBlock block = m_document.findBlock(from);
+    if (!block.isValid())
+        return;
+    // The colour runs are in order; find the first that reaches into the block.
+    qsizetype run = std::lower_bound(m_colors.cbegin(), m_colors.cend(), block.position(),
+                                     [](const HighlightedCode::Run &r, int position) {
+                                         return r.start + r.length <= position;
+                                     })
+        - m_colors.cbegin();
+    for (; block.isValid(); block = block.next()) {
+        const int start = block.position();
+        const int end = start + block.length() - 1;  // without the block's separator
+        QList<QTextLayout::FormatRange> ranges;
+        while (run < m_colors.size() && m_colors[run].start + m_colors[run].length <= start)
+            ++run;
+        for (qsizetype r = run; r < m_colors.size() && m_colors[r].start < end; ++r) {
+            const int from = qMax(m_colors[r].start, start);
+            const int to = qMin(m_colors[r].start + m_colors[r].length, end);
+            if (to <= from)
+                continue;
+            QTextLayout::FormatRange range;
+            range.start = from - start;
+            range.length = to - from;
+            range.format.setForeground(m_colors[r].color());
+            ranges.append(range);
+        }
+        block.layout()->setFormats(ranges);
+    }
+}
+
+QColor RichTextView::colorAt(int position) const
+{
+    if (!m_colored) {
+        for (const QTextLayout::FormatRange &range : m_text.formats)
+            if (position >= range.start && position < range.start + range.length)
+                return range.format.foreground().color();
+        return {};
+    }
+    for (const HighlightedCode::Run &run : m_colors)
+        if (position >= run.start && position < run.start + run.length)
+            return run.color();
+    return {};
 }
 
 void RichTextView::fill()
@@ -45,12 +153,7 @@ void RichTextView::fill()
     // The answer's direction decides the side text stands on; each paragraph
     // still takes its own reading direction from its first strong letter.
     const Qt::Alignment alignment = Qt::AlignAbsolute | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
-    QTextOption option;
-    option.setWrapMode(m_options.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    option.setAlignment(alignment);
-    if (m_options.tabWidth > 0)
-        option.setTabStopDistance(m_options.tabWidth);
-    m_document.setDefaultTextOption(option);
+    m_document.setDefaultTextOption(textOption(alignment));
 
     QTextCursor cursor(&m_document);
     QTextBlockFormat blockFormat;
@@ -59,6 +162,15 @@ void RichTextView::fill()
         blockFormat.setLineHeight(m_options.lineSpacing, QTextBlockFormat::LineDistanceHeight);
     cursor.setBlockFormat(blockFormat);
 
+    if (m_colored) {
+        m_document.setDefaultFont(m_baseFormat.font());
+        cursor.setBlockCharFormat(m_baseFormat);
+        cursor.insertText(m_text.text, m_baseFormat);
+        applyColors(0);
+        contentChanged();
+        update();
+        return;
+    }
     // An empty text keeps the height of one line of its font.
     if (!m_text.formats.isEmpty()) {
         m_document.setDefaultFont(m_text.formats.first().format.font());
@@ -99,8 +211,10 @@ int RichTextView::naturalWidth() const
 {
     if (m_naturalWidth < 0) {
         const int before = m_laidOutWidth;
-        m_document.setTextWidth(-1);
-        m_laidOutWidth = -1;
+        if (m_laidOutWidth != -1) {
+            m_document.setTextWidth(-1);
+            m_laidOutWidth = -1;
+        }
         m_naturalWidth = int(std::ceil(m_document.idealWidth() - 0.01));
         if (m_options.wrap && before > 0)
             layOutFor(before);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "balloon/HighlightedCode.h"
 #include "balloon/ui/BlockWidget.h"
 #include "balloon/ui/InlineMarkdown.h"
 
@@ -28,9 +29,23 @@ public:
     RichTextView(const BlockContext &context, qreal opacity, QWidget *parent = nullptr);
 
     void setContent(const StyledText &text, const Options &options);
+    // Plain text in one format with colours laid over it (code). The colours never
+    // change where the text goes, so when the new text only adds to the end of
+    // the old one it is appended and laid out again only where it grew, and
+    // only the lines whose colours changed are coloured again: a long code block
+    // stays cheap to stream.
+    void setColoredText(const QString &text, const QTextCharFormat &format, const QList<HighlightedCode::Run> &colors,
+                        const Options &options);
+    void setOptions(const Options &options);
     // The text as shown, without formats.
     QString plainText() const { return m_text.text; }
+    // Styled text as given to setContent(); after setColoredText() its formats are empty.
     const StyledText &styledText() const { return m_text; }
+    // The text's format and colours as given to setColoredText().
+    const QTextCharFormat &baseFormat() const { return m_baseFormat; }
+    const QList<HighlightedCode::Run> &colors() const { return m_colors; }
+    // The colour the text at `position` is drawn in.
+    QColor colorAt(int position) const;
     const Options &options() const { return m_options; }
     const QTextDocument &document() const { return m_document; }
 
@@ -61,6 +76,9 @@ protected:
 
 private:
     void fill();
+    void fillColored(const QString &previous);
+    void applyColors(int from) const;
+    QTextOption textOption(Qt::Alignment alignment) const;
     // Lays the document out for `width` of text, when it is not already.
     void layOutFor(int textWidth) const;
     int documentHeight() const;
@@ -71,6 +89,9 @@ private:
 
     StyledText m_text;
     Options m_options;
+    bool m_colored = false;
+    QTextCharFormat m_baseFormat;
+    QList<HighlightedCode::Run> m_colors;
     mutable QTextDocument m_document;
     mutable int m_laidOutWidth = -2;
     mutable int m_naturalWidth = -1;
