@@ -131,6 +131,7 @@ private Q_SLOTS:
         QCOMPARE(total, confirms);
         QCOMPARE(f.expiries, expiries);
         QCOMPARE(f.bubble.panel() != nullptr, shownAtEnd);
+        QCOMPARE(f.bubble.isShown(), shownAtEnd);
     }
 
     void aClickTakesTheBubbleAwayBeforeConfirming()

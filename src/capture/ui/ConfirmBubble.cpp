@@ -37,7 +37,7 @@ QPoint ConfirmBubble::placement(const QPoint &pointer, const QSize &size, const 
     return {x, top};
 }
 
-void ConfirmBubble::show(const QPoint &pointer, double expirySeconds, std::function<void()> onConfirm)
+void ConfirmBubble::show(const QPointF &pointer, double expirySeconds, std::function<void()> onConfirm)
 {
     dismiss();
     m_onConfirm = std::move(onConfirm);
@@ -45,7 +45,7 @@ void ConfirmBubble::show(const QPoint &pointer, double expirySeconds, std::funct
     auto *panel = new BubblePanel;
     panel->setLayoutDirection(AppLanguage::appLayoutDirection());
     connect(panel->button(), &QAbstractButton::clicked, this, &ConfirmBubble::click);
-    panel->move(placement(pointer, panel->size(), ScreenArea::current()));
+    panel->move(placement(pointer.toPoint(), panel->size(), ScreenArea::current()));
     panel->setWindowOpacity(0.0);
     panel->show();
     auto *fade = new QPropertyAnimation(panel, "windowOpacity", panel);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/SendBubbleService.h"
 #include "capture/ui/ScreenArea.h"
 
 #include <QObject>
@@ -16,7 +17,7 @@ class TimerSource;
 // selection has been read, when each selection waits for the user's
 // confirmation. One click sends; unclicked, it goes away when it expires.
 // It never takes the keyboard, so the other application keeps its selection.
-class ConfirmBubble : public QObject
+class ConfirmBubble : public QObject, public SendBubbleService
 {
     Q_OBJECT
 
@@ -24,14 +25,14 @@ public:
     explicit ConfirmBubble(TimerSource &timers, QObject *parent = nullptr);
     ~ConfirmBubble() override;
 
-    // Set once by the controller: the bubble expired unclicked.
-    std::function<void()> onExpire;
+    // onExpire (set once by the controller) runs when the bubble expires unclicked.
 
     // Shows a new bubble beside the pointer (global logical coordinates),
     // replacing any bubble already shown. onConfirm runs on a click.
-    void show(const QPoint &pointer, double expirySeconds, std::function<void()> onConfirm);
+    void show(const QPointF &pointer, double expirySeconds, std::function<void()> onConfirm) override;
     // Takes the bubble away; neither callback runs.
-    void dismiss();
+    void dismiss() override;
+    bool isShown() const override { return m_panel != nullptr; }
 
     // The bubble's window while it is shown.
     BubblePanel *panel() const { return m_panel; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/TellPanelService.h"
 #include "capture/ui/ScreenArea.h"
 
 #include <QObject>
@@ -18,7 +19,7 @@ class TimerSource;
 // top third of the screen under the pointer and takes the keyboard. Return
 // sends the trimmed text; Escape, an empty Return or the panel losing the
 // focus closes it. Under the field it shows the standing notes.
-class TellPanel : public QObject
+class TellPanel : public QObject, public TellPanelService
 {
     Q_OBJECT
 
@@ -30,11 +31,11 @@ public:
     std::function<void(const QString &text)> onAsk;
 
     // Closes an open panel and opens a fresh, empty one.
-    void show();
-    void close();
+    void show() override;
+    void close() override;
     // Closes the panel when it is open, otherwise shows it (the hot key).
     void toggle();
-    bool isOpen() const { return m_panel != nullptr; }
+    bool isOpen() const override { return m_panel != nullptr; }
 
     // The standing notes the line under the field lists; it follows them while open.
     void setStandingNotes(const QStringList &notes);
