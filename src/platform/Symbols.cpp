@@ -59,6 +59,10 @@ QHash<QString, Entry> &table()
         drawn("slider.horizontal.3", "slider.horizontal.3");
         drawn("square.stack.3d.up", "square.stack.3d.up");
 
+        // Built-in modes.
+        drawn("moon", "moon");
+        drawn("graduationcap", "graduationcap");
+
         // Answer callouts.
         drawn("pin.fill", "pin.fill");
         drawn("arrow.right.circle.fill", "arrow.right.circle.fill");
