@@ -1,5 +1,7 @@
 #include "history/LexicalEmbedding.h"
 
+#include "platform/TextUnits.h"
+
 #include <QChar>
 
 #include <algorithm>
@@ -56,26 +58,10 @@ double lengthFactor(QStringView word)
     }
 }
 
+// A mark belongs to the letter before it.
 bool isWordScalar(char32_t scalar, bool inWord)
 {
-    switch (QChar::category(scalar)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        // A mark belongs to the letter before it.
-        return inWord;
-    default:
-        return false;
-    }
+    return TextUnits::isLetterOrNumberScalar(scalar) || (inWord && TextUnits::isMarkScalar(scalar));
 }
 
 } // namespace

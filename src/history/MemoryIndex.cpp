@@ -44,30 +44,6 @@ QString trimLineSpace(const QString &line)
     return line.mid(start, end - start);
 }
 
-bool isLetterOrNumber(char32_t scalar)
-{
-    switch (QChar::category(scalar)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isMark(char32_t scalar)
-{
-    const QChar::Category category = QChar::category(scalar);
-    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
-        || category == QChar::Mark_Enclosing;
-}
-
 // The words of a lowercased text: runs of letters and numbers (with the marks
 // that belong to them), everything else separates.
 QStringList wordsOf(const QString &text)
@@ -76,7 +52,7 @@ QStringList wordsOf(const QString &text)
     QString current;
     const QList<uint> scalars = text.toUcs4();
     for (uint scalar : scalars) {
-        if (isLetterOrNumber(scalar) || (isMark(scalar) && !current.isEmpty())) {
+        if (TextUnits::isLetterOrNumberScalar(scalar) || (TextUnits::isMarkScalar(scalar) && !current.isEmpty())) {
             current.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(&scalar), 1));
         } else if (!current.isEmpty()) {
             words.append(current);

@@ -35,6 +35,10 @@ QString trimLeadingWhitespace(const QString &text);
 
 // Whether a scalar is white space or a line break in the Unicode sense.
 bool isWhitespaceScalar(char32_t scalar);
+// Whether a scalar is a letter or a number (Unicode general categories L and N).
+bool isLetterOrNumberScalar(char32_t scalar);
+// Whether a scalar is a combining mark (Unicode general category M).
+bool isMarkScalar(char32_t scalar);
 
 // Calls visit(scalar, offset, width) for each Unicode scalar in order, where offset
 // and width (1 or 2) locate it in UTF-16 units; a lone surrogate is a scalar of its
