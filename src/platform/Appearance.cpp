@@ -61,6 +61,7 @@ Appearance::Appearance(QObject *parent)
                     QStringLiteral("SettingChanged"), this,
                     SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
         readPortal("ReadOne");
+        readPortal("ReadOne", interfaceNamespace, animationsKey);
     } else {
         appearanceLogger().info("no session bus; the application palette decides the appearance");
     }
@@ -144,21 +145,75 @@ bool Appearance::eventFilter(QObject *watched, QEvent *event)
 
 void Appearance::portalSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value)
 {
+    if (nameSpace == QLatin1String(interfaceNamespace) && key == QLatin1String(animationsKey)) {
+        if (const auto reduce = reducesMotionFromPortal(value.variant()))
+            setReducedMotion(*reduce);
+        return;
+    }
     if (nameSpace != QLatin1String(appearanceNamespace) || key != QLatin1String(colorSchemeKey))
         return;
     setPreference(preferenceFromPortal(value.variant()));
 }
 
-void Appearance::readPortal(const char *method)
+void Appearance::readPortal(const char *method, const char *nameSpace, const char *key)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(portalService), QLatin1String(portalPath),
                                                        QLatin1String(portalInterface), QLatin1String(method));
-    call << QLatin1String(appearanceNamespace) << QLatin1String(colorSchemeKey);
+    call << QLatin1String(nameSpace) << QLatin1String(key);
     // A portal that is slow to start must not hold up the program: the answer comes later.
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000), this);
     const bool readOne = qstrcmp(method, "ReadOne") == 0;
+    if (qstrcmp(key, animationsKey) == 0) {
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this, readOne](QDBusPendingCallWatcher *finished) { animationsReplied(finished, readOne); });
+        return;
+    }
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, readOne](QDBusPendingCallWatcher *finished) { portalReplied(finished, readOne); });
+}
+
+void Appearance::animationsReplied(QDBusPendingCallWatcher *call, bool readOne)
+{
+    call->deleteLater();
+    const QDBusMessage reply = call->reply();
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        if (readOne && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
+            readPortal("Read", interfaceNamespace, animationsKey);
+        return;
+    }
+    if (reply.arguments().isEmpty())
+        return;
+    if (const auto reduce = reducesMotionFromPortal(reply.arguments().constFirst()))
+        setReducedMotion(*reduce);
+}
+
+std::optional<bool> Appearance::reducesMotionFromPortal(const QVariant &value)
+{
+    const QVariant plain = unwrap(value);
+    if (plain.metaType().id() != QMetaType::Bool)
+        return std::nullopt;
+    return !plain.toBool();
+}
+
+bool Appearance::reducesMotion() const
+{
+    return m_forcedReducedMotion.value_or(m_animationsOff);
+}
+
+void Appearance::forceReducedMotion(std::optional<bool> reduce)
+{
+    m_forcedReducedMotion = reduce;
+    setReducedMotion(m_animationsOff);
+}
+
+void Appearance::setReducedMotion(bool reduce)
+{
+    m_animationsOff = reduce;
+    const bool now = reducesMotion();
+    if (now == m_reducesMotion)
+        return;
+    m_reducesMotion = now;
+    Q_EMIT reducesMotionChanged(now);
 }
 
 void Appearance::portalReplied(QDBusPendingCallWatcher *call, bool readOne)

@@ -17,6 +17,7 @@ class Appearance : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool dark READ isDark NOTIFY darkChanged)
+    Q_PROPERTY(bool reducesMotion READ reducesMotion NOTIFY reducesMotionChanged)
 
 public:
     // What the portal said.
@@ -27,6 +28,9 @@ public:
     static constexpr const char *portalInterface = "org.freedesktop.portal.Settings";
     static constexpr const char *appearanceNamespace = "org.freedesktop.appearance";
     static constexpr const char *colorSchemeKey = "color-scheme";
+    // The desktop's switch for animations (GNOME's, passed on by the portal).
+    static constexpr const char *interfaceNamespace = "org.gnome.desktop.interface";
+    static constexpr const char *animationsKey = "enable-animations";
 
     // Starts asking the portal at once; the answer arrives later (darkChanged).
     explicit Appearance(QObject *parent = nullptr);
@@ -40,6 +44,14 @@ public:
     // Forces an appearance (tests); none follows the desktop again.
     void force(std::optional<bool> dark);
 
+    // Whether the desktop asks for less motion: its animations are switched off.
+    // False where no portal says so.
+    bool reducesMotion() const;
+    // Forces reduced motion on or off (tests); none follows the desktop again.
+    void forceReducedMotion(std::optional<bool> reduce);
+    // The portal's enable-animations value as "reduce motion"; none when it is not a Boolean.
+    static std::optional<bool> reducesMotionFromPortal(const QVariant &value);
+
     // The portal's color-scheme number: 0 no preference, 1 dark, 2 light.
     static Preference preferenceFromPortal(const QVariant &value);
     // Whether the application palette is a dark one (its window darker than its text).
@@ -47,6 +59,7 @@ public:
 
 Q_SIGNALS:
     void darkChanged(bool dark);
+    void reducesMotionChanged(bool reduce);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -55,8 +68,10 @@ private Q_SLOTS:
     void portalSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
 
 private:
-    void readPortal(const char *method);
+    void readPortal(const char *method, const char *nameSpace = appearanceNamespace, const char *key = colorSchemeKey);
     void portalReplied(QDBusPendingCallWatcher *call, bool readOne);
+    void animationsReplied(QDBusPendingCallWatcher *call, bool readOne);
+    void setReducedMotion(bool reduce);
     void setPreference(Preference preference);
     void update();
 
@@ -64,4 +79,7 @@ private:
     std::optional<bool> m_forced;
     bool m_paletteDark = false;
     bool m_dark = false;
+    bool m_animationsOff = false;
+    std::optional<bool> m_forcedReducedMotion;
+    bool m_reducesMotion = false;
 };

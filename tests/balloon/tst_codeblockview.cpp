@@ -11,7 +11,9 @@
 #include "balloon/ui/PlainButton.h"
 #include "balloon/ui/RichTextView.h"
 #include "platform/Appearance.h"
+#include "engines/CalloutLabels.h"
 #include "platform/OwnClipboard.h"
+#include "platform/Symbols.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -235,6 +237,17 @@ private Q_SLOTS:
             QCOMPARE(x.blockFormat().lineHeight(), y.blockFormat().lineHeight());
         }
         QCOMPARE(streamed.code()->height(), whole.code()->height());
+    }
+
+    // Every symbol the answer views draw is in the symbol table.
+    void symbolsAreKnown()
+    {
+        QStringList names = {"arrow.left.and.right", "text.append", "doc.on.doc", "checkmark", "sparkles",
+                             "arrow.counterclockwise"};
+        for (const CalloutLabels::Kind &kind : CalloutLabels::kinds())
+            names << kind.symbol;
+        for (const QString &name : std::as_const(names))
+            QVERIFY2(Symbols::contains(name), qPrintable(name));
     }
 
     void selectingCode()

@@ -431,11 +431,12 @@ private Q_SLOTS:
         const QString arabic = QStringLiteral("\u0647\u0630\u0627 \u0646\u0635 \u0639\u0631\u0628\u064A "
                                               "\u0637\u0648\u064A\u0644 \u0644\u0644\u062A\u062C\u0631\u0628\u0629");
         QTest::newRow("Arabic") << QStringLiteral("- ") + arabic + QStringLiteral("\n\n> ") + arabic
-                                       + QStringLiteral("\n\n```js\nlet x = 1;\n```") << true;
+                                       + QStringLiteral("\n\n```js\nlet x = 1;\n```\n\n| \u0623 | \u0628 |\n|---|---|") << true;
         QTest::newRow("Hebrew") << QStringLiteral("- \u05D6\u05D4 \u05D8\u05E7\u05E1\u05D8 \u05D1\u05E2\u05D1\u05E8\u05D9\u05EA\n\n> "
-                                                  "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD\n\n```\ncode\n```")
+                                                  "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD\n\n```\ncode\n```\n\n"
+                                                  "| \u05D0 | \u05D1 |\n|---|---|")
                                 << true;
-        QTest::newRow("English") << "- a list item\n\n> a quote\n\n```js\nlet x = 1;\n```" << false;
+        QTest::newRow("English") << "- a list item\n\n> a quote\n\n```js\nlet x = 1;\n```\n\n| a | b |\n|---|---|" << false;
     }
     // Right-to-left answers put list markers and quote bars on the right; code stays left to right.
     void directions()
@@ -469,6 +470,10 @@ private Q_SLOTS:
         QVERIFY(code->copyButton()->geometry().left() > code->width() / 2);
         QVERIFY(code->wrapButton()->geometry().left() < code->copyButton()->geometry().left());
         QCOMPARE(code->codeView()->layoutDirection(), Qt::LeftToRight);
+        // Table columns run from the leading edge.
+        auto *table = blockAt<TableBlock>(*view, 3);
+        QVERIFY(table);
+        QCOMPARE(table->cell(0, 0)->x() > table->cell(0, 1)->x(), rightToLeft);
         // Text of a right-to-left answer stands on the right.
         auto *itemText = qobject_cast<RichTextView *>(list->items().first()->blockWidgets().first());
         QVERIFY(itemText);

@@ -162,9 +162,9 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<bool>, reduceMotion);
         QFETCH(bool, sweeps);
+        Appearance::shared().forceReducedMotion(reduceMotion);
         QWidget holder;
         auto *view = new MarkdownView(&holder);
-        view->setReduceMotion(reduceMotion);
         view->setText(QStringLiteral("```motion\n<svg>"));
         view->resize(400, view->heightForWidth(400));
         holder.show();
@@ -184,6 +184,29 @@ private Q_SLOTS:
         QCOMPARE(block->placeholder()->geometry(), QRect(0, 0, 400, 300));
         block->replay();
         QCOMPARE(block->replayCount(), 0);
+        // Switching the desktop's animations off stops the sweep at once; on again restarts it.
+        Appearance::shared().forceReducedMotion(true);
+        QVERIFY(!block->placeholder()->isSweeping());
+        QCOMPARE(block->placeholder()->offset(), 0.0);
+        Appearance::shared().forceReducedMotion(false);
+        QVERIFY(block->placeholder()->isSweeping());
+        Appearance::shared().forceReducedMotion(std::nullopt);
+    }
+
+    void reducedMotionFromThePortal_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<std::optional<bool>>("reduce");
+        QTest::newRow("animations on") << QVariant(true) << std::optional<bool>(false);
+        QTest::newRow("animations off") << QVariant(false) << std::optional<bool>(true);
+        QTest::newRow("not a Boolean") << QVariant(1u) << std::optional<bool>();
+        QTest::newRow("nothing") << QVariant() << std::optional<bool>();
+    }
+    void reducedMotionFromThePortal()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(std::optional<bool>, reduce);
+        QCOMPARE(Appearance::reducesMotionFromPortal(value), reduce);
     }
 
     // Nothing of the web engine is made before the animation is shown.

@@ -6,7 +6,6 @@
 #include <QUrl>
 
 #include <functional>
-#include <optional>
 
 class OwnClipboard;
 class TimerSource;
@@ -24,8 +23,6 @@ struct BlockContext
     TimerSource *timers = nullptr;
     // Called when the user activates a link in the text.
     std::function<void(const QUrl &)> openLink;
-    // For animations: the system's Reduce Motion setting, when something forces one.
-    std::optional<bool> reduceMotion;
 
     // A palette colour for this appearance, faded by `opacity` (quotes draw their
     // content fainter).

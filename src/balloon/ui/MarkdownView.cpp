@@ -92,11 +92,6 @@ void MarkdownView::setTimerSource(TimerSource *timers)
     m_context.timers = timers;
 }
 
-void MarkdownView::setReduceMotion(std::optional<bool> reduce)
-{
-    m_context.reduceMotion = reduce;
-}
-
 void MarkdownView::followAppearance(bool dark)
 {
     if (dark == m_context.dark)

@@ -44,8 +44,6 @@ public:
     void setClipboard(OwnClipboard *clipboard);
     // The timers of copy confirmations (tests pass a fake); the real ones by default.
     void setTimerSource(TimerSource *timers);
-    // Forces reduced motion on or off for animation placeholders (none follows the desktop).
-    void setReduceMotion(std::optional<bool> reduce);
 
     // Whether the current text is laid out right to left.
     bool isRightToLeftAnswer() const { return layoutDirection() == Qt::RightToLeft; }

@@ -2,8 +2,8 @@
 
 #include "balloon/ui/AnswerFonts.h"
 #include "balloon/ui/BlockContext.h"
+#include "platform/Appearance.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,16 +37,7 @@ MotionPlaceholder::MotionPlaceholder(const BlockContext &context, qreal opacity,
     , m_context(context)
     , m_opacity(opacity)
 {
-}
-
-bool MotionPlaceholder::systemReduceMotion()
-{
-    return !QApplication::isEffectEnabled(Qt::UI_General);
-}
-
-bool MotionPlaceholder::reduceMotion() const
-{
-    return m_context.reduceMotion.value_or(systemReduceMotion());
+    connect(&Appearance::shared(), &Appearance::reducesMotionChanged, this, &MotionPlaceholder::followMotionSetting);
 }
 
 bool MotionPlaceholder::isSweeping() const
@@ -57,7 +48,20 @@ bool MotionPlaceholder::isSweeping() const
 void MotionPlaceholder::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (reduceMotion() || isSweeping())
+    followMotionSetting();
+}
+
+void MotionPlaceholder::followMotionSetting()
+{
+    if (Appearance::shared().reducesMotion()) {
+        // The bar rests at the leading end.
+        if (m_sweep)
+            m_sweep->stop();
+        m_offset = 0;
+        update();
+        return;
+    }
+    if (!isVisible() || isSweeping())
         return;
     if (!m_sweep) {
         // Slides from end to end and back, easing at both ends, for as long as it shows.

@@ -19,9 +19,6 @@ public:
     qreal offset() const { return m_offset; }
     bool isSweeping() const;
 
-    // Whether the desktop asks for less motion: its animations are switched off.
-    static bool systemReduceMotion();
-
     static constexpr int trackWidth = 120;
     static constexpr int barWidth = 44;
     static constexpr int thickness = 6;
@@ -32,7 +29,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    bool reduceMotion() const;
+    void followMotionSetting();
 
     const BlockContext &m_context;
     qreal m_opacity;
