@@ -19,7 +19,12 @@
 #include "platform/OwnClipboard.h"
 
 #include <QCoreApplication>
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
+
+#include <cmath>
+#include <QFontMetricsF>
+#include <QTextBlock>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -297,6 +302,27 @@ private Q_SLOTS:
         QCOMPARE(first->options().lineSpacing, 5 * scale);
         // The block spacing is not scaled.
         QCOMPARE(second->geometry().top() - first->geometry().bottom() - 1, 13);
+    }
+
+    // Line spacing goes between lines only: one line is as tall as its font, and each further line adds the spacing.
+    void lineSpacingGoesBetweenLines()
+    {
+        MarkdownView view;
+        view.setText(QStringLiteral("Short"));
+        auto *paragraph = blockAt<TextBlock>(view, 0);
+        const QFontMetricsF metrics(paragraph->styledText().formats.first().format.font());
+        const int one = paragraph->heightForWidth(300);
+        QVERIFY2(qAbs(one - metrics.height()) <= 1.5, qPrintable(QStringLiteral("%1 vs %2").arg(one).arg(metrics.height())));
+        view.setText(QStringLiteral("word ").repeated(60).trimmed());
+        paragraph = blockAt<TextBlock>(view, 0);
+        const int lines = paragraph->document().documentLayout()->documentSize().height() > 0
+            ? paragraph->document().firstBlock().layout()->lineCount()
+            : 0;
+        QVERIFY(lines > 2);
+        const int many = paragraph->heightForWidth(300);
+        // The layout gives each line a whole number of pixels.
+        QVERIFY2(qAbs(many - (lines * std::ceil(metrics.height()) + (lines - 1) * 5)) <= 1,
+                 qPrintable(QStringLiteral("%1 for %2 lines").arg(many).arg(lines)));
     }
 
     // Changing the scale of a view already showing text restyles what it shows.

@@ -156,6 +156,7 @@ void CodeBlockView::copy()
         self->renderHeader();
     });
     timer->start(copiedFeedbackMs, false);
+    std::erase_if(m_copiedTimers, [](const std::unique_ptr<Timer> &t) { return !t->isActive(); });
     m_copiedTimers.push_back(std::move(timer));
 }
 

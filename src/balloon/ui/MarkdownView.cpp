@@ -59,8 +59,11 @@ const QList<MDBlock> &MarkdownView::blocks() const
 
 void MarkdownView::setText(const QString &text)
 {
-    m_text = text;
     const qreal scale = TextScale::of(this);
+    // Redraws of an unchanged answer cost nothing.
+    if (text == m_text && scale == m_context.scale && !m_blocks->blocks().isEmpty())
+        return;
+    m_text = text;
     if (scale != m_context.scale) {
         m_context.scale = scale;
         restyleAll();
