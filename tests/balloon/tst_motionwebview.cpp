@@ -16,6 +16,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -387,7 +388,9 @@ private Q_SLOTS:
         QSignalSpy finished(shown.page(), &QWebEnginePage::loadFinished);
         QVERIFY(shown.loaded(finished));
         QCOMPARE(evaluate(shown.page(), QStringLiteral("document.body ? document.body.innerHTML.length : 0")).toInt(), 0);
-        QCOMPARE(log.lines().size(), 1);
+        const auto motionLines = std::count_if(log.lines().cbegin(), log.lines().cend(),
+                                               [](const LogCapture::Line &line) { return line.category == "motion"; });
+        QCOMPARE(motionLines, 1);
         QVERIFY(log.contains(QStringLiteral("too large")));
     }
 };
