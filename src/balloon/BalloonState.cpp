@@ -1,0 +1,1 @@
+#include "balloon/BalloonState.h"
