@@ -68,6 +68,15 @@ BalloonController::PanelPtr BalloonController::makePanel(const QUuid &cardID)
     stateRef.onClose = withBoth(&BalloonController::closePanel);
     stateRef.onPin = withBoth(&BalloonController::togglePin);
     stateRef.onExpand = withBoth(&BalloonController::toggleExpand);
+    BalloonSurface &surfaceRef = panel->surface();
+    surfaceRef.onInteraction = [weak] {
+        if (const PanelPtr p = weak.lock())
+            p->userInteracted();
+    };
+    surfaceRef.onEscape = [weak] {
+        if (const PanelPtr p = weak.lock())
+            p->escapePressed();
+    };
     stateRef.onMeasure = [self, weak](double chrome, double content) {
         if (const PanelPtr p = weak.lock(); p && self)
             self->measure(p.get(), chrome, content);

@@ -4,6 +4,7 @@
 
 #include <QRectF>
 
+#include <functional>
 #include <optional>
 
 // What the balloon's logic needs of the window that shows one balloon. The real
@@ -41,4 +42,9 @@ public:
     // Where the balloon's own answer area stands, none when it has none.
     virtual std::optional<ScrollPosition> answerScroll() const = 0;
     virtual void scrollAnswerTo(double position, int durationMs) = 0;
+
+    // Set by the balloon's logic: a press, key or scroll inside the window, and Esc
+    // that nothing inside the window took.
+    std::function<void()> onInteraction;
+    std::function<void()> onEscape;
 };

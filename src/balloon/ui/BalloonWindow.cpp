@@ -1,0 +1,267 @@
+#include "balloon/ui/BalloonWindow.h"
+
+#include "platform/FloatingWindow.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWindow>
+
+namespace {
+constexpr Qt::WindowFlags floatingFlags =
+    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+} // namespace
+
+BalloonWindow::BalloonWindow(BalloonState &state, QWidget *parent)
+    : QWidget(parent, floatingFlags)
+    , m_state(state)
+    , m_alphaAnimation(new QVariantAnimation(this))
+    , m_scrollAnimation(new QVariantAnimation(this))
+    , m_translucent(FloatingWindow::translucencyShows())
+    , m_nativeFocus(FloatingWindow::reportsKeyboardFocus())
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    if (m_translucent)
+        setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    resize(384, 150);
+
+    connect(m_alphaAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setWindowOpacity(value.toDouble()); });
+    connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        if (m_answerArea)
+            m_answerArea->verticalScrollBar()->setValue(qRound(value.toDouble()));
+    });
+    // Presses, keys and scrolling anywhere inside end a peek.
+    qApp->installEventFilter(this);
+}
+
+BalloonWindow::~BalloonWindow()
+{
+    qApp->removeEventFilter(this);
+}
+
+void BalloonWindow::setView(QWidget *view, QScrollArea *answerArea)
+{
+    layout()->addWidget(view);
+    m_answerArea = answerArea;
+}
+
+QRectF BalloonWindow::frame() const
+{
+    return QRectF(geometry());
+}
+
+void BalloonWindow::setFrame(const QRectF &frame, bool)
+{
+    // Moves are immediate: an animated resize would fight the measurements that follow.
+    setGeometry(frame.toAlignedRect());
+}
+
+void BalloonWindow::setAlpha(double alpha, int durationMs)
+{
+    m_alphaAnimation->stop();
+    if (durationMs <= 0 || !isVisible()) {
+        setWindowOpacity(alpha);
+        return;
+    }
+    m_alphaAnimation->setStartValue(windowOpacity());
+    m_alphaAnimation->setEndValue(alpha);
+    m_alphaAnimation->setDuration(durationMs);
+    m_alphaAnimation->start();
+}
+
+void BalloonWindow::showWithoutFocus()
+{
+    if (!isVisible()) {
+        winId();
+        FloatingWindow::keepOnEveryWorkspace(windowHandle());
+        show();
+    }
+    raise();
+}
+
+void BalloonWindow::hide()
+{
+    m_alphaAnimation->stop();
+    m_scrollAnimation->stop();
+    QWidget::hide();
+}
+
+void BalloonWindow::setClickThrough(bool through)
+{
+    m_clickThrough = through;
+    // Flags on the live window: setWindowFlags would hide and recreate it.
+    if (QWindow *window = windowHandle())
+        window->setFlag(Qt::WindowTransparentForInput, through);
+}
+
+bool BalloonWindow::hasKeyboardFocus() const
+{
+    return m_focused;
+}
+
+void BalloonWindow::takeKeyboard()
+{
+    if (m_mode != BalloonMode::Window)
+        setFloatingFlags(true);
+    if (QWindow *window = windowHandle())
+        window->requestActivate();
+}
+
+void BalloonWindow::giveUpFocus()
+{
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    m_focused = false;
+    if (m_mode != BalloonMode::Window)
+        setFloatingFlags(false);
+}
+
+void BalloonWindow::setFloatingFlags(bool acceptsFocus)
+{
+    if (QWindow *window = windowHandle())
+        window->setFlag(Qt::WindowDoesNotAcceptFocus, !acceptsFocus);
+}
+
+void BalloonWindow::applyMode(BalloonMode mode)
+{
+    m_mode = mode;
+    QWindow *window = windowHandle();
+    if (mode == BalloonMode::Window) {
+        setMinimumSize(380, 300);
+        if (window) {
+            window->setFlag(Qt::WindowStaysOnTopHint, false);
+            window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        }
+    } else {
+        setMinimumSize(0, 0);
+        if (window)
+            window->setFlag(Qt::WindowStaysOnTopHint, true);
+    }
+    update();
+}
+
+std::optional<QRectF> BalloonWindow::availableArea() const
+{
+    QScreen *screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::nullopt;
+    return QRectF(screen->availableGeometry());
+}
+
+void BalloonWindow::layoutNow()
+{
+    layout()->activate();
+}
+
+std::optional<BalloonSurface::ScrollPosition> BalloonWindow::answerScroll() const
+{
+    if (!m_answerArea || !m_answerArea->widget())
+        return std::nullopt;
+    const QScrollBar *bar = m_answerArea->verticalScrollBar();
+    return ScrollPosition{double(bar->value()), double(m_answerArea->widget()->height()),
+                          double(m_answerArea->viewport()->height())};
+}
+
+void BalloonWindow::scrollAnswerTo(double position, int durationMs)
+{
+    if (!m_answerArea)
+        return;
+    m_scrollAnimation->stop();
+    m_scrollAnimation->setStartValue(double(m_answerArea->verticalScrollBar()->value()));
+    m_scrollAnimation->setEndValue(position);
+    m_scrollAnimation->setDuration(std::max(durationMs, 1));
+    m_scrollAnimation->start();
+}
+
+bool BalloonWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->window() == this && onInteraction)
+            onInteraction();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BalloonWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && onEscape) {
+        // A copy: closing may let this window go once the call returns.
+        const auto escape = onEscape;
+        escape();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void BalloonWindow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = m_mode == BalloonMode::Window ? 0 : cornerRadius;
+    painter.setBrush(palette().color(QPalette::Window));
+    QColor border = palette().color(QPalette::WindowText);
+    border.setAlphaF(0.12f);
+    painter.setPen(QPen(border, 1));
+    painter.drawRoundedRect(area, radius, radius);
+}
+
+void BalloonWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_translucent || m_mode == BalloonMode::Window) {
+        clearMask();
+        return;
+    }
+    // Without a compositing manager transparent corners would show black.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+bool BalloonWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    // The display's own focus events: Qt's active window runs ahead of the window manager.
+    switch (FloatingWindow::keyboardFocusChange(eventType, message)) {
+    case FloatingWindow::FocusChange::Gained:
+        m_focused = true;
+        break;
+    case FloatingWindow::FocusChange::Lost:
+        m_focused = false;
+        break;
+    case FloatingWindow::FocusChange::None:
+        break;
+    }
+    return QWidget::nativeEvent(eventType, message, result);
+}
+
+void BalloonWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (!m_nativeFocus && event->type() == QEvent::ActivationChange)
+        m_focused = isActiveWindow();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "balloon/BalloonSurface.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QScrollArea;
+class QVariantAnimation;
+
+// The window that shows one balloon. It floats above other windows on every
+// workspace, stays out of the task bar, and is shown without taking focus from
+// the application the user is reading; it takes the keyboard only when asked to
+// (the follow-up field), and lets every click through while faded.
+class BalloonWindow final : public QWidget, public BalloonSurface
+{
+    Q_OBJECT
+
+public:
+    explicit BalloonWindow(BalloonState &state, QWidget *parent = nullptr);
+    ~BalloonWindow() override;
+
+    // Puts the balloon's view in the window. answerArea is the view's own scrolling
+    // answer, the one the keyboard scrolls.
+    void setView(QWidget *view, QScrollArea *answerArea);
+
+    // Lets the window take the keyboard (the follow-up field was clicked) and asks for it.
+    void takeKeyboard();
+
+    // BalloonSurface
+    QRectF frame() const override;
+    void setFrame(const QRectF &frame, bool animated) override;
+    void setAlpha(double alpha, int durationMs) override;
+    void showWithoutFocus() override;
+    void hide() override;
+    void setClickThrough(bool through) override;
+    bool hasKeyboardFocus() const override;
+    void giveUpFocus() override;
+    void applyMode(BalloonMode mode) override;
+    std::optional<QRectF> availableArea() const override;
+    void layoutNow() override;
+    std::optional<ScrollPosition> answerScroll() const override;
+    void scrollAnswerTo(double position, int durationMs) override;
+
+    static constexpr qreal cornerRadius = 12;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void setFloatingFlags(bool acceptsFocus);
+
+    BalloonState &m_state;
+    QPointer<QScrollArea> m_answerArea;
+    QVariantAnimation *m_alphaAnimation;
+    QVariantAnimation *m_scrollAnimation;
+    const bool m_translucent;
+    const bool m_nativeFocus;
+    bool m_focused = false;
+    bool m_clickThrough = false;
+    BalloonMode m_mode = BalloonMode::Balloon;
+};
