@@ -8,7 +8,7 @@
 #include "app/services/LinkService.h"
 #include "app/services/SelectionWatcherService.h"
 #include "app/services/SendBubbleService.h"
-#include "companion/Nudge.h"
+#include "core/Nudge.h"
 #include "platform/HotKeyGrabber.h"
 #include "platform/Log.h"
 #include "platform/Timer.h"

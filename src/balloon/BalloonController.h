@@ -2,7 +2,7 @@
 
 #include "balloon/BalloonEnvironment.h"
 #include "balloon/BalloonPanel.h"
-#include "companion/Nudge.h"
+#include "core/Nudge.h"
 #include "platform/Timer.h"
 
 #include <QHash>

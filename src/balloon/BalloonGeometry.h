@@ -1,6 +1,6 @@
 #pragma once
 
-#include "companion/Nudge.h"
+#include "core/Nudge.h"
 
 #include <QList>
 #include <QPointF>

@@ -2,7 +2,7 @@
 
 #include "companion/Greeting.h"
 #include "companion/MacState.h"
-#include "companion/Nudge.h"
+#include "core/Nudge.h"
 #include "core/StrictJson.h"
 #include "history/Card.h"
 #include "history/Turn.h"

@@ -1,6 +1,6 @@
 #include "companion/Greeting.h"
 #include "companion/MacState.h"
-#include "companion/Nudge.h"
+#include "core/Nudge.h"
 #include "companion/PresetBrief.h"
 #include "companion/ProviderLabel.h"
 #include "companion/StatePatch.h"

@@ -1,4 +1,4 @@
-#include "companion/Nudge.h"
+#include "core/Nudge.h"
 
 #include <array>
 
