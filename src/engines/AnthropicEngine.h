@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <optional>
 
 // The answer engine that calls the Anthropic Messages API with the user's own key,
 // streaming the answer as server-sent events.
@@ -18,8 +19,14 @@ class AnthropicEngine final : public AnswerEngine
     Q_DECLARE_TR_FUNCTIONS(AnthropicEngine)
 
 public:
-    // The API's public address; the program passes it, tests pass a local server.
+    // The API's public address, or the one ANTHROPIC_BASE_URL names when it is acceptable
+    // (as the official clients allow: a gateway or a local test server). The program
+    // passes it; engine tests pass their local server directly.
     static QUrl apiBaseUrl();
+    // The address an ANTHROPIC_BASE_URL value stands for: only https, or plain http to a
+    // loopback address, so the key never crosses a network unencrypted. None when the
+    // value is refused (or empty).
+    static std::optional<QUrl> acceptedBaseUrl(const QString &value);
     // A request is abandoned when no data moves for this long.
     static constexpr std::chrono::milliseconds kIdleTimeout{120000};
 
