@@ -1,0 +1,347 @@
+// Filing cards under topics: the merge of an answer's names, which cards still
+// need filing, and the run that files older answers in batches of 30.
+#include "AppFixture.h"
+#include "LogCapture.h"
+#include "RecordingEngine.h"
+
+#include "app/TopicFiler.h"
+#include "engines/TopicFiling.h"
+
+#include <QtTest>
+
+namespace {
+
+using OptionalTopics = std::optional<QStringList>;
+
+Card answeredCard(const FakeClock &clock, const QString &snippet, const QString &answer,
+                  TurnState state = TurnState::Done, OptionalTopics topics = std::nullopt)
+{
+    Card card = Card::make(snippet, CardSource{QStringLiteral("Editor"), std::nullopt, CardSource::Kind::Selection}, clock);
+    Turn turn = Turn::make(BrindMode::Explain, false, clock);
+    turn.answer = answer;
+    turn.state = state;
+    card.turns << turn;
+    card.topics = std::move(topics);
+    return card;
+}
+
+// `count` cards that need filing, snippets "card 1" … "card N" (oldest first).
+QList<Card> unfiled(const FakeClock &clock, int count)
+{
+    QList<Card> cards;
+    for (int i = 1; i <= count; ++i)
+        cards << answeredCard(clock, QStringLiteral("card %1").arg(i), QStringLiteral("Answer %1.").arg(i));
+    return cards;
+}
+
+// A reply that files every item of a batch of `size` under one topic.
+QString fileAll(int size, const QString &topic)
+{
+    QStringList lines;
+    for (int i = 1; i <= size; ++i)
+        lines << QStringLiteral("%1: %2").arg(i).arg(topic);
+    return lines.join(u'\n');
+}
+
+// Lets queued starts, stream ends and deferred deletes run.
+void settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+OptionalTopics topicsOf(const AppModel &model, const QUuid &id)
+{
+    for (const Card &card : const_cast<AppModel &>(model).store().cards())
+        if (card.id == id)
+            return card.topics;
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestTopicFiling : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void merge_data();
+    void merge();
+    void cardsToFile();
+    void sevenCardsInOneRequest();
+    void lineFormat();
+    void newest150InFiveBatches();
+    void errorInSecondBatch();
+    void resetDiscardsEarlierText();
+    void cardDeletedMeanwhileIsSkipped();
+    void secondStartWhileRunningDoesNothing();
+    void refusedStarts();
+};
+
+void TestTopicFiling::merge_data()
+{
+    QTest::addColumn<OptionalTopics>("before");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("same key in one call") << OptionalTopics() << QStringList{"Neural networks", "neural network"}
+                                          << QStringList{"Neural networks"};
+    QTest::newRow("four and four keep the first two new")
+        << OptionalTopics(QStringList{"A", "B", "C", "D"}) << QStringList{"E", "F", "G", "H"}
+        << QStringList{"A", "B", "C", "D", "E", "F"};
+    QTest::newRow("six stay as they are") << OptionalTopics(QStringList{"A", "B", "C", "D", "E", "F"})
+                                          << QStringList{"G"} << QStringList{"A", "B", "C", "D", "E", "F"};
+    QTest::newRow("a name already on the card, in other case") << OptionalTopics(QStringList{"Rust"})
+                                                               << QStringList{"rust", "Go"} << QStringList{"Rust", "Go"};
+    QTest::newRow("nothing to add still sets the list") << OptionalTopics() << QStringList{} << QStringList{};
+}
+
+void TestTopicFiling::merge()
+{
+    QFETCH(OptionalTopics, before);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, after);
+
+    FakeClock clock;
+    Card card = answeredCard(clock, QStringLiteral("x"), QStringLiteral("y"), TurnState::Done, before);
+    TopicFiler::mergeTopics(card, names);
+    QCOMPARE(card.topics, OptionalTopics(after));
+}
+
+void TestTopicFiling::cardsToFile()
+{
+    FakeClock clock;
+    Card noTurns = Card::make(QStringLiteral("no turns"), CardSource{}, clock);
+    const QList<Card> cards{
+        answeredCard(clock, QStringLiteral("needs it"), QStringLiteral("An answer.")),
+        answeredCard(clock, QStringLiteral("filed"), QStringLiteral("An answer."), TurnState::Done, QStringList{"Topic"}),
+        answeredCard(clock, QStringLiteral("empty list"), QStringLiteral("An answer."), TurnState::Done, QStringList{}),
+        answeredCard(clock, QStringLiteral("failed"), QStringLiteral("Half"), TurnState::Failed),
+        answeredCard(clock, QStringLiteral("empty answer"), QString()),
+        answeredCard(clock, QStringLiteral("streaming"), QStringLiteral("So far"), TurnState::Streaming),
+        noTurns,
+    };
+    QStringList snippets;
+    for (const Card &card : TopicFiler::cardsToFile(cards))
+        snippets << card.snippet;
+    QCOMPARE(snippets, (QStringList{"needs it", "empty list"}));
+}
+
+void TestTopicFiling::sevenCardsInOneRequest()
+{
+    AppFixture f;
+    AppModel &model = f.build();
+    const QList<Card> cards = unfiled(f.clock, 7);
+    model.store().setCards(cards);
+    LogCapture log;
+
+    RecordingEngine engine;
+    TopicFiler::start(model, std::make_unique<RecordingEngine>(engine.shared));
+    QVERIFY(model.filingOlder());
+    QVERIFY(engine.shared->requests.isEmpty()); // the run starts from the event loop
+    settle();
+
+    QCOMPARE(engine.shared->requests.size(), 1);
+    const EngineRequest &request = engine.shared->requests.first();
+    QCOMPARE(request.system, Prompts::topicFilingPrompt({}));
+    QCOMPARE(request.messages.size(), 1);
+    QCOMPARE(request.messages.first().role, QStringLiteral("user"));
+    const QStringList lines = request.messages.first().text.split(u'\n');
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines.first(), QStringLiteral("1. Marked: \"card 1\" Explanation: Answer 1."));
+    QCOMPARE(lines.last(), QStringLiteral("7. Marked: \"card 7\" Explanation: Answer 7."));
+    QCOMPARE(request.model, model.activeModelID());
+    QCOMPARE(request.effort, QStringLiteral("low"));
+    QCOMPARE(request.fast, false);
+    QCOMPARE(request.kind, QStringLiteral("answer"));
+
+    engine.last()->text(QStringLiteral("1: Alpha; Beta\n8: Past the end\n0: Nothing\n3: Gamma"));
+    engine.last()->end();
+    settle();
+
+    QCOMPARE(topicsOf(model, cards[0].id), OptionalTopics(QStringList{"Alpha", "Beta"}));
+    QCOMPARE(topicsOf(model, cards[2].id), OptionalTopics(QStringList{"Gamma"}));
+    QCOMPARE(TopicFiler::cardsToFile(model.store().cards()).size(), 5);
+    QCOMPARE(f.link.broadcastsOf<MacMessage::Card>().size(), 2);
+    QVERIFY(model.store().saveDueAtMs());
+    QCOMPARE(model.memory().topics().size(), 3); // rebuilt after the batch
+    QVERIFY(!model.filingOlder());
+    QCOMPARE(model.filingNote(), std::nullopt);
+    QVERIFY(log.contains(QStringLiteral("memory: filed 2 older answer(s) under topics")));
+}
+
+void TestTopicFiling::lineFormat()
+{
+    FakeClock clock;
+    const QString longSnippet = QStringLiteral("first line\nsecond line ") + QString(300, u'x');
+    const QList<Card> batch{
+        answeredCard(clock, longSnippet, QStringLiteral("# Heading\n\n**Bold** start of `it`.\nMore.")),
+        answeredCard(clock, QStringLiteral("say \"hi\""), QStringLiteral("Short.")),
+    };
+    const QString expectedSnippet = QStringLiteral("first line second line ") + QString(220 - 23, u'x');
+    QCOMPARE(TopicFiler::batchMessage(batch),
+             QStringLiteral("1. Marked: \"") + expectedSnippet + QStringLiteral("\" Explanation: Bold start of it.\n")
+                 + QStringLiteral("2. Marked: \"say \"hi\"\" Explanation: Short."));
+}
+
+void TestTopicFiling::newest150InFiveBatches()
+{
+    AppFixture f;
+    AppModel &model = f.build();
+    const QList<Card> cards = unfiled(f.clock, 170);
+    model.store().setCards(cards);
+    LogCapture log;
+
+    RecordingEngine engine;
+    TopicFiler::start(model, std::make_unique<RecordingEngine>(engine.shared));
+    for (int batch = 0; batch < 5; ++batch) {
+        settle();
+        QCOMPARE(engine.shared->requests.size(), batch + 1);
+        const QString text = engine.shared->requests.last().messages.first().text;
+        QCOMPARE(text.count(u'\n'), 29);
+        QVERIFY(text.startsWith(QStringLiteral("1. Marked: \"card %1\"").arg(21 + 30 * batch)));
+        // Topics filed by earlier batches are offered to later ones.
+        QStringList offered;
+        for (const MemoryIndex::Topic &topic : model.memory().topics())
+            offered << topic.name;
+        QCOMPARE(offered.size(), batch);
+        QCOMPARE(engine.shared->requests.last().system, Prompts::topicFilingPrompt(offered));
+        QVERIFY(model.filingOlder());
+        engine.last()->text(fileAll(30, QStringLiteral("Batch %1").arg(batch + 1)));
+        engine.last()->end();
+    }
+    settle();
+
+    QCOMPARE(engine.shared->requests.size(), 5);
+    const QList<Card> left = TopicFiler::cardsToFile(model.store().cards());
+    QCOMPARE(left.size(), 20);
+    QCOMPARE(left.last().snippet, QStringLiteral("card 20"));
+    QCOMPARE(topicsOf(model, cards[20].id), OptionalTopics(QStringList{"Batch 1"}));
+    QCOMPARE(topicsOf(model, cards[169].id), OptionalTopics(QStringList{"Batch 5"}));
+    QVERIFY(!model.filingOlder());
+    QVERIFY(log.contains(QStringLiteral("memory: filed 150 older answer(s) under topics")));
+}
+
+void TestTopicFiling::errorInSecondBatch()
+{
+    AppFixture f;
+    AppModel &model = f.build();
+    const QList<Card> cards = unfiled(f.clock, 60);
+    model.store().setCards(cards);
+    LogCapture log;
+
+    RecordingEngine engine;
+    TopicFiler::start(model, std::make_unique<RecordingEngine>(engine.shared));
+    settle();
+    engine.last()->text(fileAll(30, QStringLiteral("First")));
+    engine.last()->end();
+    settle();
+    QCOMPARE(engine.shared->requests.size(), 2);
+    const int revision = model.memory().revision();
+    engine.last()->text(fileAll(30, QStringLiteral("Never written")));
+    engine.last()->error(QStringLiteral("The service is overloaded."));
+    settle();
+
+    QVERIFY(!model.filingOlder());
+    QCOMPARE(model.filingNote(), QStringLiteral("Filed 30, then stopped: The service is overloaded."));
+    QCOMPARE(TopicFiler::cardsToFile(model.store().cards()).size(), 30);
+    QCOMPARE(topicsOf(model, cards[0].id), OptionalTopics(QStringList{"First"}));
+    QCOMPARE(topicsOf(model, cards[30].id), OptionalTopics());
+    QCOMPARE(model.memory().revision(), revision);
+    QVERIFY(log.contains(QStringLiteral("memory: filed 30 older answer(s) under topics")));
+}
+
+void TestTopicFiling::resetDiscardsEarlierText()
+{
+    AppFixture f;
+    AppModel &model = f.build();
+    const QList<Card> cards = unfiled(f.clock, 3);
+    model.store().setCards(cards);
+
+    RecordingEngine engine;
+    TopicFiler::start(model, std::make_unique<RecordingEngine>(engine.shared));
+    settle();
+    engine.last()->text(QStringLiteral("1: Before\n"));
+    QVERIFY(engine.last()->push(EngineEvent::reset()));
+    QVERIFY(engine.last()->push(EngineEvent::model(QStringLiteral("other"))));
+    QVERIFY(engine.last()->push(EngineEvent::thinking()));
+    engine.last()->text(QStringLiteral("2: After"));
+    engine.last()->end();
+    settle();
+
+    QCOMPARE(topicsOf(model, cards[0].id), OptionalTopics());
+    QCOMPARE(topicsOf(model, cards[1].id), OptionalTopics(QStringList{"After"}));
+}
+
+void TestTopicFiling::cardDeletedMeanwhileIsSkipped()
+{
+    AppFixture f;
+    AppModel &model = f.build();
+    const QList<Card> cards = unfiled(f.clock, 2);
+    model.store().setCards(cards);
+    LogCapture log;
+
+    RecordingEngine engine;
+    TopicFiler::start(model, std::make_unique<RecordingEngine>(engine.shared));
+    settle();
+    model.store().remove({cards[0].id});
+    engine.last()->text(QStringLiteral("1: Gone\n2: Kept"));
+    engine.last()->end();
+    settle();
+
+    QCOMPARE(model.store().cards().size(), 1);
+    QCOMPARE(topicsOf(model, cards[1].id), OptionalTopics(QStringList{"Kept"}));
+    QCOMPARE(f.link.broadcastsOf<MacMessage::Card>().size(), 1);
+    QVERIFY(log.contains(QStringLiteral("memory: filed 1 older answer(s) under topics")));
+}
+
+void TestTopicFiling::secondStartWhileRunningDoesNothing()
+{
+    AppFixture f;
+    AppModel &model = f.build();
+    model.store().setCards(unfiled(f.clock, 2));
+
+    RecordingEngine first;
+    RecordingEngine second;
+    TopicFiler::start(model, std::make_unique<RecordingEngine>(first.shared));
+    settle();
+    TopicFiler::start(model, std::make_unique<RecordingEngine>(second.shared));
+    TopicFiler::start(model, nullptr);
+    settle();
+
+    QCOMPARE(first.shared->requests.size(), 1);
+    QCOMPARE(second.shared->requests.size(), 0);
+    QVERIFY(model.filingOlder());
+    QCOMPARE(model.filingNote(), std::nullopt);
+}
+
+void TestTopicFiling::refusedStarts()
+{
+    AppFixture f;
+    AppModel &model = f.build();
+
+    // No engine: the answer source's problem, or the general sentence.
+    model.store().setCards(unfiled(f.clock, 2));
+    TopicFiler::start(model, nullptr);
+    QVERIFY(!model.filingOlder());
+    QVERIFY(model.filingNote());
+    QCOMPARE(*model.filingNote(),
+             model.engineProblem().value_or(QStringLiteral("Choose how Brindlark answers in Settings > Answers.")));
+
+    // Nothing to file: nothing changes, not even the note.
+    QList<Card> filed = unfiled(f.clock, 2);
+    for (Card &card : filed)
+        card.topics = QStringList{QStringLiteral("Done")};
+    model.store().setCards(filed);
+    RecordingEngine engine;
+    TopicFiler::start(model, std::make_unique<RecordingEngine>(engine.shared));
+    settle();
+    QVERIFY(!model.filingOlder());
+    QVERIFY(model.filingNote());
+    QCOMPARE(engine.shared->requests.size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestTopicFiling)
+#include "tst_topicfiling.moc"
