@@ -1,5 +1,6 @@
 #include "balloon/ui/BalloonWindow.h"
 
+#include "balloon/ui/BalloonStyle.h"
 #include "platform/FloatingWindow.h"
 
 #include <QApplication>
@@ -223,10 +224,9 @@ void BalloonWindow::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = m_mode == BalloonMode::Window ? 0 : cornerRadius;
-    painter.setBrush(palette().color(QPalette::Window));
-    QColor border = palette().color(QPalette::WindowText);
-    border.setAlphaF(0.12f);
-    painter.setPen(QPen(border, 1));
+    // The view paints the same shape over this; it shows while the view is being made.
+    painter.setBrush(BalloonStyle::color(Palette::surface()));
+    painter.setPen(QPen(BalloonStyle::color(Palette::hairline()), 1));
     painter.drawRoundedRect(area, radius, radius);
 }
 

@@ -42,7 +42,7 @@ public:
     std::optional<ScrollPosition> answerScroll() const override;
     void scrollAnswerTo(double position, int durationMs) override;
 
-    static constexpr qreal cornerRadius = 12;
+    static constexpr qreal cornerRadius = 14;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,0 +1,288 @@
+#include "balloon/ui/BalloonView.h"
+
+#include "balloon/BalloonViewModel.h"
+#include "balloon/TextScale.h"
+#include "balloon/ui/BalloonContent.h"
+#include "balloon/ui/BalloonFooter.h"
+#include "balloon/ui/BalloonHeader.h"
+#include "balloon/ui/BalloonStyle.h"
+#include "balloon/ui/FilledBox.h"
+#include "balloon/ui/MarkdownView.h"
+#include "balloon/ui/TurnBlock.h"
+#include "history/CardStore.h"
+#include "history/MemoryIndex.h"
+#include "platform/Appearance.h"
+#include "platform/Clock.h"
+#include "platform/OwnClipboard.h"
+#include "platform/TimerSource.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+using namespace BalloonViewModel;
+
+BalloonView::BalloonView(BalloonState &state, CardStore &store, MemoryIndex &memory, const BalloonHost &host,
+                         TimerSource &timers, const Clock &clock, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_store(store)
+    , m_memory(memory)
+    , m_host(host)
+    , m_timers(timers)
+    , m_clock(clock)
+    , m_scrollAnimation(new QVariantAnimation(this))
+{
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    m_header = new BalloonHeader(state, this);
+    connect(m_header, &BalloonHeader::connectedClicked, this, [this] {
+        if (m_host.showHistory)
+            m_host.showHistory(m_state.cardID(), std::nullopt);
+    });
+    stack->addWidget(m_header);
+
+    m_divider = new FilledBox(Palette::hairline(), 0, 1.0, this);
+    m_divider->setFixedHeight(1);
+    stack->addWidget(m_divider);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_content = new BalloonContent(m_host, &m_timers);
+    m_content->setAutoFillBackground(false);
+    m_scroll->setWidget(m_content);
+    connect(m_content, &BalloonContent::snippetClicked, this, &BalloonView::toggleSnippet);
+    m_content->installEventFilter(this);
+    m_scroll->viewport()->installEventFilter(this);
+    stack->addWidget(m_scroll, 1);
+
+    m_footer = new BalloonFooter(this);
+    m_footer->onStop = [this] {
+        if (m_host.stop)
+            m_host.stop(m_state.cardID());
+    };
+    m_footer->onPill = [this](Pill pill) { pillClicked(int(pill)); };
+    m_footer->onFollowUp = [this](const QString &question) {
+        if (m_host.followUp)
+            m_host.followUp(m_state.cardID(), question);
+    };
+    connect(m_footer, &BalloonFooter::keyboardWanted, this, &BalloonView::keyboardWanted);
+    stack->addWidget(m_footer);
+    stack->addStretch(0);
+
+    m_scrollAnimation->setDuration(scrollAnimationMs);
+    m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { m_scroll->verticalScrollBar()->setValue(qRound(value.toDouble())); });
+
+    connect(&m_store, &CardStore::cardsChanged, this, &BalloonView::refresh);
+    connect(&m_memory, &MemoryIndex::revisionChanged, this, &BalloonView::refresh);
+    connect(&m_state, &BalloonState::modeChanged, this, &BalloonView::refresh);
+    connect(&m_state, &BalloonState::barChanged, this, &BalloonView::refresh);
+    connect(&Appearance::shared(), &Appearance::darkChanged, this, [this] {
+        BalloonStyle::retint(this);
+        refresh();
+    });
+    BalloonStyle::retint(this);
+    refresh();
+}
+
+BalloonView::~BalloonView() = default;
+
+std::optional<Card> BalloonView::shownCard() const
+{
+    return m_store.card(m_state.cardID());
+}
+
+int BalloonView::firstShownTurnIndex() const
+{
+    return BalloonViewModel::firstShownTurnIndex(shownCard(), m_state.fromTurn);
+}
+
+double BalloonView::textScale() const
+{
+    return BalloonViewModel::textScale(m_state.mode(), m_host.readTextScale());
+}
+
+BalloonFooter *BalloonView::footer() const
+{
+    return shownCard() ? m_footer : nullptr;
+}
+
+void BalloonView::refresh()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    const std::optional<Card> card = shownCard();
+    const BalloonMode mode = m_state.mode();
+    const int firstShown = BalloonViewModel::firstShownTurnIndex(card, m_state.fromTurn);
+
+    const double scale = textScale();
+    if (!qFuzzyCompare(TextScale::of(m_content), scale)) {
+        TextScale::set(m_content, scale);
+        for (TurnBlock *block : m_content->turnBlocks()) {
+            if (MarkdownView *markdown = block->markdown())
+                markdown->setTextScale(scale);
+        }
+    }
+
+    m_header->showCard(card, connectedCount(card, m_store.cards(), m_memory));
+    m_scroll->setMaximumHeight(mode == BalloonMode::Window ? QWIDGETSIZE_MAX : maxAnswerHeight);
+    m_content->showCard({card, mode, firstShown, m_snippetOpen, m_store.cards(), m_memory, m_clock.now()});
+    if (card) {
+        m_footer->showCard(*card, m_host.readOpenAIKind(), m_copied);
+        m_footer->setVisible(!m_state.bar());
+    } else {
+        m_footer->hide();
+    }
+    turnCountChanged(card ? int(card->turns.size()) : 0);
+    m_refreshing = false;
+    measure();
+}
+
+void BalloonView::measure()
+{
+    const bool hasFooter = shownCard().has_value();
+    const int w = width() > 0 ? width() : 384;
+    double chrome = BalloonHeader::rowHeight;
+    if (hasFooter) {
+        // Its natural height, also while a bar folds it away.
+        const int footer = m_footer->layout()->totalHeightForWidth(w);
+        chrome += footer >= 0 ? footer : m_footer->layout()->totalSizeHint().height();
+    }
+    const int viewport = m_scroll->viewport()->width() > 0 && isVisible() ? m_scroll->viewport()->width() : w;
+    QLayout *column = m_content->layout();
+    column->activate();
+    int content = column->hasHeightForWidth() ? column->totalHeightForWidth(viewport) : -1;
+    if (content < 0)
+        content = column->totalSizeHint().height();
+    if (m_measured && chrome == m_chrome && content == m_contentHeight)
+        return;
+    m_measured = true;
+    m_chrome = chrome;
+    m_contentHeight = content;
+    if (const auto report = m_state.onMeasure)
+        report(m_chrome + 2, m_contentHeight);
+}
+
+void BalloonView::toggleSnippet()
+{
+    m_snippetOpen = !m_snippetOpen;
+    refresh();
+}
+
+void BalloonView::copyAnswer()
+{
+    const std::optional<Card> card = shownCard();
+    const QString text = card ? answerToCopy(*card) : QString();
+    if (m_host.clipboard)
+        m_host.clipboard->setText(text);
+    m_copied = true;
+    // Finished resets go; the running ones keep their time, so the first ends the confirmation.
+    std::erase_if(m_copyResets, [](const std::unique_ptr<Timer> &timer) { return !timer->isActive(); });
+    const QPointer<BalloonView> self(this);
+    auto reset = m_timers.makeTimer([self] {
+        if (!self)
+            return;
+        self->m_copied = false;
+        self->refresh();
+    });
+    reset->start(copiedMs, false);
+    m_copyResets.push_back(std::move(reset));
+    refresh();
+}
+
+void BalloonView::pillClicked(int value)
+{
+    const Pill pill = Pill(value);
+    if (pill == Pill::Copy) {
+        copyAnswer();
+        return;
+    }
+    const std::optional<Card> card = shownCard();
+    if (!card)
+        return;
+    const std::optional<Rerun> again =
+        rerun(pill, *card, m_host.readOpenAIKind(), m_host.readMotionAvailable());
+    if (again && m_host.continueCard)
+        m_host.continueCard(card->id, again->mode, again->motion, again->animate);
+}
+
+void BalloonView::turnCountChanged(int count)
+{
+    const std::optional<int> previous = m_turnCount;
+    m_turnCount = count;
+    // The first value is no change; fewer turns (a deletion) scroll nowhere.
+    if (!previous || count <= *previous)
+        return;
+    const std::optional<Card> card = shownCard();
+    if (!card || card->turns.isEmpty())
+        return;
+    m_scrollTarget = card->turns.last().id;
+    std::erase_if(m_scrollTasks, [](const std::unique_ptr<Timer> &timer) { return !timer->isActive(); });
+    const QPointer<BalloonView> self(this);
+    auto task = m_timers.makeTimer([self] {
+        if (self)
+            self->scrollToNewest();
+    });
+    task->start(scrollDelayMs, false);
+    m_scrollTasks.push_back(std::move(task));
+}
+
+void BalloonView::scrollToNewest()
+{
+    if (!m_scrollTarget)
+        return;
+    TurnBlock *block = m_content->block(*m_scrollTarget);
+    if (!block)
+        return;
+    m_content->layout()->activate();
+    const int top = block->mapTo(m_content, QPoint(0, 0)).y();
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    m_scrollAnimation->stop();
+    m_scrollAnimation->setStartValue(double(bar->value()));
+    m_scrollAnimation->setEndValue(double(std::min(top, bar->maximum())));
+    m_scrollAnimation->start();
+    Q_EMIT scrolledToTurn(*m_scrollTarget);
+}
+
+void BalloonView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = m_state.mode() == BalloonMode::Window ? 0 : cornerRadius;
+    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(area, radius, radius);
+    painter.fillPath(shape, BalloonStyle::color(Palette::surface()));
+    painter.setPen(QPen(BalloonStyle::color(Palette::hairline()), 1));
+    painter.drawPath(shape);
+}
+
+void BalloonView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    measure();
+}
+
+bool BalloonView::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_content && event->type() == QEvent::LayoutRequest)
+        || (watched == m_scroll->viewport() && event->type() == QEvent::Resize)) {
+        // After the layout has handled the event.
+        QMetaObject::invokeMethod(this, &BalloonView::measure, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,68 @@
+#include "balloon/ui/ConnectionRow.h"
+
+#include "balloon/ui/BalloonStyle.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+
+#include <cmath>
+
+namespace {
+constexpr int paddingX = 10;
+constexpr int paddingY = 6;
+constexpr int lineSpacing = 2;
+} // namespace
+
+ConnectionRow::ConnectionRow(const QString &line, const QString &meta, bool compact, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_line(line)
+    , m_meta(meta)
+    , m_lineFont(AnswerFonts::font(compact ? 12 : 12.5, QFont::Medium, AnswerFonts::Design::Serif))
+    , m_metaFont(BalloonStyle::systemFont(10.5))
+{
+    setText(line);
+    setAccessibleName(line);
+    setToolTip(tr("Open this earlier answer"));
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::ArrowCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize ConnectionRow::sizeHint() const
+{
+    const qreal h = 2 * paddingY + QFontMetricsF(m_lineFont).height() + lineSpacing + QFontMetricsF(m_metaFont).height();
+    return {200, int(std::ceil(h))};
+}
+
+QSize ConnectionRow::minimumSizeHint() const
+{
+    return {2 * paddingX, sizeHint().height()};
+}
+
+void ConnectionRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath back;
+    back.addRoundedRect(QRectF(rect()), 9, 9);
+    // The history window's "surface" is the answer palette's raised fill.
+    painter.fillPath(back, BalloonStyle::color(Palette::raised(), isDown() ? 1.0 : 0.7));
+
+    const qreal textWidth = width() - 2 * paddingX;
+    const QFontMetricsF lineMetrics(m_lineFont);
+    const QFontMetricsF metaMetrics(m_metaFont);
+    const Qt::Alignment align = Qt::AlignLeading | Qt::AlignVCenter;
+    const QRect lineRect(paddingX, paddingY, int(textWidth), int(std::ceil(lineMetrics.height())));
+    painter.setFont(m_lineFont);
+    painter.setPen(BalloonStyle::color(Palette::ink()));
+    painter.drawText(QStyle::visualRect(layoutDirection(), rect(), lineRect), align,
+                     lineMetrics.elidedText(m_line, Qt::ElideRight, textWidth));
+    const QRect metaRect(paddingX, lineRect.bottom() + 1 + lineSpacing, int(textWidth),
+                         int(std::ceil(metaMetrics.height())));
+    painter.setFont(m_metaFont);
+    painter.setPen(BalloonStyle::color(Palette::muted()));
+    painter.drawText(QStyle::visualRect(layoutDirection(), rect(), metaRect), align,
+                     metaMetrics.elidedText(m_meta, Qt::ElideRight, textWidth));
+}

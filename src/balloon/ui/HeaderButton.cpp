@@ -1,0 +1,57 @@
+#include "balloon/ui/HeaderButton.h"
+
+#include "balloon/ui/BalloonStyle.h"
+#include "platform/Symbols.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+HeaderButton::HeaderButton(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setFixedSize(side, side);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::ArrowCursor);
+}
+
+void HeaderButton::set(const QString &symbol, const QString &help, bool active)
+{
+    if (m_symbol == symbol && toolTip() == help && m_active == active)
+        return;
+    m_symbol = symbol;
+    m_active = active;
+    setToolTip(help);
+    setAccessibleName(help);
+    update();
+}
+
+void HeaderButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_hovering) {
+        QPainterPath back;
+        back.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.fillPath(back, BalloonStyle::color(Palette::raised()));
+    }
+    QColor tint = BalloonStyle::color(m_active ? Palette::accent() : Palette::secondary());
+    if (isDown())
+        tint.setAlphaF(tint.alphaF() * 0.6f);
+    constexpr int symbolSide = 13; // an 11-point semibold symbol
+    const QRect target((width() - symbolSide) / 2, (height() - symbolSide) / 2, symbolSide, symbolSide);
+    painter.drawPixmap(target, Symbols::pixmap(m_symbol, target.size(), devicePixelRatioF(), tint));
+}
+
+void HeaderButton::enterEvent(QEnterEvent *event)
+{
+    m_hovering = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void HeaderButton::leaveEvent(QEvent *event)
+{
+    m_hovering = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
