@@ -1,5 +1,6 @@
 #include "app/AppModel.h"
 
+#include "app/AnswerRoad.h"
 #include "app/services/AccountService.h"
 #include "app/services/RemoteConfigService.h"
 #include "core/AppLanguage.h"
@@ -44,6 +45,7 @@ AppModel::AppModel(const AppServices &services, QObject *parent)
 {
     if (!sharedInstance())
         sharedInstance() = this;
+    m_answers = std::make_unique<AnswerRoad>(*this);
 
     registerDefaults();
     readSettings();

@@ -8,6 +8,7 @@
 #include "history/CardStore.h"
 #include "history/MemoryIndex.h"
 #include "history/SendTrigger.h"
+#include "history/TurnState.h"
 #include "menubar/Preset.h"
 #include "platform/FrontmostApp.h"
 #include "platform/SecretStore.h"
@@ -19,13 +20,18 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class AccountService;
 class BalloonService;
 class LinkService;
+class AnswerEngine;
+class AnswerRoad;
+class AnswerRun;
 class Timer;
+struct EngineEvent;
 
 // The controller: owns every setting and the history, and drives the other
 // subsystems through the services it is given (app/services/). One object for
@@ -305,6 +311,52 @@ public:
     // Ends the shared chat: the next selection starts a new card.
     void newChat();
 
+    // --- The answer road (AnswerRoad.cpp, AnswerRun.cpp): asking, engine choice,
+    // the request, the stream and the end of a turn. Main thread only.
+    // A selection, typed or companion question becomes a card, or a new turn of
+    // the shared chat; its answer starts. `anchor` only places the balloon.
+    void ask(const QString &text, const CardSource &source, BrindMode action, const std::optional<QRectF> &anchor);
+    // The ask box and the typed-question panel: trimmed; blank text does nothing.
+    void askTyped(const QString &text);
+    // Another turn in an existing card (follow-up, another pass, retry,
+    // animation), started at once; an unknown card does nothing.
+    void continueCard(const QUuid &cardID, const std::optional<QString> &question, BrindMode action, bool motion,
+                      bool animate);
+    // Starts the answer of a stored waiting turn. `animate` forces an animation.
+    // Every outcome lands on the turn; at most three answers run at once.
+    void startAnswer(const QUuid &cardID, const QUuid &turnID, bool animate);
+    // Asks the turn's running answer to stop. It ends its turn as stopped later,
+    // from the event loop, never inside this call. False when none runs.
+    bool cancelAnswer(const QUuid &turnID);
+    // The turn has a registered answer run (from its start until its finish).
+    bool isAnswering(const QUuid &turnID) const;
+    // The turns with a registered answer run.
+    QList<QUuid> answeringTurns() const;
+    // Turn ids of started answers, oldest first (ended ones leave at the next start).
+    QList<QUuid> runOrder() const;
+    // The engine of the chosen answer source for one answer; none when it cannot be made.
+    std::unique_ptr<AnswerEngine> makeEngine();
+    // Applies one event of an answer stream to the turn (text, model, reset, truncation).
+    void applyDelta(const EngineEvent &event, const QUuid &cardID, const QUuid &turnID);
+    // Sends every streamed text the companions have not received yet.
+    void flushDeltas();
+    // Ends a turn: done, failed or stopped; pushes it to the companions and logs it.
+    void finishTurn(const QUuid &cardID, const QUuid &turnID, TurnState state, const std::optional<QString> &error);
+    // The closing step of a stream that ended without an error: deltas sent,
+    // answer trimmed, topics filed.
+    void settleAnswer(const QUuid &cardID, const QUuid &turnID, const QStringList &topics);
+
+    // --- Steps of the answer's end that the card actions provide.
+    // Keeps or drops standing notes as the reader's typed message asked.
+    void updateStandingNotes(const QStringList &remember, const QStringList &forget);
+    // Merges topic names into the card's topics (in place; the caller saves and sends).
+    static void mergeTopics(Card &card, const QStringList &names);
+    // Draws the animation of the run's finished answer with a second request on
+    // the run's engine (AnswerRun::openStream, so cancelling the run stops it),
+    // and calls `done` exactly once at its end; `done` may be called before
+    // drawAnimation returns.
+    void drawAnimation(AnswerRun &run, std::function<void()> done);
+
 Q_SIGNALS:
     // Something published changed (derived values included).
     void changed();
@@ -426,4 +478,6 @@ private:
     std::optional<Pending> m_pending;
     std::unique_ptr<Timer> m_settleTimer;
     std::unique_ptr<Timer> m_keyRetry;
+    // Runs, run order and companion deltas of the answers.
+    std::unique_ptr<AnswerRoad> m_answers;
 };
