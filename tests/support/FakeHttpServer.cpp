@@ -166,6 +166,10 @@ private:
             if (!data.isEmpty()) {
                 m_socket->write(QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n");
                 m_socket->flush();
+                QPointer<Connection> alive(this);
+                Q_EMIT m_server->chunkWritten(m_id, data);
+                if (!alive)
+                    return;
             }
         }
         if (!isOpen())

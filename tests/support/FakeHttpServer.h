@@ -118,6 +118,8 @@ public:
 
 Q_SIGNALS:
     void requestReceived(const FakeHttpServer::Request &request);
+    // One piece of a chunked body was handed to the connection (timing measurements).
+    void chunkWritten(int connection, const QByteArray &data);
     // The client closed (or reset) a connection the server had not closed itself.
     void clientClosed(int connection);
 

@@ -1,0 +1,689 @@
+// The program as a user meets it: the real `brindlark` on a desktop session (X server,
+// window manager, session bus, unlocked keyring, AT-SPI, tray), its answers coming
+// from a fake Anthropic server on loopback. The test plays the user through XTest and
+// looks only from outside: the requests the server got, the windows on the screen,
+// the keyboard focus, the history file.
+#include "DesktopProbe.h"
+#include "FakeAnthropic.h"
+#include "XTestDriver.h"
+
+#include "engines/AnthropicEngine.h"
+#include "engines/EngineStream.h"
+#include "history/Card.h"
+#include "platform/LibsecretStore.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <X11/keysym.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// What the program does not do yet; the steps that need it are skipped with this
+// sentence until it lands (and the flag is switched).
+constexpr bool kProgramWired = false;
+const char kNotWired[] = "brindlark's main.cpp does not build the real AppModel and services yet "
+                         "(start-up issue): nothing reads selections or asks for answers";
+
+const QString kApiKeyAccount = QStringLiteral("anthropic-api-key");
+const QString kRejectedKey = QStringLiteral("The API key was rejected. Check it in Brindlark settings on your Mac.");
+// How long the watcher waits after a drag before it reads.
+constexpr double kSettleSeconds = 0.12;
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+QString shotsDir()
+{
+    return QStringLiteral(BRINDLARK_E2E_OUTPUT_DIR "/screenshots");
+}
+
+// The points a reading application asked to be dragged between, and where its phrase is.
+struct Target
+{
+    qint64 pid = 0;
+    QPoint from;
+    QPoint to;
+    QRect rect;
+};
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// Resident and proportional memory of a process, in kB.
+struct Memory
+{
+    qint64 rss = 0;
+    qint64 pss = 0;
+};
+
+Memory memoryOf(qint64 pid)
+{
+    Memory memory;
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return memory;
+    for (const QByteArray &line : rollup.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() >= 2 && parts.at(0) == "Rss:")
+            memory.rss = parts.at(1).toLongLong();
+        if (parts.size() >= 2 && parts.at(0) == "Pss:")
+            memory.pss = parts.at(1).toLongLong();
+    }
+    return memory;
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    FakeAnthropic m_server;
+    std::unique_ptr<XTestDriver> m_input;
+    std::unique_ptr<DesktopProbe> m_desktop;
+    std::unique_ptr<QTemporaryDir> m_home;
+    QProcess *m_program = nullptr;
+    QList<QProcess *> m_helpers;
+    QElapsedTimer m_clock;
+    QStringList m_ratios;
+
+    // --- the program under test
+
+    QString dataDir() const { return m_home->filePath(QStringLiteral("data")); }
+    QString cardsPath() const { return dataDir() + QStringLiteral("/Brindlark/cards.json"); }
+
+    // Starts brindlark with a fresh configuration and history, capturing switched on
+    // through its argument domain, and waits until its tray icon is up.
+    void startProgram(const QStringList &settings = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ANTHROPIC_BASE_URL"), m_server.baseUrl().toString());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataDir());
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->filePath(QStringLiteral("cache")));
+        m_program = new QProcess(this);
+        m_program->setProcessEnvironment(environment);
+        m_program->setProcessChannelMode(QProcess::SeparateChannels);
+        m_program->start(QStringLiteral(BRINDLARK_PROGRAM),
+                         QStringList{QStringLiteral("-capturing"), QStringLiteral("true")} + settings);
+        QVERIFY2(m_program->waitForStarted(5000), "brindlark did not start");
+        // Its tray icon shows once the program is up.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->windowsOf(m_program->processId()).isEmpty(), 10000);
+        // The input monitor and the hot keys come up with capturing; give them a moment.
+        QTest::qWait(600);
+    }
+
+    QString programLog()
+    {
+        return m_program ? QString::fromUtf8(m_program->readAllStandardError()) : QString();
+    }
+
+    void stopProgram()
+    {
+        if (!m_program)
+            return;
+        if (m_program->state() != QProcess::NotRunning) {
+            m_program->terminate();
+            if (!m_program->waitForFinished(5000)) {
+                m_program->kill();
+                m_program->waitForFinished(3000);
+            }
+        }
+        delete m_program;
+        m_program = nullptr;
+    }
+
+    // --- the applications read from
+
+    QProcess *startHelper(const QString &program, const QStringList &arguments,
+                          const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+    {
+        auto *process = new QProcess(this);
+        process->setProcessEnvironment(environment);
+        process->start(program, arguments);
+        m_helpers << process;
+        return process->waitForStarted(5000) ? process : nullptr;
+    }
+
+    // Starts the paragraph application and waits for its drag plan.
+    Target readingApp(bool accessible, const QString &phrase)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QStringList arguments{QStringLiteral("--phrase"), phrase};
+        if (!accessible) {
+            // No session bus: it cannot find the accessibility bus.
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+            environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+            environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+            arguments << QStringLiteral("--plain");
+        }
+        QProcess *app = startHelper(QStringLiteral(BRINDLARK_READING_APP), arguments, environment);
+        if (!app)
+            return {};
+        QElapsedTimer waited;
+        waited.start();
+        while (!app->canReadLine() && waited.elapsed() < 10000)
+            app->waitForReadyRead(50);
+        const QJsonObject plan = QJsonDocument::fromJson(app->readLine()).object();
+        auto point = [&](const char *name) {
+            const QJsonArray xy = plan.value(QLatin1String(name)).toArray();
+            return QPoint(xy.at(0).toInt(), xy.at(1).toInt());
+        };
+        const QJsonArray rect = plan.value("rect").toArray();
+        return {app->processId(), point("from"), point("to"),
+                QRect(rect.at(0).toInt(), rect.at(1).toInt(), rect.at(2).toInt(), rect.at(3).toInt())};
+    }
+
+    // An xterm showing one line in the "fixed" font (6x13 cells inside a 2-pixel
+    // border), and the drag over the first `length` characters of that line.
+    Target xterm(const QString &line, int length)
+    {
+        QProcess *term = startHelper(QStringLiteral("xterm"),
+                                     {"-geometry", "60x5+300+500", "-fa", "", "-fn", "fixed", "-e", "sh", "-c",
+                                      QStringLiteral("printf '%s\\n' '%1'; exec sleep 600").arg(line)});
+        if (!term)
+            return {};
+        QRect window;
+        QElapsedTimer waited;
+        waited.start();
+        while ((window = m_input->windowOf(term->processId())).isEmpty() && waited.elapsed() < 10000)
+            QTest::qWait(20);
+        const int y = window.top() + 2 + 6;
+        return {term->processId(), QPoint(window.left() + 2 + 3, y), QPoint(window.left() + 2 + length * 6 + 1, y),
+                QRect(window.left() + 2, window.top() + 2, length * 6, 13)};
+    }
+
+    // --- looking from outside
+
+    // The program's balloon: its largest viewable window other than the tray icon.
+    QRect balloonRect()
+    {
+        if (!m_program)
+            return {};
+        QRect best;
+        for (const DesktopProbe::Window &window : m_desktop->windowsOf(m_program->processId()))
+            if (window.rect.width() >= 120 && window.rect.height() >= 40
+                && window.rect.width() * window.rect.height() > best.width() * best.height())
+                best = window.rect;
+        return best;
+    }
+
+    std::optional<QList<Card>> storedCards()
+    {
+        QFile file(cardsPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return Card::decodeList(file.readAll());
+    }
+
+    // The only card once its first turn has ended the way asked for.
+    std::optional<Card> waitForCard(TurnState state, int timeoutMs = 15000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < timeoutMs) {
+            const std::optional<QList<Card>> cards = storedCards();
+            if (cards && cards->size() == 1 && !cards->first().turns.isEmpty()
+                && cards->first().turns.first().state == state)
+                return cards->first();
+            QTest::qWait(50);
+        }
+        return std::nullopt;
+    }
+
+    void screenshot(const QString &name, const QRect &rect)
+    {
+        QDir().mkpath(shotsDir());
+        const QImage image = QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
+        const QString path = shotsDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+        QVERIFY2(image.save(path), qPrintable(path));
+        qInfo("screenshot: %s", qPrintable(path));
+    }
+
+    // Drags like a hand would, and says when the button went up.
+    qint64 drag(const Target &target)
+    {
+        m_input->drag(target.from, target.to);
+        return m_clock.elapsed();
+    }
+
+    void typeText(const QString &text)
+    {
+        for (const QChar c : text) {
+            m_input->tap(c == QLatin1Char(' ') ? XK_space : xcb_keysym_t(c.toLower().unicode()));
+            QTest::qWait(5);
+        }
+    }
+
+    void chord(const QList<xcb_keysym_t> &modifiers, xcb_keysym_t key)
+    {
+        for (const xcb_keysym_t m : modifiers)
+            m_input->keyDown(m);
+        m_input->tap(key);
+        for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
+            m_input->keyUp(*it);
+    }
+
+    void ratio(const QString &name, double value, const QString &how)
+    {
+        const QString line = QStringLiteral("%1 = %2 (%3)").arg(name).arg(value, 0, 'f', 3).arg(how);
+        m_ratios << line;
+        qInfo("ratio %s", qPrintable(line));
+    }
+
+    // The first request, checked: one request, well formed, carrying exactly `text`
+    // in the tag the prompt puts it in.
+    void expectOneRequest(const QString &tag, const QString &text)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().size(), 1, 10000);
+        QVERIFY2(m_server.problems().isEmpty(), qPrintable(m_server.problems().join(QStringLiteral("; "))));
+        QCOMPARE(FakeAnthropic::taggedText(m_server.requests().first(), tag), text);
+    }
+
+    // The answer as kept: done, without the marker, filed under its topics.
+    void expectAnsweredCard(const QString &snippet, CardSource::Kind kind)
+    {
+        const std::optional<Card> card = waitForCard(TurnState::Done);
+        QVERIFY2(card, "cards.json does not hold one card with a done turn");
+        QCOMPARE(card->snippet, snippet);
+        QVERIFY(card->source.kind == kind);
+        QCOMPARE(card->turns.size(), 1);
+        QCOMPARE(card->turns.first().answer.trimmed(), FakeAnthropic::keptAnswer().trimmed());
+        QVERIFY(!card->turns.first().answer.contains(QStringLiteral("[[")));
+        QCOMPARE(card->topics.value_or(QStringList()), FakeAnthropic::topics());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb"), "runs in tests/support/desktop-session.sh");
+        m_clock.start();
+        m_input = std::make_unique<XTestDriver>();
+        m_desktop = std::make_unique<DesktopProbe>();
+        QVERIFY(m_desktop->ok());
+        QVERIFY(m_server.listen());
+        // The key the program finds in the keyring, stored the way it stores it.
+        LibsecretStore secrets;
+        QVERIFY(secrets.write(kApiKeyAccount, QString::fromLatin1(FakeAnthropic::kApiKey)));
+        QVERIFY(secrets.read(kApiKeyAccount).found());
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+        m_server.clear();
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            qInfo("brindlark's log:\n%s", qPrintable(programLog()));
+        stopProgram();
+        for (QProcess *process : std::as_const(m_helpers)) {
+            process->kill();
+            process->waitForFinished(3000);
+            delete process;
+        }
+        m_helpers.clear();
+        // Out of the way of the next test's windows.
+        m_input->move({1900, 1070});
+        QTest::qWait(100);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_ratios.isEmpty())
+            return;
+        QFile out(QStringLiteral(BRINDLARK_E2E_OUTPUT_DIR "/e2e-ratios.txt"));
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            out.write(m_ratios.join(QLatin1Char('\n')).toUtf8() + '\n');
+    }
+
+    // The fixtures themselves, without the program: each drag selects exactly the
+    // phrase (seen in PRIMARY, or in the clipboard after a Control+C for the plain
+    // application), and the fake server's checks pass for the real engine's request.
+    void fixtures()
+    {
+        const QString phrase = QStringLiteral("the entropy never decreases");
+        Target target = readingApp(true, phrase);
+        QVERIFY2(target.pid, "the reading application did not start");
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        drag(target);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection), phrase);
+
+        const QString plainPhrase = QStringLiteral("heat flows from warm things");
+        target = readingApp(false, plainPhrase);
+        QVERIFY2(target.pid, "the plain reading application did not start");
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        drag(target);
+        QTest::qWait(100);
+        QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection), phrase); // PRIMARY untouched
+        chord({XK_Control_L}, XK_c);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(QClipboard::Clipboard), plainPhrase);
+
+        target = xterm(QStringLiteral("a closed system drifts toward disorder"), 15);
+        QVERIFY2(target.pid, "xterm did not start");
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        drag(target);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection), QStringLiteral("a closed system"));
+
+        for (const FakeAnthropic::Mode mode : {FakeAnthropic::Mode::Answer, FakeAnthropic::Mode::BreakMidAnswer,
+                                               FakeAnthropic::Mode::Unauthorized}) {
+            m_server.setMode(mode);
+            EngineRequest request;
+            request.system = QStringLiteral("You explain.");
+            request.messages = {{QStringLiteral("user"), QStringLiteral("<selection>\nx y\n</selection>")}};
+            request.model = QStringLiteral("claude-sonnet-5-5");
+            request.effort = QStringLiteral("low");
+            AnthropicEngine engine(QString::fromLatin1(FakeAnthropic::kApiKey), m_server.baseUrl());
+            std::unique_ptr<EngineStream> stream = engine.stream(request);
+            QString text;
+            std::optional<EngineStream::End> end;
+            QString error;
+            connect(stream.get(), &EngineStream::received, this, [&](const EngineEvent &event) {
+                if (event.kind == EngineEvent::Kind::Text)
+                    text += event.value;
+            });
+            connect(stream.get(), &EngineStream::ended, this, [&](EngineStream::End how, const QString &why) {
+                end = how;
+                error = why;
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(end.has_value(), 10000);
+            QVERIFY2(m_server.problems().isEmpty(), qPrintable(m_server.problems().join(QStringLiteral("; "))));
+            if (mode == FakeAnthropic::Mode::Answer) {
+                QVERIFY(*end == EngineStream::End::Finished);
+                QCOMPARE(text, FakeAnthropic::answerPieces().join(QString()));
+            } else if (mode == FakeAnthropic::Mode::Unauthorized) {
+                QCOMPARE(error, kRejectedKey);
+            } else {
+                QVERIFY(*end != EngineStream::End::Finished);
+                QCOMPARE(text, FakeAnthropic::keptHalfAnswer());
+            }
+        }
+        QCOMPARE(FakeAnthropic::taggedText(m_server.requests().first(), QStringLiteral("selection")), QStringLiteral("x y"));
+    }
+
+    // The main road: a drag over words in an accessible application becomes one
+    // request with exactly those words, a balloon beside them that leaves the keyboard
+    // where it was, and a card with the whole answer.
+    void dragInAccessibleApp()
+    {
+        startProgram();
+        const QString phrase = QStringLiteral("the entropy never decreases");
+        const Target target = readingApp(true, phrase);
+        QVERIFY2(target.pid, "the reading application did not start");
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        if (!kProgramWired)
+            QSKIP(kNotWired);
+
+        qint64 requestAt = 0;
+        const auto connection = connect(&m_server.http(), &FakeHttpServer::requestReceived, this,
+                                        [&] { requestAt = requestAt ? requestAt : m_clock.elapsed(); });
+        const qint64 releasedAt = drag(target);
+        expectOneRequest(QStringLiteral("selection"), phrase);
+        disconnect(connection);
+        ratio(QStringLiteral("release_to_request_overhead"),
+              (double(requestAt - releasedAt) / 1000.0 - kSettleSeconds) / kSettleSeconds,
+              QStringLiteral("(release to request - %1 s settle) / settle; goal < 0.25").arg(kSettleSeconds));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!balloonRect().isEmpty(), 5000);
+        const QRect balloon = balloonRect();
+        // Beside the selection: near it, and not over the words themselves.
+        const QRect near = target.rect.adjusted(-200, -200, 200, 200);
+        QVERIFY2(near.intersects(balloon), qPrintable(QStringLiteral("balloon %1,%2 %3x%4 far from the selection")
+                                                          .arg(balloon.x()).arg(balloon.y()).arg(balloon.width()).arg(balloon.height())));
+        QVERIFY(!balloon.contains(target.rect.center()));
+        QCOMPARE(m_desktop->activePid(), target.pid);
+        QCOMPARE(m_desktop->focusedPid(), target.pid);
+
+        expectAnsweredCard(phrase, CardSource::Kind::Selection);
+        QCOMPARE(m_server.requests().size(), 1);
+        screenshot(QStringLiteral("balloon-accessible-app"), balloonRect());
+        QCOMPARE(m_desktop->focusedPid(), target.pid);
+    }
+
+    // An application that shows nothing through AT-SPI nor PRIMARY is read through its
+    // own Copy, and the user's clipboard is put back afterwards.
+    void dragInAppWithoutAccessibility()
+    {
+        startProgram();
+        const QString phrase = QStringLiteral("heat flows from warm things");
+        const Target target = readingApp(false, phrase);
+        QVERIFY2(target.pid, "the reading application did not start");
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        const QString before = QStringLiteral("what the user copied before");
+        QGuiApplication::clipboard()->setText(before, QClipboard::Clipboard);
+        if (!kProgramWired)
+            QSKIP(kNotWired);
+
+        drag(target);
+        expectOneRequest(QStringLiteral("selection"), phrase);
+        QTRY_VERIFY_WITH_TIMEOUT(!balloonRect().isEmpty(), 5000);
+        expectAnsweredCard(phrase, CardSource::Kind::Selection);
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(QClipboard::Clipboard), before, 5000);
+        QCOMPARE(m_desktop->focusedPid(), target.pid);
+        screenshot(QStringLiteral("balloon-plain-app"), balloonRect());
+    }
+
+    // A terminal is read through the selection it makes (PRIMARY), never by a typed
+    // Control+C.
+    void dragInXterm()
+    {
+        startProgram();
+        const QString phrase = QStringLiteral("a closed system");
+        const Target target = xterm(QStringLiteral("a closed system drifts toward disorder"), int(phrase.size()));
+        QVERIFY2(target.pid, "xterm did not start");
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        if (!kProgramWired)
+            QSKIP(kNotWired);
+
+        drag(target);
+        expectOneRequest(QStringLiteral("selection"), phrase);
+        expectAnsweredCard(phrase, CardSource::Kind::Selection);
+        QCOMPARE(m_desktop->activePid(), target.pid);
+        screenshot(QStringLiteral("balloon-xterm"), balloonRect());
+    }
+
+    // With the send key as trigger a drag alone sends nothing; Control+Alt+G reads and
+    // sends the selection.
+    void sendKey()
+    {
+        startProgram({QStringLiteral("-sendTrigger"), QStringLiteral("key")});
+        const QString phrase = QStringLiteral("second law");
+        const Target target = readingApp(true, phrase);
+        QVERIFY2(target.pid, "the reading application did not start");
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        if (!kProgramWired)
+            QSKIP(kNotWired);
+
+        drag(target);
+        QTest::qWait(800);
+        QCOMPARE(m_server.requests().size(), 0);
+        chord({XK_Control_L, XK_Alt_L}, XK_g);
+        expectOneRequest(QStringLiteral("selection"), phrase);
+        QTRY_VERIFY_WITH_TIMEOUT(!balloonRect().isEmpty(), 5000);
+        expectAnsweredCard(phrase, CardSource::Kind::Hotkey);
+        QCOMPARE(m_desktop->focusedPid(), target.pid);
+    }
+
+    // Control+Alt+T opens the typed-question panel; what is typed there and sent with
+    // Return is asked like a selection.
+    void typedQuestion()
+    {
+        startProgram();
+        const Target target = readingApp(true, QStringLiteral("second law"));
+        QVERIFY2(target.pid, "the reading application did not start");
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        if (!kProgramWired)
+            QSKIP(kNotWired);
+
+        chord({XK_Control_L, XK_Alt_L}, XK_t);
+        // The panel takes the keyboard.
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->focusedPid(), m_program->processId(), 5000);
+        const QString question = QStringLiteral("why does heat flow one way");
+        typeText(question);
+        m_input->tap(XK_Return);
+        expectOneRequest(QStringLiteral("question"), question);
+        QTRY_VERIFY_WITH_TIMEOUT(!balloonRect().isEmpty(), 5000);
+        expectAnsweredCard(question, CardSource::Kind::Typed);
+        screenshot(QStringLiteral("balloon-typed-question"), balloonRect());
+    }
+
+    // A refused key: the turn fails with the sentence that says so, shown in the balloon.
+    void rejectedKey()
+    {
+        startProgram();
+        const QString phrase = QStringLiteral("the entropy never decreases");
+        const Target target = readingApp(true, phrase);
+        QVERIFY2(target.pid, "the reading application did not start");
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        if (!kProgramWired)
+            QSKIP(kNotWired);
+
+        m_server.setMode(FakeAnthropic::Mode::Unauthorized);
+        drag(target);
+        expectOneRequest(QStringLiteral("selection"), phrase);
+        const std::optional<Card> card = waitForCard(TurnState::Failed);
+        QVERIFY2(card, "cards.json does not hold the failed turn");
+        QCOMPARE(card->turns.first().error.value_or(QString()), kRejectedKey);
+        QTRY_VERIFY_WITH_TIMEOUT(!balloonRect().isEmpty(), 5000);
+        screenshot(QStringLiteral("balloon-rejected-key"), balloonRect());
+    }
+
+    // The stream breaks in the middle of the answer: the turn fails and keeps what came.
+    void brokenStream()
+    {
+        startProgram();
+        const QString phrase = QStringLiteral("the entropy never decreases");
+        const Target target = readingApp(true, phrase);
+        QVERIFY2(target.pid, "the reading application did not start");
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        if (!kProgramWired)
+            QSKIP(kNotWired);
+
+        m_server.setMode(FakeAnthropic::Mode::BreakMidAnswer);
+        drag(target);
+        expectOneRequest(QStringLiteral("selection"), phrase);
+        const std::optional<Card> card = waitForCard(TurnState::Failed);
+        QVERIFY2(card, "cards.json does not hold the failed turn");
+        QCOMPARE(card->turns.first().answer.trimmed(), FakeAnthropic::keptHalfAnswer().trimmed());
+        QVERIFY(!card->turns.first().error.value_or(QString()).isEmpty());
+        screenshot(QStringLiteral("balloon-broken-stream"), balloonRect());
+    }
+
+    // SIGTERM while an answer streams: the program ends and its history file loads,
+    // holding the card with the text so far.
+    void terminatedMidStream()
+    {
+        startProgram();
+        const QString phrase = QStringLiteral("the entropy never decreases");
+        const Target target = readingApp(true, phrase);
+        QVERIFY2(target.pid, "the reading application did not start");
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        if (!kProgramWired)
+            QSKIP(kNotWired);
+
+        m_server.setMode(FakeAnthropic::Mode::HoldMidAnswer);
+        int pieces = 0;
+        connect(&m_server.http(), &FakeHttpServer::chunkWritten, this, [&] { ++pieces; });
+        drag(target);
+        expectOneRequest(QStringLiteral("selection"), phrase);
+        QTRY_VERIFY_WITH_TIMEOUT(pieces >= 6, 5000); // the opening and five pieces of text
+        QTest::qWait(300);
+        ::kill(pid_t(m_program->processId()), SIGTERM);
+        QVERIFY(m_program->waitForFinished(5000));
+        QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+        const std::optional<QList<Card>> cards = storedCards();
+        QVERIFY2(cards, "cards.json is missing or does not load");
+        QCOMPARE(cards->size(), 1);
+        QCOMPARE(cards->first().snippet, phrase);
+        QVERIFY(cards->first().turns.first().answer.startsWith(FakeAnthropic::answerPieces().first()));
+    }
+
+    // Not timed against a goal here: the figures are written as ratios for the report.
+    // From a piece leaving the server to its text on the screen, against a 60 Hz frame;
+    // the program's idle memory against the least Qt Widgets program with a tray icon.
+    void measurements()
+    {
+        QProcess *reference = startHelper(QStringLiteral(BRINDLARK_MINIMAL_TRAY), {});
+        QVERIFY(reference);
+        startProgram();
+        QTest::qWait(1500);
+        const Memory idle = memoryOf(m_program->processId());
+        const Memory least = memoryOf(reference->processId());
+        QVERIFY(idle.rss > 0 && least.rss > 0);
+        ratio(QStringLiteral("idle_memory_rss"), double(idle.rss) / double(least.rss),
+              QStringLiteral("%1 kB / %2 kB of a minimal Qt tray program; goal < 2").arg(idle.rss).arg(least.rss));
+        ratio(QStringLiteral("idle_memory_pss"), double(idle.pss) / double(least.pss),
+              QStringLiteral("%1 kB / %2 kB proportional set size").arg(idle.pss).arg(least.pss));
+        if (!kProgramWired)
+            QSKIP(kNotWired);
+
+        const QString phrase = QStringLiteral("the entropy never decreases");
+        const Target target = readingApp(true, phrase);
+        QVERIFY2(target.pid, "the reading application did not start");
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        // Pieces far apart, so each change on the screen belongs to one piece.
+        m_server.setPauseMs(250);
+        QList<qint64> sentAt;
+        connect(&m_server.http(), &FakeHttpServer::chunkWritten, this, [&](int, const QByteArray &data) {
+            if (data.contains("text_delta"))
+                sentAt << m_clock.elapsed();
+        });
+        drag(target);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!balloonRect().isEmpty(), 5000);
+
+        // Watch the balloon's pixels until the answer is done.
+        QList<qint64> changedAt;
+        QImage last;
+        const int pieces = int(FakeAnthropic::answerPieces().size());
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 15000 && !(sentAt.size() == pieces && m_clock.elapsed() - sentAt.last() > 600)) {
+            const QRect rect = balloonRect();
+            const QImage now = rect.isEmpty() ? QImage()
+                                              : QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
+            if (now != last)
+                changedAt << m_clock.elapsed();
+            last = now;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        // The first pieces come while the balloon still opens; take the later ones.
+        QList<double> delays;
+        for (qsizetype i = 2; i < sentAt.size(); ++i) {
+            const auto change = std::find_if(changedAt.cbegin(), changedAt.cend(), [&](qint64 t) { return t >= sentAt.at(i); });
+            const qint64 next = i + 1 < sentAt.size() ? sentAt.at(i + 1) : sentAt.at(i) + 600;
+            if (change != changedAt.cend() && *change < next)
+                delays << double(*change - sentAt.at(i)) / 1000.0;
+        }
+        QVERIFY2(!delays.isEmpty(), "no piece of the answer was seen on the screen");
+        ratio(QStringLiteral("piece_to_screen"), median(delays) / kFrameSeconds,
+              QStringLiteral("median of %1 pieces, piece written to pixels changed / 60 Hz frame; goal < 1").arg(delays.size()));
+    }
+};
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"
