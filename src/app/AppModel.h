@@ -27,6 +27,7 @@
 class AccountService;
 class BalloonService;
 class LinkService;
+class PhoneMessage;
 class AnswerEngine;
 class AnswerRoad;
 class AnswerRun;
@@ -282,6 +283,30 @@ public:
     MacState macState() const;
     // Sends macState to every linked companion.
     void pushState();
+
+    // --- Companion handling (CompanionHandler.cpp): the link's two callbacks.
+    // A companion said hello: it gets the hello, the state and the newest cards.
+    void companionLinked(const QUuid &connection);
+    // Every other message of a companion.
+    void handlePhoneMessage(const PhoneMessage &message, const QUuid &connection);
+
+    // --- Card actions (CardActions.cpp). Unknown cards and turns are ignored.
+    // Cancels the card's running answers; each ends its turn as stopped afterwards.
+    void stop(const QUuid &cardID);
+    // A new turn with the trimmed question, answered with the last turn's action.
+    void followUp(const QUuid &cardID, const QString &text);
+    // The turn's question again, as a new turn.
+    void askAgain(const QUuid &cardID, const QUuid &turnID);
+    // Another pass at the selection with `action`; `animate` asks for an animation.
+    void rerun(const QUuid &cardID, BrindMode action, bool animate);
+    void deleteCards(const QList<QUuid> &cardIDs);
+    void clearHistory();
+
+    // --- Topic filing (TopicFiler.cpp).
+    // Cards without topics whose first answer is done, in store order.
+    QList<Card> cardsToFile() const;
+    // Files the newest 150 of them in batches; returns at once (see filingOlder, filingNote).
+    void fileOlderAnswers();
 
     // --- Modes (AppModelModes.cpp).
     // Built-in modes first (a stored version where there is one), then the user's.

@@ -1,7 +1,11 @@
 #include "app/StandingNotes.h"
 
+#include "app/AppModel.h"
+#include "app/services/LinkService.h"
+#include "platform/Log.h"
 #include "platform/TextUnits.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 #include <limits>
@@ -57,3 +61,16 @@ QStringList StandingNotes::apply(const QStringList &notes, const QStringList &re
     return result;
 }
 
+void AppModel::updateStandingNotes(const QStringList &remember, const QStringList &forget)
+{
+    if (remember.isEmpty() && forget.isEmpty())
+        return;
+    const QStringList notes = StandingNotes::apply(m_standingNotes, remember, forget);
+    if (notes == m_standingNotes)
+        return;
+    setStandingNotes(notes);
+    m_services.link.broadcast(MacMessage::Notice{notes.isEmpty()
+                                                     ? QCoreApplication::translate("Brindlark", "Notes cleared")
+                                                     : QCoreApplication::translate("Brindlark", "Noted")});
+    appLogger().info(QStringLiteral("told: %1 note(s) kept"), {Logger::pub(qint64(notes.size()))});
+}

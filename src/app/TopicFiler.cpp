@@ -206,3 +206,19 @@ void TopicFiler::finish(const std::optional<QString> &note)
     deleteLater();
 }
 
+QList<Card> AppModel::cardsToFile() const
+{
+    return TopicFiler::cardsToFile(m_store.cards());
+}
+
+void AppModel::fileOlderAnswers()
+{
+    if (m_filingOlder)
+        return;
+    TopicFiler::start(*this, makeEngine());
+}
+
+void AppModel::mergeTopics(Card &card, const QStringList &names)
+{
+    TopicFiler::mergeTopics(card, names);
+}

@@ -12,9 +12,15 @@
 class RecordingEngine final : public AnswerEngine
 {
 public:
+    struct Shared;
+
     class Stream final : public EngineStream
     {
     public:
+        explicit Stream(std::shared_ptr<Shared> shared)
+            : m_shared(std::move(shared))
+        {
+        }
         int stops = 0;
         // False once the consumer cancelled or the end was decided.
         bool push(const EngineEvent &event) { return deliver(event); }
@@ -23,13 +29,22 @@ public:
         void error(const QString &sentence) { fail(EngineError{sentence}); }
 
     protected:
-        void stopWork() override { ++stops; }
+        void stopWork() override
+        {
+            ++stops;
+            ++m_shared->stops;
+        }
+
+    private:
+        std::shared_ptr<Shared> m_shared;
     };
 
     struct Shared
     {
         QList<EngineRequest> requests;
         QList<QPointer<Stream>> streams;
+        // Cancelled streams, counted also after the streams are gone.
+        int stops = 0;
     };
 
     // The record outlives the engine, which the controller may own and drop.
@@ -41,7 +56,7 @@ public:
     std::unique_ptr<EngineStream> stream(const EngineRequest &request) override
     {
         shared->requests.append(request);
-        auto made = std::make_unique<Stream>();
+        auto made = std::make_unique<Stream>(shared);
         shared->streams.append(made.get());
         return made;
     }

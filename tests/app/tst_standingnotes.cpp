@@ -15,6 +15,8 @@ private Q_SLOTS:
     void apply();
     void position_data();
     void position();
+    void update_data();
+    void update();
 };
 
 void TestStandingNotes::apply_data()
@@ -87,6 +89,59 @@ void TestStandingNotes::position()
     // However long, a number reads as beyond every list, never as a small or negative one.
     const std::optional<qint64> huge = StandingNotes::position(QStringLiteral("9").repeated(25));
     QVERIFY(huge && *huge > 1'000'000);
+}
+
+void TestStandingNotes::update_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QStringList>("remember");
+    QTest::addColumn<QStringList>("forget");
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<QString>("notice"); // empty: nothing saved, sent or logged
+
+    QTest::newRow("a new note") << QString() << QStringList{"I teach chemistry"} << QStringList{}
+                                << QStringList{"I teach chemistry"} << "Noted";
+    QTest::newRow("forget all with a remembered note") << "standingNotes=a1, b2" << QStringList{"c3 note"}
+                                                       << QStringList{"all"} << QStringList{"c3 note"} << "Noted";
+    QTest::newRow("the last note forgotten") << "standingNotes=a1" << QStringList{} << QStringList{"1"}
+                                             << QStringList{} << "Notes cleared";
+    QTest::newRow("a known note in other case") << "standingNotes=Metric" << QStringList{"metric"} << QStringList{}
+                                                << QStringList{"Metric"} << QString();
+    QTest::newRow("forget all on an empty list") << QString() << QStringList{} << QStringList{"all"} << QStringList{}
+                                                 << QString();
+    QTest::newRow("no markers") << "standingNotes=a1" << QStringList{} << QStringList{} << QStringList{"a1"}
+                                << QString();
+}
+
+void TestStandingNotes::update()
+{
+    QFETCH(QString, ini);
+    QFETCH(QStringList, remember);
+    QFETCH(QStringList, forget);
+    QFETCH(QStringList, notes);
+    QFETCH(QString, notice);
+
+    AppFixture f;
+    f.storeSettings(QStringLiteral("[General]\n") + ini);
+    AppModel &model = f.build();
+    QSignalSpy changes(&model, &AppModel::standingNotesChanged);
+    LogCapture log;
+
+    model.updateStandingNotes(remember, forget);
+
+    QCOMPARE(model.standingNotes(), notes);
+    if (notice.isEmpty()) {
+        QCOMPARE(changes.size(), 0);
+        QVERIFY(f.link.broadcasts.isEmpty());
+        QVERIFY(log.lines().isEmpty());
+        return;
+    }
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(f.link.stateCount(), 1);
+    QCOMPARE(f.link.notices(), QStringList{notice});
+    QCOMPARE(f.link.broadcastsOf<MacMessage::State>().first().state.notes, std::optional<QStringList>(notes));
+    QCOMPARE(log.texts(), QStringList{QStringLiteral("told: %1 note(s) kept").arg(notes.size())});
+    QCOMPARE(f.defaults().value(QStringLiteral("standingNotes")).toStringList(), notes);
 }
 
 QTEST_GUILESS_MAIN(TestStandingNotes)
