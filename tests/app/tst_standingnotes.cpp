@@ -1,6 +1,7 @@
 // Standing notes kept or dropped by the model's remember and forget markers.
 #include "AppFixture.h"
 #include "LogCapture.h"
+#include "RecordingEngine.h"
 
 #include "app/StandingNotes.h"
 
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void position();
     void update_data();
     void update();
+    void typedQuestionsKeepNotes();
 };
 
 void TestStandingNotes::apply_data()
@@ -142,6 +144,41 @@ void TestStandingNotes::update()
     QCOMPARE(f.link.broadcastsOf<MacMessage::State>().first().state.notes, std::optional<QStringList>(notes));
     QCOMPARE(log.texts(), QStringList{QStringLiteral("told: %1 note(s) kept").arg(notes.size())});
     QCOMPARE(f.defaults().value(QStringLiteral("standingNotes")).toStringList(), notes);
+}
+
+void TestStandingNotes::typedQuestionsKeepNotes()
+{
+    AppFixture f;
+    f.secrets.items.insert(QStringLiteral("anthropic-api-key"), QStringLiteral("sk-test"));
+    f.storeSettings(QStringLiteral("[General]\nengineKind=apiKey\nstandingNotes=a1, b2\n"));
+    RecordingEngine engine;
+    f.engines.make = [shared = engine.shared] { return std::make_unique<RecordingEngine>(shared); };
+    AppModel &model = f.build();
+    const auto settle = [] {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+
+    // A selection's answer: its markers are not the reader's words and change nothing.
+    model.ask(QStringLiteral("osmosis"), CardSource{}, BrindMode::Explain, std::nullopt);
+    settle();
+    const QUuid card = model.store().cards().last().id;
+    engine.last()->text(QStringLiteral("Water follows salt.\n[[forget: all]]"));
+    engine.last()->end();
+    settle();
+    QCOMPARE(model.standingNotes(), (QStringList{"a1", "b2"}));
+
+    // A typed follow-up: the markers apply when its answer ends.
+    model.followUp(card, QStringLiteral("From now on, I work in metric units. Drop the first note."));
+    settle();
+    engine.last()->text(QStringLiteral("Noted.\n[[remember: I work in metric units]]\n[[forget: 1]]"));
+    QCOMPARE(model.standingNotes(), (QStringList{"a1", "b2"}));
+    engine.last()->end();
+    settle();
+    QCOMPARE(model.standingNotes(), (QStringList{"b2", "I work in metric units"}));
+    QCOMPARE(f.link.notices(), QStringList{QStringLiteral("Noted")});
 }
 
 QTEST_GUILESS_MAIN(TestStandingNotes)

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void cardDeletedMeanwhileIsSkipped();
     void secondStartWhileRunningDoesNothing();
     void refusedStarts();
+    void fileOlderAnswersUsesTheChosenSource();
 };
 
 void TestTopicFiling::merge_data()
@@ -341,6 +342,32 @@ void TestTopicFiling::refusedStarts()
     QVERIFY(!model.filingOlder());
     QVERIFY(model.filingNote());
     QCOMPARE(engine.shared->requests.size(), 0);
+}
+
+void TestTopicFiling::fileOlderAnswersUsesTheChosenSource()
+{
+    AppFixture f;
+    f.storeSettings(QStringLiteral("[General]\nengineKind=apiKey\n"));
+    RecordingEngine engine;
+    f.engines.make = [shared = engine.shared] { return std::make_unique<RecordingEngine>(shared); };
+    AppModel &model = f.build();
+    model.store().setCards(unfiled(f.clock, 3));
+    QCOMPARE(model.cardsToFile().size(), 3);
+
+    // Without a key no engine is made, and the note says what to set up.
+    model.fileOlderAnswers();
+    QVERIFY(!model.filingOlder());
+    QVERIFY(model.engineProblem());
+    QCOMPARE(model.filingNote(), model.engineProblem());
+
+    f.secrets.items.insert(QStringLiteral("anthropic-api-key"), QStringLiteral("sk-test"));
+    model.readAPIKey();
+    model.fileOlderAnswers();
+    QVERIFY(model.filingOlder());
+    QCOMPARE(model.filingNote(), std::nullopt);
+    settle();
+    QCOMPARE(engine.shared->requests.size(), 1);
+    QCOMPARE(f.engines.anthropicKeys.last(), QStringLiteral("sk-test"));
 }
 
 QTEST_GUILESS_MAIN(TestTopicFiling)
