@@ -41,7 +41,9 @@ BalloonContent::BalloonContent(const BalloonHost &host, TimerSource *timers, QWi
             m_host.showHistory(std::nullopt, topic);
     };
     m_layout->addWidget(m_connected);
-    m_layout->addStretch(1);
+    // Content at the top of a taller area (a window); no trailing stretch, whose
+    // spacing would count in the column's height.
+    m_layout->setAlignment(Qt::AlignTop);
 }
 
 QuotedText *BalloonContent::snippet() const

@@ -59,9 +59,12 @@ BalloonView::BalloonView(BalloonState &state, CardStore &store, MemoryIndex &mem
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // The panel decides the height (a bar is 36 tall): the answer area takes what is left.
+    m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_content = new BalloonContent(m_host, &m_timers);
-    m_content->setAutoFillBackground(false);
     m_scroll->setWidget(m_content);
+    // setWidget switches the fill on; the balloon's surface shows through instead.
+    m_content->setAutoFillBackground(false);
     connect(m_content, &BalloonContent::snippetClicked, this, &BalloonView::toggleSnippet);
     m_content->installEventFilter(this);
     m_scroll->viewport()->installEventFilter(this);
@@ -92,9 +95,11 @@ BalloonView::BalloonView(BalloonState &state, CardStore &store, MemoryIndex &mem
     connect(&m_state, &BalloonState::barChanged, this, &BalloonView::refresh);
     connect(&Appearance::shared(), &Appearance::darkChanged, this, [this] {
         BalloonStyle::retint(this);
+        styleScrollBar();
         refresh();
     });
     BalloonStyle::retint(this);
+    styleScrollBar();
     refresh();
 }
 
@@ -152,6 +157,18 @@ void BalloonView::refresh()
     measure();
 }
 
+void BalloonView::styleScrollBar()
+{
+    // A thin indicator on the surface, not the desktop style's full scroll bar.
+    const QColor handle = BalloonStyle::color(Palette::secondary(), 0.45);
+    m_scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px 4px 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(handle.name(QColor::HexArgb)));
+}
+
 void BalloonView::measure()
 {
     const bool hasFooter = shownCard().has_value();
@@ -168,6 +185,10 @@ void BalloonView::measure()
     int content = column->hasHeightForWidth() ? column->totalHeightForWidth(viewport) : -1;
     if (content < 0)
         content = column->totalSizeHint().height();
+    // The scroll area never makes the column shorter than its minimum (a wrapped
+    // label's can exceed its height at this width): report that, or a scroller
+    // would show for a few pixels.
+    content = std::max(content, column->totalMinimumSize().height());
     if (m_measured && chrome == m_chrome && content == m_contentHeight)
         return;
     m_measured = true;

@@ -83,6 +83,7 @@ protected:
 
 private:
     void measure();
+    void styleScrollBar();
     void pillClicked(int pill);
     void turnCountChanged(int count);
     void scrollToNewest();

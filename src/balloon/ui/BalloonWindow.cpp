@@ -39,6 +39,8 @@ BalloonWindow::BalloonWindow(BalloonState &state, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The balloon's logic sizes the window (down to a 36-pixel bar), not the view's minimum.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     resize(384, 150);
 
     connect(m_alphaAnimation, &QVariantAnimation::valueChanged, this,

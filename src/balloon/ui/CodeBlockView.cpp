@@ -38,6 +38,8 @@ CodeBlockView::CodeBlockView(std::optional<QString> language, QString code, bool
     // Code reads left to right whatever the answer's direction.
     setLayoutDirection(Qt::LeftToRight);
     m_scroller->setWidget(m_codeView);
+    // setWidget switches the fill on, which paints the desktop palette over the block's own colours.
+    m_codeView->setAutoFillBackground(false);
     m_codeView->setContentsMargins(codePadding, codePadding, codePadding, codePadding);
     connect(m_wrapButton, &QAbstractButton::clicked, this, [this] { setWrap(!m_wrap); });
     connect(m_copyButton, &QAbstractButton::clicked, this, &CodeBlockView::copy);

@@ -91,6 +91,7 @@ void ConnectedSection::rebuild()
         }
         chips->addStretch(1);
         scroller->setWidget(strip);
+        strip->setAutoFillBackground(false);
         stack->addWidget(scroller);
     }
 

@@ -32,6 +32,7 @@ PillRow::PillRow(QWidget *parent)
     strip->setSpacing(spacing);
     strip->addStretch(1);
     m_scroller->setWidget(m_strip);
+    m_strip->setAutoFillBackground(false);
     layout->addWidget(m_scroller);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -16,7 +16,7 @@ constexpr qreal lineSpacing = 3;
 QuotedText::QuotedText(QWidget *parent)
     : QWidget(parent), m_font(quoteFont(m_points))
 {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
@@ -146,7 +146,9 @@ QSize QuotedText::sizeHint() const
 
 QSize QuotedText::minimumSizeHint() const
 {
-    return {0, heightForWidth(width() > 0 ? width() : 352)};
+    // One line: the real height follows the width (heightForWidth), and a minimum
+    // taken at some narrower width would make the column taller than its text.
+    return {0, m_text.isEmpty() ? 0 : int(std::ceil(QFontMetricsF(m_font).height()))};
 }
 
 void QuotedText::paintEvent(QPaintEvent *)

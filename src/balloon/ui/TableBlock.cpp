@@ -54,6 +54,8 @@ TableBlock::TableBlock(const MDBlock &block, const BlockContext &context, qreal 
 {
     m_grid = new TableGrid(this, m_scroller->viewport());
     m_scroller->setWidget(m_grid);
+    // setWidget switches the fill on, which paints the desktop palette over the block's own colours.
+    m_grid->setAutoFillBackground(false);
     setTable(block.header, block.rows);
 }
 
