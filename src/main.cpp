@@ -1,39 +1,203 @@
 // Composition root: builds the real objects and hands them to the controller.
-#include "core/AccentColors.h"
+#include "app/AppDelegate.h"
+#include "app/AppModel.h"
+#include "app/ClipboardWatcherAdapter.h"
+#include "app/HotKeysAdapter.h"
+#include "app/SelectionReaderAdapter.h"
+#include "app/SelectionWatcherAdapter.h"
+#include "app/StandInAccountService.h"
+#include "app/StandInBalloonService.h"
+#include "app/StandInLinkService.h"
+#include "app/StandInModePanel.h"
+#include "app/StandInRemoteConfig.h"
+#include "app/StandInWindows.h"
+#include "app/StandardEngineFactory.h"
+#include "balloon/ui/MotionWebView.h"
+#include "capture/ClipboardWatcher.h"
+#include "capture/HotKeys.h"
+#include "capture/SelectionReader.h"
+#include "capture/SelectionWatcher.h"
+#include "capture/ui/BubblePanel.h"
+#include "capture/ui/ConfirmBubble.h"
+#include "capture/ui/KeyPanel.h"
+#include "capture/ui/TellPanel.h"
+#include "capture/ui/TellView.h"
+#include "menubar/ui/TrayIcon.h"
+#include "platform/AccessibilityPermission.h"
+#include "platform/AppIdentity.h"
+#include "platform/AtspiBackend.h"
+#include "platform/AutostartLoginItem.h"
+#include "platform/Clock.h"
+#include "platform/LibsecretStore.h"
 #include "platform/Log.h"
+#include "platform/OwnClipboard.h"
+#include "platform/QtPasteboard.h"
 #include "platform/QuitSignals.h"
-#include "platform/Symbols.h"
+#include "platform/SingleInstance.h"
+#include "platform/TimerSource.h"
 #include "platform/Translations.h"
+#include "platform/UserDefaults.h"
+#include "platform/X11Connection.h"
+#include "platform/X11FrontmostApp.h"
+#include "platform/X11HotKeyGrabber.h"
+#include "platform/XInputMonitor.h"
+#include "platform/XTestKeySender.h"
 
 #include <QApplication>
-#include <QIcon>
-#include <QMenu>
-#include <QSystemTrayIcon>
+#include <QCursor>
+#include <QMessageBox>
+#include <QSettings>
+
+#include <memory>
+
+namespace {
+
+// Stands in for the X11 input monitor where there is no X11 display: never starts,
+// so the selection watcher stays stopped and the controller says why.
+class NoInputMonitor final : public InputMonitor
+{
+public:
+    bool start() override { return false; }
+    void stop() override {}
+    bool isRunning() const override { return false; }
+    QPointF pointerPosition() override { return QCursor::pos(); }
+    std::optional<bool> textCursorShown() override { return std::nullopt; }
+};
+
+// Without an X11 display no window is known to be active.
+class NoFrontmostApp final : public FrontmostApp
+{
+public:
+    std::optional<Info> current() override { return std::nullopt; }
+};
+
+// The one-time question before switching the desktop's accessibility interface on.
+void askToSwitchAccessibilityOn(std::function<void(bool)> answer)
+{
+    const QMessageBox::StandardButton choice = QMessageBox::question(
+        nullptr, QStringLiteral("Brindlark"),
+        QCoreApplication::translate("Brindlark",
+                                    "Brindlark reads the text you select through the desktop's accessibility "
+                                    "interface. Switch it on now?"));
+    answer(choice == QMessageBox::Yes);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    // The web engine (animations) must be set up before the application object exists.
+    MotionWebView::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brindlark"));
     QApplication::setOrganizationName(QStringLiteral("Brindlark"));
     QApplication::setDesktopFileName(QStringLiteral("app.brindlark.Brindlark"));
     QApplication::setQuitOnLastWindowClosed(false);
     Translations::install(app);
+
+    // One running program per user: a second launch hands over its arguments (a
+    // sign-in link, or nothing: "opened again") and ends here.
+    const QStringList launchArguments = app.arguments().mid(1);
+    SingleInstance instance;
+    switch (instance.claim(launchArguments)) {
+    case SingleInstance::Role::Secondary:
+        return 0;
+    case SingleInstance::Role::Failed:
+        appLogger().error(QStringLiteral("another launch could not be reached or awaited: running anyway"));
+        break;
+    case SingleInstance::Role::Primary:
+        break;
+    }
     // Ctrl+C in the terminal of `make run`, or a logout, quits the way the menu does.
     QuitSignals::install();
-
     appLogger().info(QStringLiteral("starting"));
 
-    QSystemTrayIcon tray;
-    QMenu menu;
-    menu.addAction(QObject::tr("Quit Brindlark"), &app, &QApplication::quit);
-    tray.setContextMenu(&menu);
-    // The accent colour reads on light and dark panels alike.
-    tray.setIcon(Symbols::icon(QStringLiteral("highlighter"), markerYellow()));
-    tray.setToolTip(QStringLiteral("Brindlark"));
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        tray.show();
-    else
-        appLogger().info(QStringLiteral("no system tray available"));
+    // The desktop: X11 when there is a display, otherwise nothing can be watched.
+    std::unique_ptr<X11Connection> x11 = X11Connection::open();
+    if (!x11)
+        appLogger().error(QStringLiteral("no X11 display: selections, copies and hot keys cannot be watched"));
+    AppIdentity identity;
+    std::unique_ptr<FrontmostApp> frontmost;
+    std::unique_ptr<InputMonitor> input;
+    if (x11) {
+        frontmost = std::make_unique<X11FrontmostApp>(*x11, identity);
+        input = std::make_unique<XInputMonitor>(*x11);
+    } else {
+        frontmost = std::make_unique<NoFrontmostApp>();
+        input = std::make_unique<NoInputMonitor>();
+    }
+
+    UserDefaults defaults(QString(), app.arguments());
+    LibsecretStore secrets;
+    AutostartLoginItem loginItem;
+    AtspiAccessibilityPermission accessibility;
+    QtPasteboard pasteboard(x11.get());
+    OwnClipboard ownClipboard(pasteboard);
+    AtspiBackend accessibilityTree;
+    XTestKeySender keySender;
+    TimerSource &timers = TimerSource::system();
+
+    SelectionWatcher watcher(*input, pasteboard, timers);
+    SelectionWatcherAdapter watcherService(watcher);
+    SelectionReader reader({accessibilityTree, pasteboard, ownClipboard, keySender, *frontmost});
+    SelectionReaderAdapter readerService(reader);
+    ClipboardWatcher clipboard(pasteboard, timers);
+    ClipboardWatcherAdapter clipboardService(clipboard);
+    X11HotKeyGrabber grabber;
+    HotKeys hotKeys(grabber, timers);
+    HotKeysAdapter hotKeyService(hotKeys);
+    ConfirmBubble bubble(timers);
+    TellPanel tellPanel(timers);
+
+    StandInLinkService link;
+    StandInBalloonService balloons;
+    StandInAccountService account;
+    StandardEngineFactory engines;
+    StandInRemoteConfig remoteConfig;
+    StandInModePanel modePanel;
+    StandInWindows windows;
+
+    AppModel model(AppServices{
+        .defaults = defaults,
+        .secrets = secrets,
+        .loginItem = loginItem,
+        .accessibility = accessibility,
+        .frontmost = *frontmost,
+        .pasteboard = pasteboard,
+        .clock = Clock::system(),
+        .timers = timers,
+        .link = link,
+        .balloons = balloons,
+        .account = account,
+        .engines = engines,
+        .remoteConfig = remoteConfig,
+        .modePanel = modePanel,
+        .windows = windows,
+        .tellPanel = tellPanel,
+        .hotKeys = hotKeyService,
+        .watcher = watcherService,
+        .reader = readerService,
+        .clipboard = clipboardService,
+        .bubble = bubble,
+        .pointerLocation = [&input]() -> std::optional<QPointF> { return input->pointerPosition(); },
+        .requestAccessibility =
+            [&accessibility] {
+                QSettings settings(UserDefaults::defaultFilePath(), QSettings::IniFormat);
+                AccessibilityPermission::requestOnce(accessibility, settings, askToSwitchAccessibilityOn);
+            },
+    });
+
+    AppDelegate delegate(model, Clock::system());
+    TrayIcon tray(model);
+    QObject::connect(&tray, &TrayIcon::quitRequested, &app, &QApplication::quit);
+    QObject::connect(&instance, &SingleInstance::received, &delegate, &AppDelegate::handleLaunchArguments);
+    // On every way out (the menu, a logout's SIGTERM, Ctrl+C) the whole history is written.
+    QObject::connect(&app, &QApplication::aboutToQuit, &delegate, &AppDelegate::willTerminate);
+
+    delegate.launch(AppDelegate::launchedAsLoginItem(launchArguments), TrayIcon::available());
+    // A first launch by the browser carries its sign-in link.
+    if (const QList<QUrl> links = AppDelegate::linksIn(launchArguments); !links.isEmpty())
+        delegate.openUrls(links);
 
     return app.exec();
 }

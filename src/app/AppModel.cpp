@@ -1,6 +1,8 @@
 #include "app/AppModel.h"
 
 #include "app/AnswerRoad.h"
+#include "app/SelectionRoad.h"
+#include "app/Startup.h"
 #include "app/services/AccountService.h"
 #include "app/services/RemoteConfigService.h"
 #include "core/AppLanguage.h"
@@ -42,6 +44,8 @@ AppModel::AppModel(const AppServices &services, QObject *parent)
     , m_services(services)
     , m_presets(Preset::builtIn())
     , m_store(services.clock, services.historyDirectory)
+    , m_selectionRoad(std::make_unique<SelectionRoad>(*this))
+    , m_startup(std::make_unique<Startup>(*this))
 {
     if (!sharedInstance())
         sharedInstance() = this;

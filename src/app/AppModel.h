@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/services/AppServices.h"
+#include "capture/SelectionWatcher.h"
 #include "companion/MacState.h"
+#include "companion/PairingInvite.h"
 #include "core/SettingsEnums.h"
 #include "history/AnswerStyle.h"
 #include "history/BrindMode.h"
+#include "history/CardSource.h"
 #include "history/CardStore.h"
 #include "history/MemoryIndex.h"
 #include "history/SendTrigger.h"
@@ -31,6 +34,8 @@ class PhoneMessage;
 class AnswerEngine;
 class AnswerRoad;
 class AnswerRun;
+class SelectionRoad;
+class Startup;
 class Timer;
 struct EngineEvent;
 
@@ -93,6 +98,8 @@ class AppModel : public QObject
     Q_PROPERTY(std::optional<QString> apiKeyProblem READ apiKeyProblem NOTIFY apiKeyProblemChanged)
     Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted WRITE setAccessibilityGranted NOTIFY accessibilityGrantedChanged)
     Q_PROPERTY(QString pairingCode READ pairingCode WRITE setPairingCode NOTIFY pairingCodeChanged)
+    Q_PROPERTY(std::optional<QString> pairingProblem READ pairingProblem NOTIFY pairingCodeChanged)
+    Q_PROPERTY(std::optional<QString> captureProblem READ captureProblem NOTIFY captureProblemChanged)
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
     Q_PROPERTY(bool filingOlder READ filingOlder WRITE setFilingOlder NOTIFY filingOlderChanged)
     Q_PROPERTY(std::optional<QString> filingNote READ filingNote WRITE setFilingNote NOTIFY filingNoteChanged)
@@ -252,6 +259,11 @@ public:
     void setAccessibilityGranted(bool value);
     QString pairingCode() const { return m_pairingCode; }
     void setPairingCode(const QString &value);
+    // Why the companion link cannot start (the secret store holding the code cannot be read).
+    std::optional<QString> pairingProblem() const { return m_pairingProblem; }
+    void setPairingProblem(const std::optional<QString> &problem);
+    // Why selections cannot be watched here (no X11 display); none while they can.
+    std::optional<QString> captureProblem() const { return m_captureProblem; }
     bool launchAtLogin() const { return m_launchAtLogin; }
     bool filingOlder() const { return m_filingOlder; }
     void setFilingOlder(bool value);
@@ -335,6 +347,35 @@ public:
     void nudge(int direction);
     // Ends the shared chat: the next selection starts a new card.
     void newChat();
+    // Hands the send-key setting to the watcher (the modifier whose double tap sends).
+    void applyDoubleTapModifier();
+
+    // --- Start-up and the callbacks it installs (Startup.cpp). Called once, after construction.
+    void start();
+    // Starts the companion link with the pairing code unless it runs; then refreshes capture.
+    void updateLinkServer();
+    // Restarts the link with the current pairing code (after a new code).
+    void restartLink();
+    PairingInvite pairingInvite() const;
+    void accountDidChange();
+    void recheckAccessibility();
+    void toggleCapturing();
+    void toggleTellPanel();
+
+    // --- The selection road (SelectionRoad.cpp).
+    void handleTrigger(const SelectionWatcher::Trigger &trigger);
+    void handleActivity(const SelectionWatcher::Activity &activity);
+    void handleClipboardCopy(const QString &copied);
+    // The send key: reads the frontmost application's selection and sends it.
+    void readSelectionNow();
+    void confirmPending();
+    void sendBubbleTimeout();
+    bool appRuleAllows(const std::optional<QString> &bundleID) const;
+    std::optional<QString> refusalReason(const QString &text, bool editable) const;
+    // Logs the capture and asks about the text (fewer than 2 characters: nothing).
+    void capture(const QString &text, const std::optional<FrontmostApp::Info> &app, CardSource::Kind kind,
+                 const QString &route, const std::optional<QRectF> &anchor);
+    SelectionRoad &selectionRoad() { return *m_selectionRoad; }
 
     // --- The answer road (AnswerRoad.cpp, AnswerRun.cpp): asking, engine choice,
     // the request, the stream and the end of a turn. Main thread only.
@@ -424,6 +465,7 @@ Q_SIGNALS:
     void apiKeyProblemChanged();
     void accessibilityGrantedChanged();
     void pairingCodeChanged();
+    void captureProblemChanged();
     void launchAtLoginChanged();
     void filingOlderChanged();
     void filingNoteChanged();
@@ -491,6 +533,8 @@ private:
     KeyState m_keyState = KeyState::Absent;
     std::optional<QString> m_apiKeyProblem;
     QString m_pairingCode;
+    std::optional<QString> m_pairingProblem;
+    std::optional<QString> m_captureProblem;
     bool m_launchAtLogin = false;
     QStringList m_standingNotes;
     QString m_ownInstructions;
@@ -505,4 +549,6 @@ private:
     std::unique_ptr<Timer> m_keyRetry;
     // Runs, run order and companion deltas of the answers.
     std::unique_ptr<AnswerRoad> m_answers;
+    std::unique_ptr<SelectionRoad> m_selectionRoad;
+    std::unique_ptr<Startup> m_startup;
 };

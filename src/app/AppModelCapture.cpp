@@ -1,7 +1,8 @@
-// The capture switch, the pending selection's cancel, and the hot keys that exist
-// only while a setting asks for them.
+// The capture switch, the pending selection's cancel, the hot keys that exist
+// only while a setting asks for them, and the selection road's entry points.
 #include "app/AppModel.h"
 
+#include "app/SelectionRoad.h"
 #include "app/services/BalloonService.h"
 #include "app/services/ClipboardWatcherService.h"
 #include "app/services/HotKeyService.h"
@@ -23,6 +24,16 @@ void AppModel::updateCapture()
     if (wanted) {
         if (!watcher.isRunning())
             watcher.start();
+        // Without an X11 display nothing can be watched: say so once, not silently.
+        if (!watcher.isRunning() && !m_captureProblem) {
+            appLogger().error(QStringLiteral("selections cannot be watched: no X11 display"));
+            m_captureProblem = QCoreApplication::translate(
+                "Brindlark", "Brindlark cannot watch selections here: it needs an X11 desktop session.");
+            announce(&AppModel::captureProblemChanged);
+        } else if (watcher.isRunning() && m_captureProblem) {
+            m_captureProblem.reset();
+            announce(&AppModel::captureProblemChanged);
+        }
     } else {
         if (watcher.isRunning())
             watcher.stop();
@@ -132,4 +143,69 @@ void AppModel::newChat()
     m_services.link.broadcast(
         MacMessage::Notice{QCoreApplication::translate("Brindlark", "New chat. Your next selection starts it.")});
     appLogger().info(QStringLiteral("new chat asked for"));
+}
+
+void AppModel::applyDoubleTapModifier()
+{
+    std::optional<InputMonitor::Modifiers> modifier;
+    switch (m_sendKey) {
+    case SendKey::Hotkey:
+        break;
+    case SendKey::DoubleOption:
+        modifier = InputMonitor::Modifier::Alt;
+        break;
+    case SendKey::DoubleCommand:
+        modifier = InputMonitor::Modifier::Super;
+        break;
+    case SendKey::DoubleControl:
+        modifier = InputMonitor::Modifier::Control;
+        break;
+    }
+    m_services.watcher.setDoubleTapModifier(modifier);
+}
+
+void AppModel::handleTrigger(const SelectionWatcher::Trigger &trigger)
+{
+    m_selectionRoad->handleTrigger(trigger);
+}
+
+void AppModel::handleActivity(const SelectionWatcher::Activity &activity)
+{
+    m_selectionRoad->handleActivity(activity);
+}
+
+void AppModel::handleClipboardCopy(const QString &copied)
+{
+    m_selectionRoad->handleClipboardCopy(copied);
+}
+
+void AppModel::readSelectionNow()
+{
+    m_selectionRoad->readSelectionNow();
+}
+
+void AppModel::confirmPending()
+{
+    m_selectionRoad->confirmPending();
+}
+
+void AppModel::sendBubbleTimeout()
+{
+    m_selectionRoad->sendBubbleTimeout();
+}
+
+bool AppModel::appRuleAllows(const std::optional<QString> &bundleID) const
+{
+    return m_selectionRoad->appRuleAllows(bundleID);
+}
+
+std::optional<QString> AppModel::refusalReason(const QString &text, bool editable) const
+{
+    return m_selectionRoad->refusalReason(text, editable);
+}
+
+void AppModel::capture(const QString &text, const std::optional<FrontmostApp::Info> &app, CardSource::Kind kind,
+                       const QString &route, const std::optional<QRectF> &anchor)
+{
+    m_selectionRoad->capture(text, app, kind, route, anchor);
 }

@@ -187,21 +187,7 @@ void AppModel::setSendKey(SendKey value)
     m_sendKey = value;
     announce(&AppModel::sendKeyChanged);
     save("sendKey", value.rawValue());
-    std::optional<InputMonitor::Modifiers> modifier;
-    switch (value) {
-    case SendKey::Hotkey:
-        break;
-    case SendKey::DoubleOption:
-        modifier = InputMonitor::Modifier::Alt;
-        break;
-    case SendKey::DoubleCommand:
-        modifier = InputMonitor::Modifier::Super;
-        break;
-    case SendKey::DoubleControl:
-        modifier = InputMonitor::Modifier::Control;
-        break;
-    }
-    m_services.watcher.setDoubleTapModifier(modifier);
+    applyDoubleTapModifier();
     pushState();
 }
 
@@ -379,6 +365,12 @@ void AppModel::setAccessibilityGranted(bool value)
 void AppModel::setPairingCode(const QString &value)
 {
     m_pairingCode = value;
+    announce(&AppModel::pairingCodeChanged);
+}
+
+void AppModel::setPairingProblem(const std::optional<QString> &problem)
+{
+    m_pairingProblem = problem;
     announce(&AppModel::pairingCodeChanged);
 }
 

@@ -170,7 +170,7 @@ std::optional<QString> AppModel::currentProblem() const
         return problem;
     if (!m_accessibilityGranted)
         return localized("Brindlark on your Mac needs Accessibility access before it can read selections.");
-    return std::nullopt;
+    return m_captureProblem;
 }
 
 void AppModel::firstSwitchOn()

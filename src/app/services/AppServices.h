@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QLocale>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <optional>
 
 class AccessibilityPermission;
 class AccountService;
@@ -60,4 +64,10 @@ struct AppServices
     QString historyDirectory = {};
     // The user's languages, first preferred first; they choose the default answer language.
     QStringList uiLanguages = QLocale::system().uiLanguages();
+    // The pointer on the desktop (logical pixels from the top left); none without a
+    // screen. Empty: the cursor position Qt reports.
+    std::function<std::optional<QPointF>()> pointerLocation = {};
+    // Asks the user to let Brindlark read other applications (the send key while
+    // access is missing). Empty: only logged.
+    std::function<void()> requestAccessibility = {};
 };

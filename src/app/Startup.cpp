@@ -1,0 +1,351 @@
+#include "app/Startup.h"
+
+#include "app/AppModel.h"
+#include "app/SelectionRoad.h"
+#include "app/services/AccountService.h"
+#include "app/services/BalloonService.h"
+#include "app/services/ClipboardWatcherService.h"
+#include "app/services/HotKeyService.h"
+#include "app/services/LinkService.h"
+#include "app/services/RemoteConfigService.h"
+#include "app/services/SelectionReaderService.h"
+#include "app/services/SelectionWatcherService.h"
+#include "app/services/SendBubbleService.h"
+#include "app/services/TellPanelService.h"
+#include "core/AppLanguage.h"
+#include "platform/AccessibilityPermission.h"
+#include "platform/HotKeyGrabber.h"
+#include "platform/Log.h"
+#include "platform/LoginItem.h"
+#include "platform/NetworkAddress.h"
+#include "platform/Timer.h"
+#include "platform/TimerSource.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSysInfo>
+
+namespace {
+
+QString localized(const char *english)
+{
+    return QCoreApplication::translate("Brindlark", english);
+}
+
+const char *boolText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+} // namespace
+
+Startup::Startup(AppModel &model)
+    : m_model(model)
+{
+}
+
+Startup::~Startup()
+{
+    QObject::disconnect(m_memoryWatch);
+    QObject::disconnect(m_remoteWatch);
+}
+
+QString Startup::machineName()
+{
+    const QString name = QSysInfo::machineHostName();
+    return name.isEmpty() ? QStringLiteral("Mac") : name;
+}
+
+QUrl Startup::firstLaunchReportURL(const QUrl &base)
+{
+    QUrl url = base;
+    QString path = url.path();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    url.setPath(path + QLatin1String(firstLaunchReportPath));
+    return url;
+}
+
+void Startup::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    const AppServices &services = m_model.m_services;
+
+    m_model.m_store.load();
+    m_model.refreshLaunchAtLogin();
+    m_model.setAccessibilityGranted(services.accessibility.isGranted());
+    if (m_model.m_pairingCode.isEmpty())
+        ensurePairingCode();
+    watchMemory();
+
+    QPointer<AppModel> self(&m_model);
+    services.account.onChange = [self] {
+        if (self)
+            self->accountDidChange();
+    };
+    if (services.account.isSignedIn())
+        services.account.refresh();
+
+    // LINK-PENDING: onHello → companionLinked, onMessage → handlePhoneMessage (companion handling).
+    updateLinkServer();
+
+    installCallbacks();
+    registerHotKeys();
+
+    m_accessibilityTimer = services.timers.makeTimer([self] {
+        if (self)
+            self->recheckAccessibility();
+    });
+    m_accessibilityTimer->start(accessibilityCheckMs, true);
+
+    m_model.updateCapture();
+    writeStartLines();
+    services.remoteConfig.start();
+    watchRemoteConfig();
+}
+
+bool Startup::ensurePairingCode()
+{
+    SecretStore &secrets = m_model.m_services.secrets;
+    const QString account = QString::fromLatin1(AppModel::pairingCodeAccount);
+    const SecretStore::ReadResult read = secrets.read(account);
+    if (read.unavailable()) {
+        // A keyring still locked at login may well hold the code: a new one would
+        // unlink every companion. Keep the link down and ask again later.
+        if (!m_model.m_pairingProblem)
+            appLogger().error(QStringLiteral("the secret store cannot be read: the companion link waits for it"));
+        m_model.setPairingProblem(localized("Brindlark could not read your pairing code: the keyring is locked or "
+                                            "unavailable. Companions can link once it is unlocked."));
+        if (!m_pairingRetry) {
+            m_pairingRetry = m_model.m_services.timers.makeTimer([this] { retryPairingCode(); });
+        }
+        if (!m_pairingRetry->isActive())
+            m_pairingRetry->start(pairingRetryMs, true);
+        return false;
+    }
+    if (m_pairingRetry)
+        m_pairingRetry->stop();
+    if (m_model.m_pairingProblem)
+        m_model.setPairingProblem(std::nullopt);
+
+    if (read.found() && PairingInvite::isValid(read.value)) {
+        m_model.setPairingCode(read.value);
+        return true;
+    }
+    sendFirstLaunchReport();
+    const QString code = PairingInvite::newCode();
+    m_model.setPairingCode(code);
+    if (!secrets.write(account, code))
+        appLogger().error(QStringLiteral("the new pairing code could not be stored; it lasts until quitting"));
+    return true;
+}
+
+void Startup::retryPairingCode()
+{
+    if (!m_model.m_pairingCode.isEmpty() || !ensurePairingCode())
+        return;
+    appLogger().info(QStringLiteral("the secret store answers again: starting the companion link"));
+    updateLinkServer();
+}
+
+void Startup::sendFirstLaunchReport()
+{
+    UserDefaults &defaults = m_model.defaults();
+    const QString key = QString::fromLatin1(firstLaunchReportKey);
+    if (defaults.boolValue(key))
+        return;
+    const std::optional<QUrl> base = m_model.m_services.account.apiBaseURL();
+    if (!base)
+        return;
+    // Recorded before the request: an attempt that fails is never repeated.
+    defaults.setValue(key, true);
+
+    auto *network = new QNetworkAccessManager(QCoreApplication::instance());
+    // No cookies, no stored credentials, no redirects: the report carries nothing.
+    network->setCookieJar(nullptr);
+    network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    QNetworkRequest request(firstLaunchReportURL(*base));
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Brindlark"));
+    request.setTransferTimeout(int(firstLaunchReportTimeoutMs));
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    QNetworkReply *reply = network->post(request, QByteArray());
+    QObject::connect(reply, &QNetworkReply::finished, network, [reply, network] {
+        reply->deleteLater();
+        network->deleteLater();
+    });
+}
+
+void Startup::watchMemory()
+{
+    CardStore &store = m_model.m_store;
+    m_model.m_memory.rebuild(store.cards());
+    QPointer<AppModel> self(&m_model);
+    m_memoryRebuild = m_model.m_services.timers.makeTimer([self] {
+        if (self)
+            self->m_memory.rebuild(self->m_store.cards());
+    });
+    Timer *timer = m_memoryRebuild.get();
+    m_memoryWatch = QObject::connect(&store, &CardStore::cardsChanged, &m_model,
+                                     [timer] { timer->start(memoryRebuildDelayMs, false); });
+    // The list as it is now counts as a first value: one more rebuild follows.
+    timer->start(memoryRebuildDelayMs, false);
+}
+
+void Startup::installCallbacks()
+{
+    const AppServices &services = m_model.m_services;
+    QPointer<AppModel> self(&m_model);
+    services.watcher.onTrigger = [self](const SelectionWatcher::Trigger &trigger) {
+        if (self)
+            self->handleTrigger(trigger);
+    };
+    services.watcher.onActivity = [self](const SelectionWatcher::Activity &activity) {
+        if (self)
+            self->handleActivity(activity);
+    };
+    services.watcher.onDoubleTap = [self] {
+        if (self)
+            self->readSelectionNow();
+    };
+    m_model.applyDoubleTapModifier();
+    services.bubble.onExpire = [self] {
+        if (self)
+            self->sendBubbleTimeout();
+    };
+    SelectionReaderService *reader = &services.reader;
+    services.clipboard.isOwnChange = [reader](qint64 changeCount) {
+        return reader->ownChangeCount() >= changeCount;
+    };
+    services.clipboard.onCopy = [self](const QString &copied) {
+        if (self)
+            self->handleClipboardCopy(copied);
+    };
+}
+
+void Startup::registerHotKeys()
+{
+    HotKeyService &hotKeys = m_model.m_services.hotKeys;
+    QPointer<AppModel> self(&m_model);
+    const auto weakly = [self](void (AppModel::*action)()) {
+        return [self, action] {
+            if (self)
+                (self.data()->*action)();
+        };
+    };
+    const quint32 controlOption = HotKeyModifier::Control | HotKeyModifier::Option;
+    hotKeys.registerKey(sendHotKey, Qt::Key_G, controlOption, false, weakly(&AppModel::readSelectionNow));
+    hotKeys.registerKey(captureHotKey, Qt::Key_G, controlOption | HotKeyModifier::Shift, false,
+                        weakly(&AppModel::toggleCapturing));
+    m_model.registerScrollHotKeys();
+    m_model.registerNewChatHotKey();
+    hotKeys.registerKey(balloonHotKey, Qt::Key_B, controlOption, false, [self] {
+        if (self)
+            self->balloons().toggle();
+    });
+    hotKeys.registerKey(tellHotKey, Qt::Key_T, controlOption, false, weakly(&AppModel::toggleTellPanel));
+    hotKeys.registerKey(modeHotKey, Qt::Key_M, controlOption, false, weakly(&AppModel::nextPreset));
+}
+
+void Startup::writeStartLines()
+{
+    appLogger().info(QStringLiteral("started: accessibility %1, capturing %2, answers from %3 \u00B7 %4"),
+                     {Logger::pub(boolText(m_model.m_accessibilityGranted)), Logger::pub(boolText(m_model.m_capturing)),
+                      Logger::pub(m_model.m_engineKind.shortLabel()), Logger::pub(m_model.activeModelName())});
+    const QStringList &languages = m_model.m_services.uiLanguages;
+    appLogger().info(QStringLiteral("language: %1, right to left: %2"),
+                     {Logger::pub(languages.isEmpty() ? QStringLiteral("?") : languages.constFirst()),
+                      Logger::pub(boolText(AppLanguage::appLayoutDirection(languages) == Qt::RightToLeft))});
+    // Under Wayland only programs running through XWayland show their input and text to us.
+    if (qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0)
+        appLogger().info(QStringLiteral("Wayland session: only applications running through XWayland can be read"));
+}
+
+void Startup::watchRemoteConfig()
+{
+    RemoteConfigService &remote = m_model.m_services.remoteConfig;
+    QObject::disconnect(m_remoteWatch);
+    AppModel *model = &m_model;
+    m_remoteWatch = QObject::connect(&remote, &RemoteConfigService::configChanged, model, [model] {
+        Q_EMIT model->changed();
+        model->pushState();
+    });
+}
+
+void Startup::updateLinkServer()
+{
+    LinkService &link = m_model.m_services.link;
+    // Without a code (the secret store could not be read) the link waits.
+    if (!m_linkRunning && !m_model.m_pairingCode.isEmpty()) {
+        link.stop();
+        link.setCode(m_model.m_pairingCode);
+        link.setServiceName(machineName());
+        link.start(linkPort);
+        m_linkRunning = true;
+    }
+    m_model.m_services.balloons.applyCaptureHiding(m_model.m_hideFromCapture);
+    m_model.updateCapture();
+    Q_EMIT m_model.changed();
+}
+
+void Startup::restartLink()
+{
+    m_linkRunning = false;
+    updateLinkServer();
+}
+
+PairingInvite Startup::pairingInvite() const
+{
+    PairingInvite invite;
+    invite.code = m_model.m_pairingCode;
+    invite.macName = machineName();
+    invite.host = NetworkAddress::localNetworkAddress();
+    const quint16 port = m_model.m_services.link.port();
+    if (port != 0)
+        invite.port = port;
+    return invite;
+}
+
+void Startup::accountDidChange()
+{
+    const AccountService &account = m_model.m_services.account;
+    updateLinkServer();
+    m_model.pushState();
+    // A key the keyring cannot show yet may well be there: keep to it.
+    if (account.isSignedIn() && m_model.m_keyState == AppModel::KeyState::Absent
+        && m_model.m_engineKind == AppSettings::EngineKind::ApiKey && account.hostedAnswersEnabled())
+        m_model.setEngineKind(AppSettings::EngineKind::Brindlark);
+    m_model.firstSwitchOn();
+}
+
+void Startup::recheckAccessibility()
+{
+    const bool granted = m_model.m_services.accessibility.isGranted();
+    if (granted == m_model.m_accessibilityGranted)
+        return;
+    m_model.setAccessibilityGranted(granted);
+    appLogger().info(QStringLiteral("accessibility access is now %1"), {Logger::pub(granted ? "granted" : "missing")});
+    m_model.updateCapture();
+    m_model.pushState();
+}
+
+void Startup::toggleCapturing()
+{
+    m_model.setCapturing(!m_model.m_capturing);
+}
+
+void Startup::toggleTellPanel()
+{
+    TellPanelService &panel = m_model.m_services.tellPanel;
+    if (panel.isOpen())
+        panel.close();
+    else
+        panel.show();
+}

@@ -1,0 +1,182 @@
+#include "platform/SingleInstance.h"
+
+#include "platform/Log.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QTimer>
+#include <QtEndian>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// How long a connected launch may take to send its arguments.
+constexpr int readTimeoutMs = 3000;
+constexpr char acknowledgement = '\x01';
+
+// True when the process at the other end of the socket belongs to this user.
+bool peerIsThisUser(QLocalSocket *socket)
+{
+    ucred credentials{};
+    socklen_t size = sizeof(credentials);
+    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return false;
+    return credentials.uid == ::getuid();
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString &name, QObject *parent)
+    : QObject(parent)
+    , m_name(name)
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::runtimeDirectory()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return runtime;
+    // Without a runtime folder: a folder of our own that only this user can enter.
+    const QString fallback = QDir::temp().filePath(QStringLiteral("brindlark-%1").arg(::getuid()));
+    QDir().mkpath(fallback);
+    ::chmod(QFile::encodeName(fallback).constData(), S_IRWXU);
+    return fallback;
+}
+
+QString SingleInstance::socketPath() const
+{
+    return QDir(runtimeDirectory()).filePath(m_name + QStringLiteral(".socket"));
+}
+
+QByteArray SingleInstance::encode(const QStringList &arguments)
+{
+    const QByteArray body = QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact);
+    QByteArray frame(4, '\0');
+    qToBigEndian(quint32(body.size()), frame.data());
+    return frame + body;
+}
+
+std::optional<std::pair<QStringList, qsizetype>> SingleInstance::decode(const QByteArray &buffer)
+{
+    if (buffer.size() < 4)
+        return std::nullopt;
+    const quint32 length = qFromBigEndian<quint32>(buffer.constData());
+    if (length > maxMessageBytes)
+        return std::pair<QStringList, qsizetype>{{}, 0};
+    if (buffer.size() < 4 + qsizetype(length))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(buffer.mid(4, length));
+    if (!document.isArray())
+        return std::pair<QStringList, qsizetype>{{}, 0};
+    QStringList arguments;
+    for (const QJsonValue &value : document.array()) {
+        if (!value.isString())
+            return std::pair<QStringList, qsizetype>{{}, 0};
+        arguments.append(value.toString());
+    }
+    return std::pair<QStringList, qsizetype>{arguments, 4 + qsizetype(length)};
+}
+
+SingleInstance::Role SingleInstance::claim(const QStringList &arguments, int timeoutMs)
+{
+    const QString path = socketPath();
+    // Two launches at once: the lock lets one of them become the running one
+    // before the other looks.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(timeoutMs * 2);
+    if (!lock.tryLock(timeoutMs)) {
+        appLogger().error(QStringLiteral("single instance: the launch lock is held elsewhere"));
+        return handOver(arguments, timeoutMs) ? Role::Secondary : Role::Failed;
+    }
+    if (handOver(arguments, timeoutMs))
+        return Role::Secondary;
+    return listen() ? Role::Primary : Role::Failed;
+}
+
+bool SingleInstance::handOver(const QStringList &arguments, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(encode(arguments));
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    // Wait until the running instance has taken the message.
+    while (!socket.bytesAvailable()) {
+        if (!socket.waitForReadyRead(timeoutMs))
+            return false;
+    }
+    return socket.read(1) == QByteArray(1, acknowledgement);
+}
+
+bool SingleInstance::listen()
+{
+    const QString path = socketPath();
+    // Nobody answered: a socket file left behind by a process that died.
+    QLocalServer::removeServer(path);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(path)) {
+        appLogger().error(QStringLiteral("single instance: cannot listen: %1"), {Logger::pub(m_server->errorString())});
+        delete m_server;
+        m_server = nullptr;
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    return true;
+}
+
+void SingleInstance::acceptConnections()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (!peerIsThisUser(socket)) {
+            appLogger().error(QStringLiteral("single instance: refused a connection of another user"));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_buffers.insert(socket, {});
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+        // A launch that connects and says nothing is dropped.
+        QTimer::singleShot(readTimeoutMs, socket, [socket] { socket->disconnectFromServer(); });
+        readFrom(socket);
+    }
+}
+
+void SingleInstance::readFrom(QLocalSocket *socket)
+{
+    auto buffer = m_buffers.find(socket);
+    if (buffer == m_buffers.end())
+        return;
+    buffer->append(socket->readAll());
+    const std::optional<std::pair<QStringList, qsizetype>> frame = decode(*buffer);
+    if (!frame)
+        return;
+    if (frame->second == 0) {
+        appLogger().error(QStringLiteral("single instance: a launch sent an unreadable message"));
+        m_buffers.erase(buffer);
+        socket->abort();
+        return;
+    }
+    m_buffers.erase(buffer);
+    socket->write(QByteArray(1, acknowledgement));
+    socket->flush();
+    socket->disconnectFromServer();
+    Q_EMIT received(frame->first);
+}
