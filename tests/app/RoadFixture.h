@@ -9,7 +9,7 @@
 
 #include <QStringList>
 
-// A controller ready to read selections: capturing on, access granted, another
+// A started controller ready to read selections: capturing on, access granted, another
 // application in front and the pointer at a known place. Settings are given as
 // lines of the settings file; captures are read back from the capture log line.
 struct RoadFixture
@@ -32,7 +32,8 @@ struct RoadFixture
         services.pointerLocation = [this]() -> std::optional<QPointF> { return pointer; };
         f.model = std::make_unique<AppModel>(services);
         model = f.model.get();
-        model->setAccessibilityGranted(granted);
+        model->start();
+        log.clear();
     }
 
     static SelectionWatcher::Trigger trigger(SelectionWatcher::Trigger::Kind kind,

@@ -353,6 +353,7 @@ void TestSelectionRoad::clickedElsewhereEvenWhileOff()
     RoadFixture road(QStringLiteral("capturing=false\nsendTrigger=confirm"));
     road.model->setPending(AppModel::Pending{QUuid::createUuid(), QStringLiteral("waiting text"), std::nullopt,
                                              QStringLiteral("accessibility"), std::nullopt});
+    road.f.balloons.calls.clear();
     road.model->handleTrigger(RoadFixture::trigger(Kind::Press));
     QVERIFY(!road.model->pending());
     QCOMPARE(road.f.balloons.calls, QStringList{"clickedElsewhere"});
