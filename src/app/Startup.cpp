@@ -93,9 +93,9 @@ void Startup::start()
         services.account.refresh();
 
     // LINK-PENDING: onHello → companionLinked, onMessage → handlePhoneMessage (companion handling).
-    updateLinkServer();
-
+    // The capture callbacks go in first: starting the link also starts capture.
     installCallbacks();
+    updateLinkServer();
     registerHotKeys();
 
     m_accessibilityTimer = services.timers.makeTimer([self] {
