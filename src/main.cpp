@@ -187,6 +187,8 @@ int main(int argc, char *argv[])
             },
     });
 
+    tellPanel.onAsk = [&model](const QString &text) { model.askTyped(text); };
+
     AppDelegate delegate(model, Clock::system());
     TrayIcon tray(model);
     QObject::connect(&tray, &TrayIcon::quitRequested, &app, &QApplication::quit);

@@ -354,6 +354,5 @@ void SelectionRoad::capture(const QString &text, const std::optional<FrontmostAp
         QStringLiteral("capture from %1 via %2, read through %3: %4 characters, %5 companion(s) linked"),
         {Logger::priv(source.appName), Logger::pub(kind.rawValue()), Logger::pub(route),
          Logger::pub(qint64(TextUnits::graphemeCount(text))), Logger::pub(qint64(m_model.m_services.link.peers().size()))});
-    // ASK-PENDING: m_model.ask(text, source, m_model.m_mode, anchor);
-    Q_UNUSED(anchor);
+    m_model.ask(text, source, m_model.m_mode, anchor);
 }

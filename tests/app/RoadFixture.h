@@ -78,12 +78,12 @@ struct RoadFixture
                 found << match.captured(1) + u'/' + match.captured(2);
         return found;
     }
-    // The log lines other than captures.
+    // The road's own lines other than captures (refusals, repeats, unreadable gestures).
     QStringList notes() const
     {
         QStringList found;
         for (const QString &text : log.texts())
-            if (!text.startsWith(QStringLiteral("capture from")))
+            if (text.startsWith(QStringLiteral("selection")) || text.startsWith(QStringLiteral("gesture")))
                 found << text;
         return found;
     }

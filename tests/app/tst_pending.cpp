@@ -123,6 +123,7 @@ void TestPending::stateMachine()
     road.f.timers.advance(10000);
 
     QCOMPARE(road.captures(), captured);
+    QCOMPARE(road.model->store().cards().size(), captured.size());
     QStringList cancels;
     for (const QString &text : road.log.texts())
         if (text.startsWith(QLatin1String("selection not sent")))

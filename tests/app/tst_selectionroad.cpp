@@ -427,7 +427,12 @@ void TestSelectionRoad::sendKey()
     QVERIFY(!options.point);
     road.f.reader.complete(outcomeNamed(outcome));
     QCOMPARE(road.captures(), captured.isEmpty() ? QStringList() : QStringList{captured});
+    QCOMPARE(road.model->store().cards().size(), captured.isEmpty() ? 0 : 1);
     if (!captured.isEmpty()) {
+        const Card &card = road.model->store().cards().constFirst();
+        QCOMPARE(card.source.kind, CardSource::Kind(CardSource::Kind::Hotkey));
+        QCOMPARE(card.source.appName, QStringLiteral("Reader"));
+        QCOMPARE(card.source.bundleID, std::optional<QString>(QStringLiteral("org.example.Reader")));
         // Read by the key counts as seen: the same gesture afterwards is not sent again.
         const QString text = outcome.section(u':', 1);
         QCOMPARE(road.model->selectionRoad().lastSeen().value(RoadFixture::readerPid), text);
@@ -479,6 +484,15 @@ void TestSelectionRoad::copies()
     road.log.clear();
     road.model->handleClipboardCopy(copied);
     QCOMPARE(road.captures(), sent ? QStringList{"clipboard/copy"} : QStringList());
+    QCOMPARE(road.model->store().cards().size(), sent ? 1 : 0);
+    if (sent) {
+        const Card &card = road.model->store().cards().constFirst();
+        QCOMPARE(card.source.kind, CardSource::Kind(CardSource::Kind::Clipboard));
+        QCOMPARE(card.source.appName, front == QLatin1String("none") ? QStringLiteral("Mac") : QStringLiteral("Reader"));
+        // The balloon opens without an anchor; its own rule places it.
+        QCOMPARE(road.f.balloons.shown.size(), 1);
+        QVERIFY(!road.f.balloons.shown.constFirst().anchor);
+    }
 }
 
 void TestSelectionRoad::readerOwnsItsChanges()
