@@ -28,6 +28,8 @@ private Q_SLOTS:
     void cancelEndsTheTurnLater();
     void cancelBeforeTheStart();
     void finishLogLine();
+    void animationStep_data();
+    void animationStep();
     void runLimit();
     void quickStartsCancelTheSameOldest();
     void failedRunFreesItsPlace();
@@ -54,8 +56,8 @@ void TestAnswerStream::endings_data()
     QTest::newRow("unfinished marker shown at the end")
         << S::Script{S::text(QStringLiteral("Done here. [[top")), S::finish()} << "no" << "done" << "Done here. [[top"
         << QString() << none;
-    QTest::newRow("animate and note markers never shown")
-        << S::Script{S::text(QStringLiteral("Watch.\n[[animate]]\n[[remember: short answers]]\n")), S::finish()}
+    QTest::newRow("note markers never shown")
+        << S::Script{S::text(QStringLiteral("Watch.\n[[forget: 1]]\n[[remember: short answers]]\n")), S::finish()}
         << "no" << "done" << "Watch." << QString() << none;
     QTest::newRow("refusal") << S::Script{S::text(QStringLiteral("I [[topics: x]]")),
                                           S::fail(QStringLiteral("The model declined to answer this."))}
@@ -252,6 +254,60 @@ void TestAnswerStream::finishLogLine()
     QVERIFY(log.texts().contains(QStringLiteral("first words after 1.5s")));
     QVERIFY(log.texts().contains(QStringLiteral("answer done after 2.3s, 11 characters (%1)").arg(cutShort)));
     QVERIFY(log.texts().contains(QStringLiteral("answer failed after 0.0s, 0 characters (No credit left.)")));
+}
+
+void TestAnswerStream::animationStep_data()
+{
+    QTest::addColumn<bool>("motion");
+    QTest::addColumn<bool>("animate"); // forced by the caller
+    QTest::addColumn<bool>("marker");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("offered, not asked for") << true << false << false << false << false;
+    QTest::newRow("offered and asked for") << true << false << true << false << true;
+    QTest::newRow("marker without motion") << false << false << true << false << false;
+    QTest::newRow("forced without a marker") << false << true << false << false << true;
+    QTest::newRow("forced, but stopped") << false << true << false << true << false;
+}
+
+void TestAnswerStream::animationStep()
+{
+    QFETCH(bool, motion);
+    QFETCH(bool, animate);
+    QFETCH(bool, marker);
+    QFETCH(bool, cancelled);
+    QFETCH(bool, drawn);
+
+    AnswerRig rig(QStringLiteral("motion=%1\n").arg(motion ? "true" : "false"));
+    const QString answer = QStringLiteral("A request travels.") + (marker ? QStringLiteral("\n[[animate]]") : QString());
+    rig.book->scripts << S::Script{S::text(answer), S::hold(), S::finish()};
+    rig.book->scripts << S::Script{S::text(QStringLiteral("```motion\n<svg></svg>\n```")), S::finish()};
+    const QUuid card = rig.ask(QStringLiteral("routing"));
+    AnswerRig::settle();
+    if (animate) {
+        // The first answer ends; a new pass then forces the animation.
+        rig.book->resume();
+        AnswerRig::settle();
+        // Its streams play the scripts from the first again.
+        rig.book->requests.clear();
+        rig.book->streams = 0;
+        rig.model->continueCard(card, std::nullopt, BrindMode::Explain, false, true);
+        AnswerRig::settle();
+    }
+    const QUuid turnID = rig.lastTurn(card).id;
+    rig.book->resume();
+    if (cancelled)
+        rig.model->cancelAnswer(turnID);
+    AnswerRig::settle();
+
+    QStringList kinds;
+    for (const EngineRequest &request : std::as_const(rig.book->requests))
+        kinds << request.kind;
+    QCOMPARE(kinds.contains(QStringLiteral("animation")), drawn);
+    const Turn turn = rig.lastTurn(card);
+    QCOMPARE(turn.state, cancelled ? TurnState::Stopped : TurnState::Done);
+    QCOMPARE(turn.answer.contains(QStringLiteral("```motion")), drawn);
+    QVERIFY(!turn.answer.contains(QStringLiteral("[[animate")));
 }
 
 void TestAnswerStream::runLimit()
