@@ -40,6 +40,9 @@ namespace {
 constexpr bool kProgramWired = false;
 const char kNotWired[] = "brindlark's main.cpp does not build the real AppModel and services yet "
                          "(start-up issue): nothing reads selections or asks for answers";
+constexpr bool kBalloonWired = false;
+const char kNoBalloon[] = "brindlark's main.cpp hands the controller the stand-in balloon service "
+                          "(balloon issue): answers are not shown on the screen yet";
 
 const QString kApiKeyAccount = QStringLiteral("anthropic-api-key");
 const QString kRejectedKey = QStringLiteral("The API key was rejected. Check it in Brindlark settings on your Mac.");
@@ -105,7 +108,11 @@ class TestEndToEnd : public QObject
     QProcess *m_program = nullptr;
     QList<QProcess *> m_helpers;
     QElapsedTimer m_clock;
+    qint64 m_testStartedAt = 0;
     QStringList m_ratios;
+    // Mouse release to request, less the settle time, over the settle time: one per
+    // drag read through accessibility or PRIMARY.
+    QList<double> m_overheads;
 
     // --- the program under test
 
@@ -203,11 +210,18 @@ class TestEndToEnd : public QObject
                                       QStringLiteral("printf '%s\\n' '%1'; exec sleep 600").arg(line)});
         if (!term)
             return {};
-        QRect window;
+        // Measured once the window manager has placed and activated the window, and
+        // its place holds.
         QElapsedTimer waited;
         waited.start();
-        while ((window = m_input->windowOf(term->processId())).isEmpty() && waited.elapsed() < 10000)
+        while (m_desktop->activePid() != term->processId() && waited.elapsed() < 10000)
             QTest::qWait(20);
+        QRect window = m_input->windowOf(term->processId());
+        for (QRect before; window != before && waited.elapsed() < 10000;) {
+            before = window;
+            QTest::qWait(100);
+            window = m_input->windowOf(term->processId());
+        }
         const int y = window.top() + 2 + 6;
         return {term->processId(), QPoint(window.left() + 2 + 3, y), QPoint(window.left() + 2 + length * 6 + 1, y),
                 QRect(window.left() + 2, window.top() + 2, length * 6, 13)};
@@ -267,6 +281,19 @@ class TestEndToEnd : public QObject
         return m_clock.elapsed();
     }
 
+    // Drags and waits for the one request, noting how long the program took beyond
+    // the settle time.
+    void dragAndExpectRequest(const Target &target, const QString &phrase)
+    {
+        qint64 requestAt = 0;
+        QObject listening; // the connection ends with this call, whichever way it ends
+        connect(&m_server.http(), &FakeHttpServer::requestReceived, &listening,
+                [&] { requestAt = requestAt ? requestAt : m_clock.elapsed(); });
+        const qint64 releasedAt = drag(target);
+        expectOneRequest(QStringLiteral("selection"), phrase);
+        m_overheads << (double(requestAt - releasedAt) / 1000.0 - kSettleSeconds) / kSettleSeconds;
+    }
+
     void typeText(const QString &text)
     {
         for (const QChar c : text) {
@@ -289,6 +316,20 @@ class TestEndToEnd : public QObject
         const QString line = QStringLiteral("%1 = %2 (%3)").arg(name).arg(value, 0, 'f', 3).arg(how);
         m_ratios << line;
         qInfo("ratio %s", qPrintable(line));
+    }
+
+    // The balloon is on the screen, the keyboard stayed with `focusPid` (unless 0),
+    // and a picture of it is kept. Last step of a test: skipped while there is no balloon.
+    void expectBalloon(const QString &shot, qint64 focusPid)
+    {
+        if (!kBalloonWired)
+            QSKIP(kNoBalloon);
+        QTRY_VERIFY_WITH_TIMEOUT(!balloonRect().isEmpty(), 5000);
+        if (focusPid) {
+            QCOMPARE(m_desktop->activePid(), focusPid);
+            QCOMPARE(m_desktop->focusedPid(), focusPid);
+        }
+        screenshot(shot, balloonRect());
     }
 
     // The first request, checked: one request, well formed, carrying exactly `text`
@@ -330,6 +371,7 @@ private Q_SLOTS:
 
     void init()
     {
+        m_testStartedAt = m_clock.elapsed();
         m_home = std::make_unique<QTemporaryDir>();
         QVERIFY(m_home->isValid());
         m_server.clear();
@@ -349,10 +391,17 @@ private Q_SLOTS:
         // Out of the way of the next test's windows.
         m_input->move({1900, 1070});
         QTest::qWait(100);
+        qInfo("took %lld ms", m_clock.elapsed() - m_testStartedAt);
     }
 
     void cleanupTestCase()
     {
+        if (!m_overheads.isEmpty())
+            ratio(QStringLiteral("release_to_request_overhead"), median(m_overheads),
+                  QStringLiteral("median of %1 drags, (release to request - %2 s settle) / settle, best %3; goal < 0.25")
+                      .arg(m_overheads.size())
+                      .arg(kSettleSeconds)
+                      .arg(*std::min_element(m_overheads.cbegin(), m_overheads.cend()), 0, 'f', 3));
         if (m_ratios.isEmpty())
             return;
         QFile out(QStringLiteral(BRINDLARK_E2E_OUTPUT_DIR "/e2e-ratios.txt"));
@@ -438,15 +487,12 @@ private Q_SLOTS:
         if (!kProgramWired)
             QSKIP(kNotWired);
 
-        qint64 requestAt = 0;
-        const auto connection = connect(&m_server.http(), &FakeHttpServer::requestReceived, this,
-                                        [&] { requestAt = requestAt ? requestAt : m_clock.elapsed(); });
-        const qint64 releasedAt = drag(target);
-        expectOneRequest(QStringLiteral("selection"), phrase);
-        disconnect(connection);
-        ratio(QStringLiteral("release_to_request_overhead"),
-              (double(requestAt - releasedAt) / 1000.0 - kSettleSeconds) / kSettleSeconds,
-              QStringLiteral("(release to request - %1 s settle) / settle; goal < 0.25").arg(kSettleSeconds));
+        dragAndExpectRequest(target, phrase);
+
+        expectAnsweredCard(phrase, CardSource::Kind::Selection);
+        QCOMPARE(m_server.requests().size(), 1);
+        if (!kBalloonWired)
+            QSKIP(kNoBalloon);
 
         QTRY_VERIFY_WITH_TIMEOUT(!balloonRect().isEmpty(), 5000);
         const QRect balloon = balloonRect();
@@ -455,13 +501,7 @@ private Q_SLOTS:
         QVERIFY2(near.intersects(balloon), qPrintable(QStringLiteral("balloon %1,%2 %3x%4 far from the selection")
                                                           .arg(balloon.x()).arg(balloon.y()).arg(balloon.width()).arg(balloon.height())));
         QVERIFY(!balloon.contains(target.rect.center()));
-        QCOMPARE(m_desktop->activePid(), target.pid);
-        QCOMPARE(m_desktop->focusedPid(), target.pid);
-
-        expectAnsweredCard(phrase, CardSource::Kind::Selection);
-        QCOMPARE(m_server.requests().size(), 1);
-        screenshot(QStringLiteral("balloon-accessible-app"), balloonRect());
-        QCOMPARE(m_desktop->focusedPid(), target.pid);
+        expectBalloon(QStringLiteral("balloon-accessible-app"), target.pid);
     }
 
     // An application that shows nothing through AT-SPI nor PRIMARY is read through its
@@ -480,11 +520,9 @@ private Q_SLOTS:
 
         drag(target);
         expectOneRequest(QStringLiteral("selection"), phrase);
-        QTRY_VERIFY_WITH_TIMEOUT(!balloonRect().isEmpty(), 5000);
         expectAnsweredCard(phrase, CardSource::Kind::Selection);
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(QClipboard::Clipboard), before, 5000);
-        QCOMPARE(m_desktop->focusedPid(), target.pid);
-        screenshot(QStringLiteral("balloon-plain-app"), balloonRect());
+        expectBalloon(QStringLiteral("balloon-plain-app"), target.pid);
     }
 
     // A terminal is read through the selection it makes (PRIMARY), never by a typed
@@ -499,11 +537,9 @@ private Q_SLOTS:
         if (!kProgramWired)
             QSKIP(kNotWired);
 
-        drag(target);
-        expectOneRequest(QStringLiteral("selection"), phrase);
+        dragAndExpectRequest(target, phrase);
         expectAnsweredCard(phrase, CardSource::Kind::Selection);
-        QCOMPARE(m_desktop->activePid(), target.pid);
-        screenshot(QStringLiteral("balloon-xterm"), balloonRect());
+        expectBalloon(QStringLiteral("balloon-xterm"), target.pid);
     }
 
     // With the send key as trigger a drag alone sends nothing; Control+Alt+G reads and
@@ -523,9 +559,8 @@ private Q_SLOTS:
         QCOMPARE(m_server.requests().size(), 0);
         chord({XK_Control_L, XK_Alt_L}, XK_g);
         expectOneRequest(QStringLiteral("selection"), phrase);
-        QTRY_VERIFY_WITH_TIMEOUT(!balloonRect().isEmpty(), 5000);
         expectAnsweredCard(phrase, CardSource::Kind::Hotkey);
-        QCOMPARE(m_desktop->focusedPid(), target.pid);
+        expectBalloon(QStringLiteral("balloon-send-key"), target.pid);
     }
 
     // Control+Alt+T opens the typed-question panel; what is typed there and sent with
@@ -546,9 +581,8 @@ private Q_SLOTS:
         typeText(question);
         m_input->tap(XK_Return);
         expectOneRequest(QStringLiteral("question"), question);
-        QTRY_VERIFY_WITH_TIMEOUT(!balloonRect().isEmpty(), 5000);
         expectAnsweredCard(question, CardSource::Kind::Typed);
-        screenshot(QStringLiteral("balloon-typed-question"), balloonRect());
+        expectBalloon(QStringLiteral("balloon-typed-question"), 0);
     }
 
     // A refused key: the turn fails with the sentence that says so, shown in the balloon.
@@ -563,13 +597,11 @@ private Q_SLOTS:
             QSKIP(kNotWired);
 
         m_server.setMode(FakeAnthropic::Mode::Unauthorized);
-        drag(target);
-        expectOneRequest(QStringLiteral("selection"), phrase);
+        dragAndExpectRequest(target, phrase);
         const std::optional<Card> card = waitForCard(TurnState::Failed);
         QVERIFY2(card, "cards.json does not hold the failed turn");
         QCOMPARE(card->turns.first().error.value_or(QString()), kRejectedKey);
-        QTRY_VERIFY_WITH_TIMEOUT(!balloonRect().isEmpty(), 5000);
-        screenshot(QStringLiteral("balloon-rejected-key"), balloonRect());
+        expectBalloon(QStringLiteral("balloon-rejected-key"), target.pid);
     }
 
     // The stream breaks in the middle of the answer: the turn fails and keeps what came.
@@ -584,13 +616,12 @@ private Q_SLOTS:
             QSKIP(kNotWired);
 
         m_server.setMode(FakeAnthropic::Mode::BreakMidAnswer);
-        drag(target);
-        expectOneRequest(QStringLiteral("selection"), phrase);
+        dragAndExpectRequest(target, phrase);
         const std::optional<Card> card = waitForCard(TurnState::Failed);
         QVERIFY2(card, "cards.json does not hold the failed turn");
         QCOMPARE(card->turns.first().answer.trimmed(), FakeAnthropic::keptHalfAnswer().trimmed());
         QVERIFY(!card->turns.first().error.value_or(QString()).isEmpty());
-        screenshot(QStringLiteral("balloon-broken-stream"), balloonRect());
+        expectBalloon(QStringLiteral("balloon-broken-stream"), target.pid);
     }
 
     // SIGTERM while an answer streams: the program ends and its history file loads,
@@ -607,9 +638,9 @@ private Q_SLOTS:
 
         m_server.setMode(FakeAnthropic::Mode::HoldMidAnswer);
         int pieces = 0;
-        connect(&m_server.http(), &FakeHttpServer::chunkWritten, this, [&] { ++pieces; });
-        drag(target);
-        expectOneRequest(QStringLiteral("selection"), phrase);
+        QObject listening;
+        connect(&m_server.http(), &FakeHttpServer::chunkWritten, &listening, [&] { ++pieces; });
+        dragAndExpectRequest(target, phrase);
         QTRY_VERIFY_WITH_TIMEOUT(pieces >= 6, 5000); // the opening and five pieces of text
         QTest::qWait(300);
         ::kill(pid_t(m_program->processId()), SIGTERM);
@@ -640,6 +671,8 @@ private Q_SLOTS:
               QStringLiteral("%1 kB / %2 kB proportional set size").arg(idle.pss).arg(least.pss));
         if (!kProgramWired)
             QSKIP(kNotWired);
+        if (!kBalloonWired)
+            QSKIP(kNoBalloon);
 
         const QString phrase = QStringLiteral("the entropy never decreases");
         const Target target = readingApp(true, phrase);
@@ -648,7 +681,8 @@ private Q_SLOTS:
         // Pieces far apart, so each change on the screen belongs to one piece.
         m_server.setPauseMs(250);
         QList<qint64> sentAt;
-        connect(&m_server.http(), &FakeHttpServer::chunkWritten, this, [&](int, const QByteArray &data) {
+        QObject listening;
+        connect(&m_server.http(), &FakeHttpServer::chunkWritten, &listening, [&](int, const QByteArray &data) {
             if (data.contains("text_delta"))
                 sentAt << m_clock.elapsed();
         });
