@@ -261,7 +261,7 @@ void Startup::writeStartLines()
                       Logger::pub(m_model.m_engineKind.shortLabel()), Logger::pub(m_model.activeModelName())});
     const QStringList &languages = m_model.m_services.uiLanguages;
     appLogger().info(QStringLiteral("language: %1, right to left: %2"),
-                     {Logger::pub(languages.isEmpty() ? QStringLiteral("?") : languages.constFirst()),
+                     {Logger::pub(AppLanguage::preferredLocalization(languages)),
                       Logger::pub(boolText(AppLanguage::appLayoutDirection(languages) == Qt::RightToLeft))});
     // Under Wayland only programs running through XWayland show their input and text to us.
     if (qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0)
