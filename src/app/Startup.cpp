@@ -92,7 +92,14 @@ void Startup::start()
     if (services.account.isSignedIn())
         services.account.refresh();
 
-    // LINK-PENDING: onHello → companionLinked, onMessage → handlePhoneMessage (companion handling).
+    services.link.onHello = [self](const QUuid &connection) {
+        if (self)
+            self->companionLinked(connection);
+    };
+    services.link.onMessage = [self](const QUuid &connection, const PhoneMessage &message) {
+        if (self)
+            self->handlePhoneMessage(message, connection);
+    };
     // The capture callbacks go in first: starting the link also starts capture.
     installCallbacks();
     updateLinkServer();

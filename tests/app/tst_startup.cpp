@@ -107,6 +107,7 @@ private Q_SLOTS:
     void accessibilityWatch();
     void linkStartsOnce();
     void remoteConfigPushes();
+    void companionsReachTheController();
     void startLines();
     void doubleTapModifier_data();
     void doubleTapModifier();
@@ -175,6 +176,7 @@ void TestStartup::order()
                           QStringLiteral("clipboard start, wired"),
                       }));
     QVERIFY(f.account.onChange);
+    QVERIFY(link.onHello && link.onMessage);
     QVERIFY(f.bubble.onExpire);
     QCOMPARE(f.remoteConfig.starts, 1);
     QVERIFY(model.launchAtLogin() == f.loginItem.isEnabled());
@@ -428,6 +430,22 @@ void TestStartup::remoteConfigPushes()
     f.remoteConfig.arrive();
     QCOMPARE(changed.size(), 1);
     QCOMPARE(f.link.stateCount(), states + 1);
+}
+
+void TestStartup::companionsReachTheController()
+{
+    AppFixture f;
+    AppModel &model = f.build();
+    model.start();
+    const QUuid phone = QUuid::createUuid();
+    f.link.hello(phone, QStringLiteral("Phone"));
+    QVERIFY(!f.link.sent.isEmpty());
+    QCOMPARE(f.link.sent.constFirst().second, phone);
+    // Gone controller: the link's callbacks do nothing.
+    f.model.reset();
+    const qsizetype sent = f.link.sent.size();
+    f.link.hello(QUuid::createUuid(), QStringLiteral("Tablet"));
+    QCOMPARE(f.link.sent.size(), sent);
 }
 
 void TestStartup::startLines()
