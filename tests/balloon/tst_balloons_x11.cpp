@@ -1,0 +1,109 @@
+// The balloons on a real X server with a window manager, beside another
+// application that has the keyboard.
+#include "X11TestClient.h"
+
+#include "BalloonRig.h"
+
+#include "balloon/BalloonController.h"
+#include "balloon/BalloonGeometry.h"
+#include "balloon/ui/BalloonFooter.h"
+#include "balloon/ui/Balloons.h"
+#include "balloon/ui/BalloonWindow.h"
+#include "balloon/ui/PillRow.h"
+#include "platform/Clock.h"
+#include "platform/TimerSource.h"
+
+#include <QDir>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+class TestBalloonsX11 : public QObject
+{
+    Q_OBJECT
+
+private:
+    static BalloonWindow *currentWindow(Balloons &balloons)
+    {
+        BalloonPanel *panel = balloons.controller()->current();
+        return panel ? dynamic_cast<BalloonWindow *>(&panel->surface()) : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X11 display and a window manager (run through tests/support/desktop-session.sh)");
+    }
+
+    void opensBesideTheSelectionWithoutTakingFocus()
+    {
+        X11TestClient client;
+        ForeignApplication other;
+        const xcb_window_t otherWindow = other.waitUntilActive(client);
+        QVERIFY2(otherWindow != XCB_NONE, "the other application never became active");
+        const xcb_window_t focus = client.inputFocus();
+
+        BalloonRig rig;
+        Balloons balloons(TimerSource::system(), Clock::system());
+        balloons.attach(rig.store, rig.memory, rig.host);
+        const Turn turn = BalloonRig::turn(TurnState::Streaming);
+        const Card card = rig.addCard(QStringLiteral("A selection in the terminal"), {turn});
+
+        const QRectF selection(600, 300, 220, 18);
+        balloons.show(card.id, std::nullopt, selection);
+        BalloonWindow *window = currentWindow(balloons);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_COMPARE(window->windowOpacity(), 1.0);
+        // Below the selection, its left edge on the selection's.
+        QCOMPARE(window->geometry().topLeft(), QPoint(600, 300 + 18 + int(BalloonGeometry::gap)));
+
+        // The answer streams in and finishes; the balloon grows downward, keeping its top.
+        for (int i = 0; i < 12; ++i)
+            rig.store.appendAnswerText(card.id, turn.id, QStringLiteral("Streaming words into the balloon, piece %1. ").arg(i));
+        rig.store.finishTurn(card.id, turn.id, TurnState::Done);
+        QTRY_VERIFY(window->height() > int(BalloonGeometry::firstHeight));
+        QCOMPARE(window->geometry().top(), 300 + 18 + int(BalloonGeometry::gap));
+        QTRY_VERIFY(balloons.currentView()->footer()->pillRow()->isVisible());
+
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        window->repaint();
+        QCoreApplication::processEvents();
+        const QRect around = window->frameGeometry().adjusted(-24, -24, 24, 24);
+        const QPixmap shot = window->screen()->grabWindow(0, around.x(), around.y(), around.width(), around.height());
+        QVERIFY(shot.save(folder + QStringLiteral("/balloon-x11.png")));
+
+        QCOMPARE(client.activeWindow(), otherWindow);
+        QCOMPARE(client.inputFocus(), focus);
+        QVERIFY(QGuiApplication::focusWindow() == nullptr);
+
+        // A click elsewhere fades it and lets clicks through.
+        balloons.clickedElsewhere();
+        QVERIFY(balloons.isCurrentFaded());
+        QVERIFY(window->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+        QCOMPARE(client.activeWindow(), otherWindow);
+        balloons.closeAll();
+        QVERIFY(!balloons.hasCurrent());
+    }
+
+    void standsAboveASelectionNearTheBottom()
+    {
+        BalloonRig rig;
+        Balloons balloons(TimerSource::system(), Clock::system());
+        balloons.attach(rig.store, rig.memory, rig.host);
+        const Card card = rig.addCard(QStringLiteral("low"), {BalloonRig::turn(TurnState::Done, QStringLiteral("Done."))});
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRectF selection(available.right() - 100, available.bottom() - 60, 80, 16);
+        balloons.show(card.id, std::nullopt, selection);
+        BalloonWindow *window = currentWindow(balloons);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // Above the selection, pushed left to stay on the screen.
+        QTRY_COMPARE(window->geometry().bottom() + 1, int(selection.top() - BalloonGeometry::gap));
+        QCOMPARE(window->geometry().right() + 1, int(available.right() + 1 - BalloonGeometry::areaInset));
+    }
+};
+
+QTEST_MAIN(TestBalloonsX11)
+#include "tst_balloons_x11.moc"
