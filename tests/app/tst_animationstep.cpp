@@ -1,7 +1,6 @@
 // The animation step: a second request on the answer's engine draws the idea,
 // streamed into the same turn below the answer, then kept, normalised or taken out.
-#include "AppFixture.h"
-#include "RecordingEngine.h"
+#include "AnsweringRig.h"
 
 #include "app/AnimationStep.h"
 #include "engines/Prompts.h"
@@ -14,10 +13,7 @@ using Verdict = AnimationStep::Verdict;
 
 void settle()
 {
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    AnsweringRig::settle();
 }
 
 } // namespace
@@ -98,16 +94,12 @@ void TestAnimationStep::drawing()
     QFETCH(std::optional<QString>, error);
     QFETCH(QString, state);
 
-    AppFixture f;
-    f.secrets.items.insert(QStringLiteral("anthropic-api-key"), QStringLiteral("sk-test"));
-    f.storeSettings(QStringLiteral("[General]\nengineKind=apiKey\n"));
-    RecordingEngine engine;
-    f.engines.make = [shared = engine.shared] { return std::make_unique<RecordingEngine>(shared); };
-    AppModel &model = f.build();
+    AnsweringRig rig;
+    AppFixture &f = rig.f;
+    RecordingEngine &engine = rig.engine;
+    AppModel &model = *rig.model;
 
-    model.ask(QStringLiteral("photosynthesis"), CardSource{}, BrindMode::Explain, std::nullopt);
-    settle();
-    const QUuid cardID = model.store().cards().last().id;
+    const QUuid cardID = rig.ask(QStringLiteral("photosynthesis"));
     engine.last()->text(QStringLiteral("Light becomes sugar."));
     engine.last()->end();
     settle();
@@ -150,16 +142,12 @@ void TestAnimationStep::drawing()
 
 void TestAnimationStep::theRequest()
 {
-    AppFixture f;
-    f.secrets.items.insert(QStringLiteral("anthropic-api-key"), QStringLiteral("sk-test"));
-    f.storeSettings(QStringLiteral("[General]\nengineKind=apiKey\n"));
-    RecordingEngine engine;
-    f.engines.make = [shared = engine.shared] { return std::make_unique<RecordingEngine>(shared); };
-    AppModel &model = f.build();
+    AnsweringRig rig;
+    AppFixture &f = rig.f;
+    RecordingEngine &engine = rig.engine;
+    AppModel &model = *rig.model;
 
-    model.ask(QStringLiteral("osmosis"), CardSource{}, BrindMode::Explain, std::nullopt);
-    settle();
-    const QUuid cardID = model.store().cards().last().id;
+    const QUuid cardID = rig.ask(QStringLiteral("osmosis"));
     engine.last()->end();
     settle();
     model.continueCard(cardID, QStringLiteral("and in cells?"), BrindMode::Explain, true, true);
@@ -187,16 +175,12 @@ void TestAnimationStep::theRequest()
 
 void TestAnimationStep::blankExplanationAsksNothing()
 {
-    AppFixture f;
-    f.secrets.items.insert(QStringLiteral("anthropic-api-key"), QStringLiteral("sk-test"));
-    f.storeSettings(QStringLiteral("[General]\nengineKind=apiKey\n"));
-    RecordingEngine engine;
-    f.engines.make = [shared = engine.shared] { return std::make_unique<RecordingEngine>(shared); };
-    AppModel &model = f.build();
+    AnsweringRig rig;
+    AppFixture &f = rig.f;
+    RecordingEngine &engine = rig.engine;
+    AppModel &model = *rig.model;
 
-    model.ask(QStringLiteral("osmosis"), CardSource{}, BrindMode::Explain, std::nullopt);
-    settle();
-    const QUuid cardID = model.store().cards().last().id;
+    const QUuid cardID = rig.ask(QStringLiteral("osmosis"));
     engine.last()->end();
     settle();
     model.rerun(cardID, BrindMode::Explain, true);

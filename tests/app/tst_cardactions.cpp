@@ -1,45 +1,24 @@
 // What can be done to cards that exist: stop, follow up, ask again, rerun,
 // delete and clear, with answers that a hand-driven engine streams.
-#include "AppFixture.h"
+#include "AnsweringRig.h"
 #include "LogCapture.h"
-#include "RecordingEngine.h"
 
 #include <QtTest>
 
 namespace {
 
-struct Setup
+// A rig with cards whose answers stream or are done.
+struct Setup : AnsweringRig
 {
-    AppFixture f;
-    RecordingEngine engine;
-    AppModel *model = nullptr;
-
-    explicit Setup(const QString &ini = {})
-    {
-        f.secrets.items.insert(QStringLiteral("anthropic-api-key"), QStringLiteral("sk-test"));
-        f.storeSettings(QStringLiteral("[General]\nengineKind=apiKey\n") + ini);
-        f.engines.make = [shared = engine.shared] { return std::make_unique<RecordingEngine>(shared); };
-        model = &f.build();
-    }
-
-    // Lets queued starts, stream ends and deferred deletes run.
-    static void settle()
-    {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    using AnsweringRig::AnsweringRig;
 
     // A card whose first answer is streaming; its id.
     QUuid streamingCard(const QString &text = QStringLiteral("photosynthesis"))
     {
-        model->ask(text, CardSource{QStringLiteral("Editor"), std::nullopt, CardSource::Kind::Selection},
-                   BrindMode::Explain, std::nullopt);
-        settle();
+        const QUuid id = ask(text);
         engine.last()->text(QStringLiteral("Light becomes sugar."));
         settle();
-        return model->store().cards().last().id;
+        return id;
     }
 
     // A card whose first answer is done; its id.
@@ -50,8 +29,6 @@ struct Setup
         settle();
         return id;
     }
-
-    Card card(const QUuid &id) const { return model->store().card(id).value(); }
 };
 
 } // namespace

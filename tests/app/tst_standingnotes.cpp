@@ -1,7 +1,6 @@
 // Standing notes kept or dropped by the model's remember and forget markers.
-#include "AppFixture.h"
+#include "AnsweringRig.h"
 #include "LogCapture.h"
-#include "RecordingEngine.h"
 
 #include "app/StandingNotes.h"
 
@@ -148,26 +147,14 @@ void TestStandingNotes::update()
 
 void TestStandingNotes::typedQuestionsKeepNotes()
 {
-    AppFixture f;
-    f.secrets.items.insert(QStringLiteral("anthropic-api-key"), QStringLiteral("sk-test"));
-    f.storeSettings(QStringLiteral("[General]\nengineKind=apiKey\nstandingNotes=a1, b2\n"));
-    RecordingEngine engine;
-    f.engines.make = [shared = engine.shared] { return std::make_unique<RecordingEngine>(shared); };
-    AppModel &model = f.build();
-    const auto settle = [] {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    };
+    AnsweringRig rig(QStringLiteral("standingNotes=a1, b2\n"));
+    AppModel &model = *rig.model;
+    RecordingEngine &engine = rig.engine;
+    const auto settle = AnsweringRig::settle;
 
     // A selection's answer: its markers are not the reader's words and change nothing.
-    model.ask(QStringLiteral("osmosis"), CardSource{}, BrindMode::Explain, std::nullopt);
-    settle();
-    const QUuid card = model.store().cards().last().id;
-    engine.last()->text(QStringLiteral("Water follows salt.\n[[forget: all]]"));
-    engine.last()->end();
-    settle();
+    const QUuid card = rig.ask(QStringLiteral("osmosis"));
+    rig.answer(QStringLiteral("Water follows salt.\n[[forget: all]]"));
     QCOMPARE(model.standingNotes(), (QStringList{"a1", "b2"}));
 
     // A typed follow-up: the markers apply when its answer ends.
@@ -178,7 +165,7 @@ void TestStandingNotes::typedQuestionsKeepNotes()
     engine.last()->end();
     settle();
     QCOMPARE(model.standingNotes(), (QStringList{"b2", "I work in metric units"}));
-    QCOMPARE(f.link.notices(), QStringList{QStringLiteral("Noted")});
+    QCOMPARE(rig.f.link.notices(), QStringList{QStringLiteral("Noted")});
 }
 
 QTEST_GUILESS_MAIN(TestStandingNotes)

@@ -1,8 +1,7 @@
 // Filing cards under topics: the merge of an answer's names, which cards still
 // need filing, and the run that files older answers in batches of 30.
-#include "AppFixture.h"
+#include "AnsweringRig.h"
 #include "LogCapture.h"
-#include "RecordingEngine.h"
 
 #include "app/TopicFiler.h"
 #include "engines/TopicFiling.h"
@@ -43,13 +42,16 @@ QString fileAll(int size, const QString &topic)
     return lines.join(u'\n');
 }
 
-// Lets queued starts, stream ends and deferred deletes run.
 void settle()
 {
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    AnsweringRig::settle();
+}
+
+// Starts a run with an engine that records into `engine`, and lets it ask.
+void startFiling(AppModel &model, const RecordingEngine &engine)
+{
+    TopicFiler::start(model, std::make_unique<RecordingEngine>(engine.shared));
+    settle();
 }
 
 OptionalTopics topicsOf(const AppModel &model, const QUuid &id)
@@ -234,8 +236,7 @@ void TestTopicFiling::errorInSecondBatch()
     LogCapture log;
 
     RecordingEngine engine;
-    TopicFiler::start(model, std::make_unique<RecordingEngine>(engine.shared));
-    settle();
+    startFiling(model, engine);
     engine.last()->text(fileAll(30, QStringLiteral("First")));
     engine.last()->end();
     settle();
@@ -262,8 +263,7 @@ void TestTopicFiling::resetDiscardsEarlierText()
     model.store().setCards(cards);
 
     RecordingEngine engine;
-    TopicFiler::start(model, std::make_unique<RecordingEngine>(engine.shared));
-    settle();
+    startFiling(model, engine);
     engine.last()->text(QStringLiteral("1: Before\n"));
     QVERIFY(engine.last()->push(EngineEvent::reset()));
     QVERIFY(engine.last()->push(EngineEvent::model(QStringLiteral("other"))));
@@ -285,8 +285,7 @@ void TestTopicFiling::cardDeletedMeanwhileIsSkipped()
     LogCapture log;
 
     RecordingEngine engine;
-    TopicFiler::start(model, std::make_unique<RecordingEngine>(engine.shared));
-    settle();
+    startFiling(model, engine);
     model.store().remove({cards[0].id});
     engine.last()->text(QStringLiteral("1: Gone\n2: Kept"));
     engine.last()->end();
@@ -337,8 +336,7 @@ void TestTopicFiling::refusedStarts()
         card.topics = QStringList{QStringLiteral("Done")};
     model.store().setCards(filed);
     RecordingEngine engine;
-    TopicFiler::start(model, std::make_unique<RecordingEngine>(engine.shared));
-    settle();
+    startFiling(model, engine);
     QVERIFY(!model.filingOlder());
     QVERIFY(model.filingNote());
     QCOMPARE(engine.shared->requests.size(), 0);
@@ -346,11 +344,10 @@ void TestTopicFiling::refusedStarts()
 
 void TestTopicFiling::fileOlderAnswersUsesTheChosenSource()
 {
-    AppFixture f;
-    f.storeSettings(QStringLiteral("[General]\nengineKind=apiKey\n"));
-    RecordingEngine engine;
-    f.engines.make = [shared = engine.shared] { return std::make_unique<RecordingEngine>(shared); };
-    AppModel &model = f.build();
+    AnsweringRig rig({}, false);
+    AppFixture &f = rig.f;
+    RecordingEngine &engine = rig.engine;
+    AppModel &model = *rig.model;
     model.store().setCards(unfiled(f.clock, 3));
     QCOMPARE(model.cardsToFile().size(), 3);
 
