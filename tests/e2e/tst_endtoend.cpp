@@ -37,7 +37,7 @@ namespace {
 
 // What the program does not do yet; the steps that need it are skipped with this
 // sentence until it lands (and the flag is switched).
-constexpr bool kProgramWired = false;
+constexpr bool kProgramWired = true;
 const char kNotWired[] = "brindlark's main.cpp does not build the real AppModel and services yet "
                          "(start-up issue): nothing reads selections or asks for answers";
 constexpr bool kBalloonWired = false;
