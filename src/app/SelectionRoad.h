@@ -45,7 +45,6 @@ public:
     static constexpr qint64 clipboardRepeatMs = 2000;
     // How long the Send button waits for a click.
     static constexpr double bubbleExpirySeconds = 5.0;
-    // The key code of Escape in the activity reports is read through its key symbol.
 
     explicit SelectionRoad(AppModel &model);
 

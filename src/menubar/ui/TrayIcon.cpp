@@ -135,7 +135,9 @@ void TrayIcon::refreshPanel()
     if (!m_panel)
         return;
     if (m_status) {
-        const std::optional<QString> problem = m_model.currentProblem();
+        std::optional<QString> problem = m_model.currentProblem();
+        if (!problem)
+            problem = m_model.pairingProblem();
         m_status->setText(problem ? *problem
                                   : (m_model.capturing() ? localized("Select text in any app.")
                                                          : localized("Capturing is off.")));
