@@ -87,6 +87,37 @@ Card sampleCard(const Clock &clock, int n)
                       {QStringLiteral("Editor"), std::nullopt, CardSource::Kind::Selection}, clock);
 }
 
+// The fixture's services with some replaced by recording ones.
+AppServices replacing(const AppServices &base, LinkService *link, SelectionWatcherService *watcher,
+                      ClipboardWatcherService *clipboard)
+{
+    return AppServices{
+        .defaults = base.defaults,
+        .secrets = base.secrets,
+        .loginItem = base.loginItem,
+        .accessibility = base.accessibility,
+        .frontmost = base.frontmost,
+        .pasteboard = base.pasteboard,
+        .clock = base.clock,
+        .timers = base.timers,
+        .link = link ? *link : base.link,
+        .balloons = base.balloons,
+        .account = base.account,
+        .engines = base.engines,
+        .remoteConfig = base.remoteConfig,
+        .modePanel = base.modePanel,
+        .windows = base.windows,
+        .tellPanel = base.tellPanel,
+        .hotKeys = base.hotKeys,
+        .watcher = watcher ? *watcher : base.watcher,
+        .reader = base.reader,
+        .clipboard = clipboard ? *clipboard : base.clipboard,
+        .bubble = base.bubble,
+        .historyDirectory = base.historyDirectory,
+        .uiLanguages = base.uiLanguages,
+    };
+}
+
 const QString validCode = QStringLiteral("ABCDEFGHJKMNPQRSTVWX");
 
 } // namespace
@@ -131,32 +162,7 @@ void TestStartup::order()
     RecordingLink link(journal);
     RecordingWatcher watcher(journal);
     RecordingClipboard clipboard(journal);
-    AppServices base = f.services();
-    AppModel model(AppServices{
-        .defaults = base.defaults,
-        .secrets = base.secrets,
-        .loginItem = base.loginItem,
-        .accessibility = base.accessibility,
-        .frontmost = base.frontmost,
-        .pasteboard = base.pasteboard,
-        .clock = base.clock,
-        .timers = base.timers,
-        .link = link,
-        .balloons = base.balloons,
-        .account = base.account,
-        .engines = base.engines,
-        .remoteConfig = base.remoteConfig,
-        .modePanel = base.modePanel,
-        .windows = base.windows,
-        .tellPanel = base.tellPanel,
-        .hotKeys = base.hotKeys,
-        .watcher = watcher,
-        .reader = base.reader,
-        .clipboard = clipboard,
-        .bubble = base.bubble,
-        .historyDirectory = base.historyDirectory,
-        .uiLanguages = base.uiLanguages,
-    });
+    AppModel model(replacing(f.services(), &link, &watcher, &clipboard));
     connect(&model.memory(), &MemoryIndex::revisionChanged, this,
             [&] { journal << QStringLiteral("memory rebuilt from %1 cards").arg(model.store().cards().size()); });
     connect(&model, &AppModel::pairingCodeChanged, this, [&] { journal << QStringLiteral("code ") + model.pairingCode(); });
@@ -515,32 +521,7 @@ void TestStartup::noDisplaySaysSo()
     f.storeSettings(QStringLiteral("[General]\ncapturing=true\n"));
     f.accessibility.granted = true;
     f.secrets.items.insert(QStringLiteral("anthropic-api-key"), QStringLiteral("sk-test"));
-    AppServices base = f.services();
-    AppModel model(AppServices{
-        .defaults = base.defaults,
-        .secrets = base.secrets,
-        .loginItem = base.loginItem,
-        .accessibility = base.accessibility,
-        .frontmost = base.frontmost,
-        .pasteboard = base.pasteboard,
-        .clock = base.clock,
-        .timers = base.timers,
-        .link = base.link,
-        .balloons = base.balloons,
-        .account = base.account,
-        .engines = base.engines,
-        .remoteConfig = base.remoteConfig,
-        .modePanel = base.modePanel,
-        .windows = base.windows,
-        .tellPanel = base.tellPanel,
-        .hotKeys = base.hotKeys,
-        .watcher = dead,
-        .reader = base.reader,
-        .clipboard = base.clipboard,
-        .bubble = base.bubble,
-        .historyDirectory = base.historyDirectory,
-        .uiLanguages = base.uiLanguages,
-    });
+    AppModel model(replacing(f.services(), nullptr, &dead, nullptr));
     model.start();
     model.updateCapture();
     QVERIFY(model.captureProblem());
