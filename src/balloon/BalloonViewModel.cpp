@@ -268,4 +268,25 @@ FailureAction failureAction(const std::optional<QString> &engineProblem)
     return engineProblem && !engineProblem->isEmpty() ? FailureAction::OpenSettings : FailureAction::TryAgain;
 }
 
+QStringList symbolNames()
+{
+    QStringList names{QStringLiteral("sparkle"),
+                      QStringLiteral("sparkles"),
+                      QStringLiteral("pin"),
+                      QStringLiteral("pin.fill"),
+                      QStringLiteral("arrow.up.left.and.arrow.down.right"),
+                      QStringLiteral("arrow.down.right.and.arrow.up.left"),
+                      QStringLiteral("xmark"),
+                      QStringLiteral("point.3.connected.trianglepath.dotted"),
+                      QStringLiteral("exclamationmark.triangle.fill"),
+                      QStringLiteral("stop.fill"),
+                      QStringLiteral("arrow.up")};
+    for (const BrindMode &mode : BrindMode::allCases())
+        names << mode.symbol();
+    for (const Pill pill : {Pill::Simpler, Pill::Animate, Pill::Translate, Pill::Copy})
+        names << pillSymbol(pill, false) << pillSymbol(pill, true);
+    names.removeDuplicates();
+    return names;
+}
+
 } // namespace BalloonViewModel

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -121,5 +122,8 @@ QString failureText(const Turn &turn);
 // The button of a failure box: Settings while the answer source has a problem.
 enum class FailureAction { TryAgain, OpenSettings };
 FailureAction failureAction(const std::optional<QString> &engineProblem);
+
+// Every symbol name the balloon's views draw (the symbol table must know each).
+QStringList symbolNames();
 
 } // namespace BalloonViewModel
