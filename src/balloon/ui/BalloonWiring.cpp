@@ -9,30 +9,58 @@
 #include <QPointer>
 
 void connectBalloons(Balloons &balloons, AppModel &model, WindowService &windows, OwnClipboard *clipboard,
-                     BalloonHost actions)
+                     BalloonHost extra)
 {
-    BalloonHost host = std::move(actions);
+    BalloonHost host = std::move(extra);
     const QPointer<AppModel> owner(&model);
-    host.showAnswers = [owner] { return !owner || owner->showOnMac(); };
-    host.clickElsewhere = [owner] {
-        return owner ? owner->clickElsewhere() : AppSettings::ClickElsewhere(AppSettings::ClickElsewhere::Fade);
-    };
-    host.storedSetting = [owner](const QString &key) -> std::optional<QVariant> {
-        if (!owner)
-            return std::nullopt;
-        const QVariant value = owner->defaults().value(key);
-        return value.isValid() ? std::optional<QVariant>(value) : std::nullopt;
-    };
-    host.textScaleSetting = [owner] { return owner ? owner->balloonTextScale() : 1.0; };
-    host.openAIKind = [owner] { return owner && owner->engineKind().isOpenAIKind(); };
-    host.motionAvailable = [owner] { return owner && owner->motionAvailable(); };
-    host.engineProblem = [owner] { return owner ? owner->engineProblem() : std::nullopt; };
-    host.openAnswerSettings = [&windows] { windows.showSettings(SettingsTab(SettingsTab::Answers)); };
-    if (!host.showHistory) {
+    if (!host.stop)
+        host.stop = [owner](const QUuid &card) {
+            if (owner)
+                owner->stop(card);
+        };
+    if (!host.continueCard)
+        host.continueCard = [owner](const QUuid &card, BrindMode mode, bool motion, bool animate) {
+            if (owner)
+                owner->continueCard(card, std::nullopt, mode, motion, animate);
+        };
+    if (!host.followUp)
+        host.followUp = [owner](const QUuid &card, const QString &question) {
+            if (owner)
+                owner->followUp(card, question);
+        };
+    if (!host.askAgain)
+        host.askAgain = [owner](const QUuid &card, const QUuid &turn) {
+            if (owner)
+                owner->askAgain(card, turn);
+        };
+    if (!host.showAnswers)
+        host.showAnswers = [owner] { return !owner || owner->showOnMac(); };
+    if (!host.clickElsewhere)
+        host.clickElsewhere = [owner] {
+            return owner ? owner->clickElsewhere() : AppSettings::ClickElsewhere(AppSettings::ClickElsewhere::Fade);
+        };
+    if (!host.storedSetting)
+        host.storedSetting = [owner](const QString &key) -> std::optional<QVariant> {
+            if (!owner)
+                return std::nullopt;
+            const QVariant value = owner->defaults().value(key);
+            return value.isValid() ? std::optional<QVariant>(value) : std::nullopt;
+        };
+    if (!host.textScaleSetting)
+        host.textScaleSetting = [owner] { return owner ? owner->balloonTextScale() : 1.0; };
+    if (!host.openAIKind)
+        host.openAIKind = [owner] { return owner && owner->engineKind().isOpenAIKind(); };
+    if (!host.motionAvailable)
+        host.motionAvailable = [owner] { return owner && owner->motionAvailable(); };
+    if (!host.engineProblem)
+        host.engineProblem = [owner] { return owner ? owner->engineProblem() : std::nullopt; };
+    if (!host.openAnswerSettings)
+        host.openAnswerSettings = [&windows] { windows.showSettings(SettingsTab(SettingsTab::Answers)); };
+    if (!host.showHistory)
         host.showHistory = [](const std::optional<QUuid> &, const std::optional<QString> &) {
             appLogger().info(QStringLiteral("history window asked for from a balloon: not built in"));
         };
-    }
-    host.clipboard = clipboard;
+    if (clipboard)
+        host.clipboard = clipboard;
     balloons.attach(model.store(), model.memory(), std::move(host));
 }

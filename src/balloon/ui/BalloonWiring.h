@@ -8,12 +8,11 @@ class OwnClipboard;
 class WindowService;
 
 // Connects the balloons to the controller once it exists: the history and the
-// topic memory it owns, the settings the balloons read, the Settings window,
-// and the controller's answer actions.
+// topic memory it owns, the settings the balloons read, the card actions (stop,
+// another pass, follow-up, try again), the Settings window and the clipboard.
 //
-// `actions` carries the actions on cards (stop, continueCard, followUp,
-// askAgain) and may carry showHistory; its other members are filled here from
-// the controller. An action left empty does nothing; showHistory left empty
-// logs one line (the history window is not built in yet).
+// `extra` may carry showHistory (the history window, once it exists) or stand-ins
+// for any other member; what it leaves empty is filled here from the controller.
+// Without showHistory, a balloon asking for the history window logs one line.
 void connectBalloons(Balloons &balloons, AppModel &model, WindowService &windows, OwnClipboard *clipboard,
-                     BalloonHost actions = {});
+                     BalloonHost extra = {});

@@ -1,0 +1,113 @@
+// A selection handed to the controller, answered by a scripted engine, shown in a
+// real balloon: it opens, streams, finishes, takes a follow-up, and fades away.
+#include "../app/AnswerRig.h"
+
+#include "balloon/ui/BalloonContent.h"
+#include "balloon/ui/BalloonFooter.h"
+#include "balloon/ui/Balloons.h"
+#include "balloon/ui/BalloonView.h"
+#include "balloon/ui/BalloonWiring.h"
+#include "balloon/ui/MarkdownView.h"
+#include "balloon/ui/PillButton.h"
+#include "balloon/ui/PillRow.h"
+#include "balloon/ui/TurnBlock.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+class TestBalloonRoad : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void selectionOpensABalloonThatStreamsFinishesAndFades()
+    {
+        AnswerRig rig(QStringLiteral("balloonFadeLifetime=2\n"), false);
+        rig.book->scripts << ScriptedEngine::Script{ScriptedEngine::text(QStringLiteral("Closures keep ")),
+                                                    ScriptedEngine::pause(200),
+                                                    ScriptedEngine::text(QStringLiteral("their **scope**.")),
+                                                    ScriptedEngine::finish()};
+        rig.book->scripts << ScriptedEngine::Script{ScriptedEngine::text(QStringLiteral("Yes, every call.")),
+                                                    ScriptedEngine::finish()};
+
+        Balloons balloons(rig.f.timers, rig.f.clock);
+        AppServices services = rig.f.services();
+        // The same services, with the real balloons in place of the fake.
+        AppModel model(AppServices{
+            .defaults = services.defaults,
+            .secrets = services.secrets,
+            .loginItem = services.loginItem,
+            .accessibility = services.accessibility,
+            .frontmost = services.frontmost,
+            .pasteboard = services.pasteboard,
+            .clock = services.clock,
+            .timers = services.timers,
+            .link = services.link,
+            .balloons = balloons,
+            .account = services.account,
+            .engines = services.engines,
+            .remoteConfig = services.remoteConfig,
+            .modePanel = services.modePanel,
+            .windows = services.windows,
+            .tellPanel = services.tellPanel,
+            .hotKeys = services.hotKeys,
+            .watcher = services.watcher,
+            .reader = services.reader,
+            .clipboard = services.clipboard,
+            .bubble = services.bubble,
+            .historyDirectory = services.historyDirectory,
+            .uiLanguages = services.uiLanguages,
+        });
+        connectBalloons(balloons, model, rig.f.windows, nullptr);
+
+        model.ask(QStringLiteral("closures"), AnswerRig::selection(), BrindMode::Explain, QRectF(200, 200, 90, 14));
+        QVERIFY(balloons.hasCurrent());
+        BalloonView *view = balloons.currentView();
+        QVERIFY(view);
+        const QUuid cardID = model.store().cards().last().id;
+        QCOMPARE(view->state().cardID(), cardID);
+
+        // Streaming: the first piece shows, the Stop row stands under it.
+        AnswerRig::settle();
+        rig.f.timers.advance(50);
+        AnswerRig::settle();
+        TurnBlock *block = view->content()->turnBlocks().value(0);
+        QVERIFY(block);
+        QVERIFY(block->markdown());
+        QCOMPARE(block->markdown()->text(), QStringLiteral("Closures keep "));
+        QCOMPARE(view->footer()->actionRow(), BalloonViewModel::ActionRow::Stop);
+
+        // Finished: the whole answer and the pills.
+        rig.f.timers.advance(300);
+        AnswerRig::settle();
+        rig.f.timers.advance(50);
+        AnswerRig::settle();
+        QCOMPARE(model.store().card(cardID)->turns.last().state, TurnState(TurnState::Done));
+        QCOMPARE(block->markdown()->text(), QStringLiteral("Closures keep their **scope**."));
+        QCOMPARE(view->footer()->actionRow(), BalloonViewModel::ActionRow::Pills);
+
+        // A follow-up typed in the balloon becomes a turn of the card, answered in place.
+        view->footer()->field()->setText(QStringLiteral("  every call?  "));
+        view->footer()->send();
+        AnswerRig::settle();
+        rig.f.timers.advance(100);
+        AnswerRig::settle();
+        QCOMPARE(model.store().card(cardID)->turns.size(), 2);
+        QCOMPARE(model.store().card(cardID)->turns.last().question, std::optional<QString>(QStringLiteral("every call?")));
+        QCOMPARE(view->content()->turnBlocks().size(), 2);
+        QCOMPARE(view->content()->turnBlocks().last()->leadIn(), BalloonViewModel::LeadIn::Bubble);
+
+        // A click elsewhere fades it; it closes once its faded lifetime is over.
+        balloons.clickedElsewhere();
+        QVERIFY(balloons.isCurrentFaded());
+        rig.f.timers.advance(2100);
+        QVERIFY(!balloons.hasCurrent());
+        // The show-or-hide key brings it back.
+        balloons.toggle();
+        QVERIFY(balloons.hasCurrent());
+        QCOMPARE(balloons.currentView()->state().cardID(), cardID);
+    }
+};
+
+QTEST_MAIN(TestBalloonRoad)
+#include "tst_balloonroad.moc"
