@@ -1,6 +1,7 @@
 #include "app/CompanionHandler.h"
 
 #include "app/AppModel.h"
+#include "app/Startup.h"
 #include "app/services/LinkService.h"
 #include "companion/MacMessage.h"
 #include "companion/PhoneMessage.h"
@@ -9,19 +10,11 @@
 #include "platform/Log.h"
 #include "platform/TextUnits.h"
 
-#include <QSysInfo>
-
 #include <type_traits>
 
 CompanionHandler::CompanionHandler(AppModel &model)
     : m_model(model)
 {
-}
-
-QString CompanionHandler::computerName()
-{
-    const QString name = QSysInfo::machineHostName();
-    return name.isEmpty() ? QStringLiteral("Mac") : name;
 }
 
 bool CompanionHandler::fitsOneFrame(const MacMessage &message, qint64 frameLimit)
@@ -72,7 +65,7 @@ void CompanionHandler::linked(const QUuid &connection)
         }
     appLogger().info(QStringLiteral("companion linked: %1"), {Logger::priv(name)});
 
-    sendFitting(MacMessage::Hello{MacHello{computerName(), 1}}, connection);
+    sendFitting(MacMessage::Hello{MacHello{Startup::machineName(), 1}}, connection);
     sendFitting(MacMessage::State{m_model.macState()}, connection);
 
     const QList<Card> &cards = m_model.store().cards();

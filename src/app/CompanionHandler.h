@@ -40,8 +40,6 @@ public:
     static QList<Card> recentCardsFitting(const QList<Card> &cards, qint64 frameLimit = FrameLimit::maximumPayload);
     // Whether the message's encoding fits in one frame.
     static bool fitsOneFrame(const MacMessage &message, qint64 frameLimit = FrameLimit::maximumPayload);
-    // The name the computer greets companions with: its host name, "Mac" without one.
-    static QString computerName();
 
 private:
     // Sends to one connection when the message fits in a frame; otherwise logs and drops it.

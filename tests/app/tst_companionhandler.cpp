@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 
 #include "app/CompanionHandler.h"
+#include "app/Startup.h"
 #include "core/StrictJson.h"
 
 #include <QtTest>
@@ -99,7 +100,7 @@ void TestCompanionHandler::hello()
     const MacMessage::Hello *hello = f.link.sent[0].first.as<MacMessage::Hello>();
     QVERIFY(hello);
     QCOMPARE(hello->hello.version, 1);
-    QCOMPARE(hello->hello.name, CompanionHandler::computerName());
+    QCOMPARE(hello->hello.name, Startup::machineName());
     QVERIFY(!hello->hello.name.isEmpty());
     const MacMessage::State *state = f.link.sent[1].first.as<MacMessage::State>();
     QVERIFY(state);
