@@ -113,6 +113,7 @@ class TestEndToEnd : public QObject
     // Mouse release to request, less the settle time, over the settle time: one per
     // drag read through accessibility or PRIMARY.
     QList<double> m_overheads;
+    QList<double> m_coldOverheads; // scratch: the second selection of a run is kept apart
 
     // --- the program under test
 
@@ -379,7 +380,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        if (QTest::currentTestFailed())
+        // BRINDLARK_E2E_LOG=1 shows the program's log of every test, not only a failed one's.
+        if (QTest::currentTestFailed() || qEnvironmentVariableIsSet("BRINDLARK_E2E_LOG"))
             qInfo("brindlark's log:\n%s", qPrintable(programLog()));
         stopProgram();
         for (QProcess *process : std::as_const(m_helpers)) {
@@ -716,6 +718,18 @@ private Q_SLOTS:
         QVERIFY2(!delays.isEmpty(), "no piece of the answer was seen on the screen");
         ratio(QStringLiteral("piece_to_screen"), median(delays) / kFrameSeconds,
               QStringLiteral("median of %1 pieces, piece written to pixels changed / 60 Hz frame; goal < 1").arg(delays.size()));
+
+        // A second selection in the same run: the balloon's first opening is behind us.
+        QVERIFY(waitForCard(TurnState::Done));
+        m_server.clear();
+        m_overheads.swap(m_coldOverheads);
+        const Target again = readingApp(true, QStringLiteral("second law"));
+        QVERIFY2(again.pid, "the reading application did not start");
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), again.pid, 5000);
+        dragAndExpectRequest(again, QStringLiteral("second law"));
+        m_overheads.swap(m_coldOverheads);
+        ratio(QStringLiteral("release_to_request_overhead_second"), m_coldOverheads.takeLast(),
+              QStringLiteral("the same for a second selection in one run; goal < 0.25"));
     }
 };
 
