@@ -46,7 +46,9 @@ struct EngineEvent;
 // The class is one façade split by concern, each concern in its own source file:
 //   AppModel.cpp                construction: defaults, reading and checking every setting
 //   AppModelSettings.cpp        the settings' setters and their change rules
-//   AppModelCapture.cpp         the capture switch, the pending selection, setting-bound hot keys
+//   AppModelCapture.cpp         the capture switch, the pending selection, setting-bound hot keys,
+//                               the selection road's entry points (SelectionRoad)
+//   AppModelStart.cpp           start-up and the handlers it installs (Startup)
 //   AppModelSetup.cpp           the API key, the login item, answer-source problems, first switch-on
 //   AppModelCompanionState.cpp  the state the companions show
 //   AppModelModes.cpp           modes: loading, matching, applying, editing

@@ -89,8 +89,15 @@ void Startup::start()
         if (self)
             self->accountDidChange();
     };
+    // The refresh runs after the start-up, from the event loop.
     if (services.account.isSignedIn())
-        services.account.refresh();
+        QMetaObject::invokeMethod(
+            &m_model,
+            [self] {
+                if (self)
+                    self->account().refresh();
+            },
+            Qt::QueuedConnection);
 
     services.link.onHello = [self](const QUuid &connection) {
         if (self)

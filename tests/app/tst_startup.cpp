@@ -138,6 +138,8 @@ private Q_SLOTS:
     void accessibilityWatch();
     void linkStartsOnce();
     void remoteConfigPushes();
+    void signedInAccountRefreshesAfterStart_data();
+    void signedInAccountRefreshesAfterStart();
     void companionsReachTheController();
     void startLines();
     void doubleTapModifier_data();
@@ -436,6 +438,25 @@ void TestStartup::remoteConfigPushes()
     f.remoteConfig.arrive();
     QCOMPARE(changed.size(), 1);
     QCOMPARE(f.link.stateCount(), states + 1);
+}
+
+void TestStartup::signedInAccountRefreshesAfterStart_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("signed in") << true;
+    QTest::newRow("signed out") << false;
+}
+
+void TestStartup::signedInAccountRefreshesAfterStart()
+{
+    QFETCH(bool, signedIn);
+    AppFixture f;
+    f.account.signedIn = signedIn;
+    AppModel &model = f.build();
+    model.start();
+    QCOMPARE(f.account.refreshes, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.account.refreshes, signedIn ? 1 : 0);
 }
 
 void TestStartup::companionsReachTheController()
