@@ -11,6 +11,7 @@
 #include "FakeClock.h"
 #include "FakePasteboard.h"
 #include "FakeTimerSource.h"
+#include "TestTurns.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -69,13 +70,7 @@ struct BalloonRig
     static Turn turn(TurnState state, const QString &answer = {}, std::optional<QString> question = std::nullopt,
                      BrindMode mode = BrindMode::Explain)
     {
-        Turn t;
-        t.id = QUuid::createUuid();
-        t.state = state;
-        t.answer = answer;
-        t.question = question;
-        t.mode = mode;
-        return t;
+        return makeTurn(state, answer, std::move(question), mode);
     }
 
     Card addCard(const QString &snippet, QList<Turn> turns, CardSource::Kind kind = CardSource::Kind::Selection,

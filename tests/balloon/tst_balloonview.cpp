@@ -91,6 +91,21 @@ private Q_SLOTS:
         QVERIFY(view->footer()->isVisible());
     }
 
+    void measurementReachesAHandlerInstalledLater()
+    {
+        BalloonRig rig;
+        const Card card = rig.addCard(QStringLiteral("x"), {BalloonRig::turn(TurnState::Done, QStringLiteral("Done."))});
+        BalloonState state(card.id);
+        auto view = rig.view(state);
+        // The panel installs its handler once the view exists; nothing changes after.
+        QList<double> chromes;
+        state.onMeasure = [&](double chrome, double) { chromes.append(chrome); };
+        view->resize(384, 300);
+        QCoreApplication::processEvents();
+        QVERIFY(!chromes.isEmpty());
+        QCOMPARE(chromes.last(), view->chromeHeight() + 2);
+    }
+
     void connectedCountHiddenWhileBusyAndCapped()
     {
         BalloonRig rig;

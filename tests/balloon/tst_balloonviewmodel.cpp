@@ -3,6 +3,8 @@
 #include "balloon/ConnectedAnswers.h"
 #include "history/MemoryIndex.h"
 
+#include "TestTurns.h"
+
 #include <QTimeZone>
 #include <QtTest>
 
@@ -21,13 +23,7 @@ namespace {
 Turn turn(TurnState state, const QString &answer = {}, std::optional<QString> question = std::nullopt,
           BrindMode mode = BrindMode::Explain)
 {
-    Turn t;
-    t.id = QUuid::createUuid();
-    t.state = state;
-    t.answer = answer;
-    t.question = question;
-    t.mode = mode;
-    return t;
+    return makeTurn(state, answer, std::move(question), mode);
 }
 
 Card card(const QString &snippet, QList<Turn> turns = {}, CardSource::Kind kind = CardSource::Kind::Selection)

@@ -191,10 +191,13 @@ void BalloonView::measure()
     content = std::max(content, column->totalMinimumSize().height());
     if (m_measured && chrome == m_chrome && content == m_contentHeight)
         return;
-    m_measured = true;
     m_chrome = chrome;
     m_contentHeight = content;
-    if (const auto report = m_state.onMeasure)
+    // The panel installs its handler after making the view: until then nothing
+    // counts as reported, so its first measurement reaches it.
+    const auto report = m_state.onMeasure;
+    m_measured = bool(report);
+    if (report)
         report(m_chrome + 2, m_contentHeight);
 }
 
