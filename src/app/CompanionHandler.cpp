@@ -12,8 +12,9 @@
 
 #include <type_traits>
 
-CompanionHandler::CompanionHandler(AppModel &model)
+CompanionHandler::CompanionHandler(AppModel &model, qint64 frameLimit)
     : m_model(model)
+    , m_frameLimit(frameLimit)
 {
 }
 
@@ -47,7 +48,7 @@ QList<Card> CompanionHandler::recentCardsFitting(const QList<Card> &cards, qint6
 void CompanionHandler::sendFitting(const MacMessage &message, const QUuid &connection)
 {
     const qint64 size = message.encode().size();
-    if (size > FrameLimit::maximumPayload) {
+    if (size > m_frameLimit) {
         appLogger().error(QStringLiteral("companion: %1 message of %2 bytes left out, longer than one frame"),
                           {Logger::pub(message.caseName()), Logger::pub(size)});
         return;
@@ -69,7 +70,7 @@ void CompanionHandler::linked(const QUuid &connection)
     sendFitting(MacMessage::State{m_model.macState()}, connection);
 
     const QList<Card> &cards = m_model.store().cards();
-    const QList<Card> recent = recentCardsFitting(cards);
+    const QList<Card> recent = recentCardsFitting(cards, m_frameLimit);
     const qsizetype wanted = std::min(cards.size(), recentCards);
     if (recent.size() < wanted)
         appLogger().info(QStringLiteral("companion: %1 of the %2 newest card(s) sent, the rest would not fit in one frame"),

@@ -26,7 +26,8 @@ public:
     // Cards a companion receives when it links.
     static constexpr qsizetype recentCards = 40;
 
-    explicit CompanionHandler(AppModel &model);
+    // `frameLimit`: the longest message sent, in bytes.
+    explicit CompanionHandler(AppModel &model, qint64 frameLimit = FrameLimit::maximumPayload);
 
     // After the link recorded the companion's hello: hello, state and the newest cards, to it only.
     void linked(const QUuid &connection);
@@ -46,4 +47,5 @@ private:
     void sendFitting(const MacMessage &message, const QUuid &connection);
 
     AppModel &m_model;
+    qint64 m_frameLimit;
 };

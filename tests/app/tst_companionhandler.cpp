@@ -62,6 +62,7 @@ private Q_SLOTS:
     void patch();
     void patchOverEveryFieldEndsWithTheMode();
     void cardListCutToTheFrame();
+    void helloWithinASmallFrame();
     void ask_data();
     void ask();
     void requestsAboutCards();
@@ -257,6 +258,33 @@ void TestCompanionHandler::cardListCutToTheFrame()
     QCOMPARE(CompanionHandler::recentCardsFitting(all, 200), QList<Card>());
     QVERIFY(CompanionHandler::fitsOneFrame(MacMessage::Cards{{}}, 200));
     QVERIFY(!CompanionHandler::fitsOneFrame(MacMessage::Cards{all}, full));
+}
+
+void TestCompanionHandler::helloWithinASmallFrame()
+{
+    AppFixture f;
+    AppModel &model = linkedModel(f);
+    const QList<Card> all = cards(f.clock, 41, 1000);
+    model.store().setCards(all);
+    const QUuid phone = QUuid::createUuid();
+    f.link.peerList.append({phone, QStringLiteral("iPad")});
+    const qint64 state = MacMessage(MacMessage::State{model.macState()}).encode().size();
+    const qint64 newestTwo = MacMessage(MacMessage::Cards{all.mid(39)}).encode().size();
+    LogCapture log;
+
+    // The state fits; the list keeps its newest cards that fit.
+    CompanionHandler(model, std::max(state, newestTwo)).linked(phone);
+    QCOMPARE(f.link.sent.size(), 3);
+    QCOMPARE(f.link.sent[2].first, MacMessage(MacMessage::Cards{all.mid(39)}));
+    QVERIFY(log.contains(QStringLiteral("companion: 2 of the 40 newest card(s) sent")));
+
+    // A message that cannot be cut is left out, and the rest still goes.
+    f.link.sent.clear();
+    CompanionHandler(model, 120).linked(phone);
+    QCOMPARE(f.link.sent.size(), 2);
+    QVERIFY(f.link.sent[0].first.as<MacMessage::Hello>());
+    QCOMPARE(f.link.sent[1].first, MacMessage(MacMessage::Cards{}));
+    QVERIFY(log.contains(QStringLiteral("companion: state message of %1 bytes left out").arg(state)));
 }
 
 void TestCompanionHandler::ask_data()
