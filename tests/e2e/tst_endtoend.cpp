@@ -106,6 +106,7 @@ class TestEndToEnd : public QObject
     std::unique_ptr<DesktopProbe> m_desktop;
     std::unique_ptr<QTemporaryDir> m_home;
     QProcess *m_program = nullptr;
+    QString m_programLog;
     QList<QProcess *> m_helpers;
     QElapsedTimer m_clock;
     qint64 m_testStartedAt = 0;
@@ -135,15 +136,22 @@ class TestEndToEnd : public QObject
         m_program->start(QStringLiteral(BRINDLARK_PROGRAM),
                          QStringList{QStringLiteral("-capturing"), QStringLiteral("true")} + settings);
         QVERIFY2(m_program->waitForStarted(5000), "brindlark did not start");
-        // Its tray icon shows once the program is up.
+        // Its start line follows switching capture on (where the log goes to stderr:
+        // without a journal), and its tray icon shows once the event loop runs.
+        QElapsedTimer waited;
+        waited.start();
+        while (!programLog().contains(QStringLiteral("started: ")) && waited.elapsed() < 4000)
+            QTest::qWait(20);
         QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->windowsOf(m_program->processId()).isEmpty(), 10000);
-        // The input monitor and the hot keys come up with capturing; give them a moment.
-        QTest::qWait(600);
+        QTest::qWait(300);
     }
 
+    // What the program wrote to stderr so far.
     QString programLog()
     {
-        return m_program ? QString::fromUtf8(m_program->readAllStandardError()) : QString();
+        if (m_program)
+            m_programLog += QString::fromUtf8(m_program->readAllStandardError());
+        return m_programLog;
     }
 
     void stopProgram()
@@ -159,6 +167,7 @@ class TestEndToEnd : public QObject
         }
         delete m_program;
         m_program = nullptr;
+        m_programLog.clear();
     }
 
     // --- the applications read from
