@@ -182,7 +182,8 @@ class TestEndToEnd : public QObject
         return process->waitForStarted(5000) ? process : nullptr;
     }
 
-    // Starts the paragraph application and waits for its drag plan.
+    // Starts the paragraph application and waits until it is active and has said
+    // where to drag; an empty target when it did not come up.
     Target readingApp(bool accessible, const QString &phrase)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -207,6 +208,11 @@ class TestEndToEnd : public QObject
             return QPoint(xy.at(0).toInt(), xy.at(1).toInt());
         };
         const QJsonArray rect = plan.value("rect").toArray();
+        // It reports once active; the window manager agrees a moment later.
+        while (m_desktop->activePid() != app->processId() && waited.elapsed() < 10000)
+            QTest::qWait(20);
+        if (plan.isEmpty() || m_desktop->activePid() != app->processId())
+            return {};
         return {app->processId(), point("from"), point("to"),
                 QRect(rect.at(0).toInt(), rect.at(1).toInt(), rect.at(2).toInt(), rect.at(3).toInt())};
     }
@@ -226,6 +232,8 @@ class TestEndToEnd : public QObject
         waited.start();
         while (m_desktop->activePid() != term->processId() && waited.elapsed() < 10000)
             QTest::qWait(20);
+        if (m_desktop->activePid() != term->processId())
+            return {};
         QRect window = m_input->windowOf(term->processId());
         for (QRect before; window != before && waited.elapsed() < 10000;) {
             before = window;
@@ -427,15 +435,13 @@ private Q_SLOTS:
     {
         const QString phrase = QStringLiteral("the entropy never decreases");
         Target target = readingApp(true, phrase);
-        QVERIFY2(target.pid, "the reading application did not start");
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        QVERIFY2(target.pid, "the reading application did not come up");
         drag(target);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection), phrase);
 
         const QString plainPhrase = QStringLiteral("heat flows from warm things");
         target = readingApp(false, plainPhrase);
         QVERIFY2(target.pid, "the plain reading application did not start");
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         drag(target);
         QTest::qWait(100);
@@ -445,7 +451,6 @@ private Q_SLOTS:
 
         target = xterm(QStringLiteral("a closed system drifts toward disorder"), 15);
         QVERIFY2(target.pid, "xterm did not start");
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
         drag(target);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection), QStringLiteral("a closed system"));
 
@@ -493,8 +498,7 @@ private Q_SLOTS:
         startProgram();
         const QString phrase = QStringLiteral("the entropy never decreases");
         const Target target = readingApp(true, phrase);
-        QVERIFY2(target.pid, "the reading application did not start");
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        QVERIFY2(target.pid, "the reading application did not come up");
         if (!kProgramWired)
             QSKIP(kNotWired);
 
@@ -522,8 +526,7 @@ private Q_SLOTS:
         startProgram();
         const QString phrase = QStringLiteral("heat flows from warm things");
         const Target target = readingApp(false, phrase);
-        QVERIFY2(target.pid, "the reading application did not start");
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        QVERIFY2(target.pid, "the reading application did not come up");
         const QString before = QStringLiteral("what the user copied before");
         QGuiApplication::clipboard()->setText(before, QClipboard::Clipboard);
         if (!kProgramWired)
@@ -544,7 +547,6 @@ private Q_SLOTS:
         const QString phrase = QStringLiteral("a closed system");
         const Target target = xterm(QStringLiteral("a closed system drifts toward disorder"), int(phrase.size()));
         QVERIFY2(target.pid, "xterm did not start");
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
         if (!kProgramWired)
             QSKIP(kNotWired);
 
@@ -560,8 +562,7 @@ private Q_SLOTS:
         startProgram({QStringLiteral("-sendTrigger"), QStringLiteral("key")});
         const QString phrase = QStringLiteral("second law");
         const Target target = readingApp(true, phrase);
-        QVERIFY2(target.pid, "the reading application did not start");
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        QVERIFY2(target.pid, "the reading application did not come up");
         if (!kProgramWired)
             QSKIP(kNotWired);
 
@@ -580,8 +581,7 @@ private Q_SLOTS:
     {
         startProgram();
         const Target target = readingApp(true, QStringLiteral("second law"));
-        QVERIFY2(target.pid, "the reading application did not start");
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        QVERIFY2(target.pid, "the reading application did not come up");
         if (!kProgramWired)
             QSKIP(kNotWired);
 
@@ -596,43 +596,41 @@ private Q_SLOTS:
         expectBalloon(QStringLiteral("balloon-typed-question"), 0);
     }
 
-    // A refused key: the turn fails with the sentence that says so, shown in the balloon.
-    void rejectedKey()
+    // A refused key fails the turn with the sentence that says so; a stream broken in
+    // the middle of the answer fails it and keeps what came. The balloon shows it.
+    void failedAnswer_data()
     {
-        startProgram();
-        const QString phrase = QStringLiteral("the entropy never decreases");
-        const Target target = readingApp(true, phrase);
-        QVERIFY2(target.pid, "the reading application did not start");
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
-        if (!kProgramWired)
-            QSKIP(kNotWired);
-
-        m_server.setMode(FakeAnthropic::Mode::Unauthorized);
-        dragAndExpectRequest(target, phrase);
-        const std::optional<Card> card = waitForCard(TurnState::Failed);
-        QVERIFY2(card, "cards.json does not hold the failed turn");
-        QCOMPARE(card->turns.first().error.value_or(QString()), kRejectedKey);
-        expectBalloon(QStringLiteral("balloon-rejected-key"), target.pid);
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("error"); // empty: any sentence
+        QTest::newRow("rejected key") << int(FakeAnthropic::Mode::Unauthorized) << QString() << kRejectedKey;
+        QTest::newRow("broken stream") << int(FakeAnthropic::Mode::BreakMidAnswer)
+                                       << FakeAnthropic::keptHalfAnswer().trimmed() << QString();
     }
 
-    // The stream breaks in the middle of the answer: the turn fails and keeps what came.
-    void brokenStream()
+    void failedAnswer()
     {
+        QFETCH(int, mode);
+        QFETCH(QString, answer);
+        QFETCH(QString, error);
         startProgram();
         const QString phrase = QStringLiteral("the entropy never decreases");
         const Target target = readingApp(true, phrase);
-        QVERIFY2(target.pid, "the reading application did not start");
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        QVERIFY2(target.pid, "the reading application did not come up");
         if (!kProgramWired)
             QSKIP(kNotWired);
 
-        m_server.setMode(FakeAnthropic::Mode::BreakMidAnswer);
+        m_server.setMode(FakeAnthropic::Mode(mode));
         dragAndExpectRequest(target, phrase);
         const std::optional<Card> card = waitForCard(TurnState::Failed);
         QVERIFY2(card, "cards.json does not hold the failed turn");
-        QCOMPARE(card->turns.first().answer.trimmed(), FakeAnthropic::keptHalfAnswer().trimmed());
-        QVERIFY(!card->turns.first().error.value_or(QString()).isEmpty());
-        expectBalloon(QStringLiteral("balloon-broken-stream"), target.pid);
+        QCOMPARE(card->turns.first().answer.trimmed(), answer);
+        const QString shown = card->turns.first().error.value_or(QString());
+        QVERIFY(!shown.isEmpty());
+        if (!error.isEmpty())
+            QCOMPARE(shown, error);
+        expectBalloon(QStringLiteral("balloon-failed-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))),
+                      target.pid);
     }
 
     // SIGTERM while an answer streams: the program ends and its history file loads,
@@ -642,8 +640,7 @@ private Q_SLOTS:
         startProgram();
         const QString phrase = QStringLiteral("the entropy never decreases");
         const Target target = readingApp(true, phrase);
-        QVERIFY2(target.pid, "the reading application did not start");
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        QVERIFY2(target.pid, "the reading application did not come up");
         if (!kProgramWired)
             QSKIP(kNotWired);
 
@@ -687,8 +684,7 @@ private Q_SLOTS:
 
         const QString phrase = QStringLiteral("the entropy never decreases");
         const Target target = readingApp(true, phrase);
-        QVERIFY2(target.pid, "the reading application did not start");
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), target.pid, 5000);
+        QVERIFY2(target.pid, "the reading application did not come up");
         // Pieces far apart, so each change on the screen belongs to one piece.
         m_server.setPauseMs(250);
         QList<qint64> sentAt;
@@ -733,8 +729,7 @@ private Q_SLOTS:
         m_server.clear();
         m_overheads.swap(m_coldOverheads);
         const Target again = readingApp(true, QStringLiteral("second law"));
-        QVERIFY2(again.pid, "the reading application did not start");
-        QTRY_COMPARE_WITH_TIMEOUT(m_desktop->activePid(), again.pid, 5000);
+        QVERIFY2(again.pid, "the reading application did not come up");
         dragAndExpectRequest(again, QStringLiteral("second law"));
         m_overheads.swap(m_coldOverheads);
         ratio(QStringLiteral("release_to_request_overhead_second"), m_coldOverheads.takeLast(),
