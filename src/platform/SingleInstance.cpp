@@ -9,11 +9,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
 
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -47,11 +47,8 @@ QString SingleInstance::runtimeDirectory()
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
         return runtime;
-    // Without a runtime folder: a folder of our own that only this user can enter.
-    const QString fallback = QDir::temp().filePath(QStringLiteral("brindlark-%1").arg(::getuid()));
-    QDir().mkpath(fallback);
-    ::chmod(QFile::encodeName(fallback).constData(), S_IRWXU);
-    return fallback;
+    // Without one, Qt's own runtime folder: made for this user only, its owner checked.
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
 QString SingleInstance::socketPath() const

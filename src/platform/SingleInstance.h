@@ -32,7 +32,7 @@ public:
     // Hands `arguments` to a running instance, or becomes the running one.
     Role claim(const QStringList &arguments, int timeoutMs = 5000);
 
-    // $XDG_RUNTIME_DIR, or a private folder of this user under the temporary folder.
+    // $XDG_RUNTIME_DIR, or else Qt's private runtime folder of this user.
     static QString runtimeDirectory();
     QString socketPath() const;
 
