@@ -63,4 +63,6 @@ void connectBalloons(Balloons &balloons, AppModel &model, WindowService &windows
     if (clipboard)
         host.clipboard = clipboard;
     balloons.attach(model.store(), model.memory(), std::move(host));
+    // The views read the controller's history: they go with it.
+    QObject::connect(&model, &QObject::destroyed, &balloons, [&balloons] { balloons.detach(); });
 }

@@ -36,6 +36,12 @@ void Balloons::attach(CardStore &store, MemoryIndex &memory, BalloonHost host)
     m_controller = std::make_unique<BalloonController>(*m_environment, makeSurface, m_timers, m_clock);
 }
 
+void Balloons::detach()
+{
+    m_controller.reset();
+    m_environment.reset();
+}
+
 BalloonView *Balloons::currentView() const
 {
     if (!m_controller || !m_controller->current())

@@ -30,6 +30,8 @@ public:
 
     // The history and memory outlive this object. The host's openAsWindow is set here.
     void attach(CardStore &store, MemoryIndex &memory, BalloonHost host);
+    // Closes every balloon and lets go of the history (its owner is going away).
+    void detach();
     bool isAttached() const { return m_controller != nullptr; }
     BalloonController *controller() const { return m_controller.get(); }
     const BalloonHost &host() const { return m_host; }
