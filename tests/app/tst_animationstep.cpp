@@ -143,7 +143,6 @@ void TestAnimationStep::drawing()
 void TestAnimationStep::theRequest()
 {
     AnsweringRig rig;
-    AppFixture &f = rig.f;
     RecordingEngine &engine = rig.engine;
     AppModel &model = *rig.model;
 
@@ -176,7 +175,6 @@ void TestAnimationStep::theRequest()
 void TestAnimationStep::blankExplanationAsksNothing()
 {
     AnsweringRig rig;
-    AppFixture &f = rig.f;
     RecordingEngine &engine = rig.engine;
     AppModel &model = *rig.model;
 

@@ -268,8 +268,10 @@ void TestSelectionRoad::readOptions()
 
     RoadFixture road(settings);
     road.pointer = QPointF(321, 123);
-    const std::optional<bool> textCursor =
-        cursor == QLatin1String("unknown") ? std::nullopt : std::optional<bool>(cursor == QLatin1String("text"));
+    // Built step by step: GCC 12 takes the conditional form for a read of an unset value.
+    std::optional<bool> textCursor;
+    if (cursor != QLatin1String("unknown"))
+        textCursor = cursor == QLatin1String("text");
     road.model->handleTrigger(RoadFixture::trigger(kindNamed(kind), textCursor));
     QCOMPARE(road.f.reader.reads.size(), 1);
     const SelectionReader::Options options = road.f.reader.reads.constFirst().options;
