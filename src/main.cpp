@@ -6,12 +6,13 @@
 #include "app/SelectionReaderAdapter.h"
 #include "app/SelectionWatcherAdapter.h"
 #include "app/StandInAccountService.h"
-#include "app/StandInBalloonService.h"
 #include "app/StandInLinkService.h"
 #include "app/StandInModePanel.h"
 #include "app/StandInRemoteConfig.h"
 #include "app/StandInWindows.h"
 #include "app/StandardEngineFactory.h"
+#include "balloon/ui/BalloonWiring.h"
+#include "balloon/ui/Balloons.h"
 #include "balloon/ui/MotionWebView.h"
 #include "capture/ClipboardWatcher.h"
 #include "capture/HotKeys.h"
@@ -150,7 +151,7 @@ int main(int argc, char *argv[])
     TellPanel tellPanel(timers);
 
     StandInLinkService link;
-    StandInBalloonService balloons;
+    Balloons balloons(timers, Clock::system());
     StandInAccountService account;
     StandardEngineFactory engines;
     StandInRemoteConfig remoteConfig;
@@ -188,6 +189,7 @@ int main(int argc, char *argv[])
     });
 
     tellPanel.onAsk = [&model](const QString &text) { model.askTyped(text); };
+    connectBalloons(balloons, model, windows, &ownClipboard);
 
     AppDelegate delegate(model, Clock::system());
     TrayIcon tray(model);
