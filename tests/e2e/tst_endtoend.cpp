@@ -516,6 +516,7 @@ private Q_SLOTS:
         QVERIFY2(near.intersects(balloon), qPrintable(QStringLiteral("balloon %1,%2 %3x%4 far from the selection")
                                                           .arg(balloon.x()).arg(balloon.y()).arg(balloon.width()).arg(balloon.height())));
         QVERIFY(!balloon.contains(target.rect.center()));
+        screenshot(QStringLiteral("balloon-beside-selection"), balloon.united(target.rect).adjusted(-20, -20, 20, 20));
         expectBalloon(QStringLiteral("balloon-accessible-app"), target.pid);
     }
 
