@@ -188,6 +188,7 @@ int main(int argc, char *argv[])
             },
     });
 
+    connectBalloons(balloons, model, windows, &ownClipboard);
     tellPanel.onAsk = [&model](const QString &text) { model.askTyped(text); };
     connectBalloons(balloons, model, windows, &ownClipboard);
 
