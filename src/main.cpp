@@ -190,7 +190,6 @@ int main(int argc, char *argv[])
 
     connectBalloons(balloons, model, windows, &ownClipboard);
     tellPanel.onAsk = [&model](const QString &text) { model.askTyped(text); };
-    connectBalloons(balloons, model, windows, &ownClipboard);
 
     AppDelegate delegate(model, Clock::system());
     TrayIcon tray(model);
