@@ -35,15 +35,6 @@
 
 namespace {
 
-// What the program does not do yet; the steps that need it are skipped with this
-// sentence until it lands (and the flag is switched).
-constexpr bool kProgramWired = true;
-const char kNotWired[] = "brindlark's main.cpp does not build the real AppModel and services yet "
-                         "(start-up issue): nothing reads selections or asks for answers";
-constexpr bool kBalloonWired = false;
-const char kNoBalloon[] = "brindlark's main.cpp hands the controller the stand-in balloon service "
-                          "(balloon issue): answers are not shown on the screen yet";
-
 const QString kApiKeyAccount = QStringLiteral("anthropic-api-key");
 const QString kRejectedKey = QStringLiteral("The API key was rejected. Check it in Brindlark settings on your Mac.");
 // How long the watcher waits after a drag before it reads.
@@ -337,11 +328,9 @@ class TestEndToEnd : public QObject
     }
 
     // The balloon is on the screen, the keyboard stayed with `focusPid` (unless 0),
-    // and a picture of it is kept. Last step of a test: skipped while there is no balloon.
+    // and a picture of it is kept.
     void expectBalloon(const QString &shot, qint64 focusPid)
     {
-        if (!kBalloonWired)
-            QSKIP(kNoBalloon);
         QTRY_VERIFY_WITH_TIMEOUT(!balloonRect().isEmpty(), 5000);
         if (focusPid) {
             QCOMPARE(m_desktop->activePid(), focusPid);
@@ -499,15 +488,11 @@ private Q_SLOTS:
         const QString phrase = QStringLiteral("the entropy never decreases");
         const Target target = readingApp(true, phrase);
         QVERIFY2(target.pid, "the reading application did not come up");
-        if (!kProgramWired)
-            QSKIP(kNotWired);
 
         dragAndExpectRequest(target, phrase);
 
         expectAnsweredCard(phrase, CardSource::Kind::Selection);
         QCOMPARE(m_server.requests().size(), 1);
-        if (!kBalloonWired)
-            QSKIP(kNoBalloon);
 
         QTRY_VERIFY_WITH_TIMEOUT(!balloonRect().isEmpty(), 5000);
         const QRect balloon = balloonRect();
@@ -530,8 +515,6 @@ private Q_SLOTS:
         QVERIFY2(target.pid, "the reading application did not come up");
         const QString before = QStringLiteral("what the user copied before");
         QGuiApplication::clipboard()->setText(before, QClipboard::Clipboard);
-        if (!kProgramWired)
-            QSKIP(kNotWired);
 
         drag(target);
         expectOneRequest(QStringLiteral("selection"), phrase);
@@ -548,8 +531,6 @@ private Q_SLOTS:
         const QString phrase = QStringLiteral("a closed system");
         const Target target = xterm(QStringLiteral("a closed system drifts toward disorder"), int(phrase.size()));
         QVERIFY2(target.pid, "xterm did not start");
-        if (!kProgramWired)
-            QSKIP(kNotWired);
 
         dragAndExpectRequest(target, phrase);
         expectAnsweredCard(phrase, CardSource::Kind::Selection);
@@ -564,8 +545,6 @@ private Q_SLOTS:
         const QString phrase = QStringLiteral("second law");
         const Target target = readingApp(true, phrase);
         QVERIFY2(target.pid, "the reading application did not come up");
-        if (!kProgramWired)
-            QSKIP(kNotWired);
 
         drag(target);
         QTest::qWait(800);
@@ -583,8 +562,6 @@ private Q_SLOTS:
         startProgram();
         const Target target = readingApp(true, QStringLiteral("second law"));
         QVERIFY2(target.pid, "the reading application did not come up");
-        if (!kProgramWired)
-            QSKIP(kNotWired);
 
         chord({XK_Control_L, XK_Alt_L}, XK_t);
         // The panel takes the keyboard.
@@ -618,8 +595,6 @@ private Q_SLOTS:
         const QString phrase = QStringLiteral("the entropy never decreases");
         const Target target = readingApp(true, phrase);
         QVERIFY2(target.pid, "the reading application did not come up");
-        if (!kProgramWired)
-            QSKIP(kNotWired);
 
         m_server.setMode(FakeAnthropic::Mode(mode));
         dragAndExpectRequest(target, phrase);
@@ -642,8 +617,6 @@ private Q_SLOTS:
         const QString phrase = QStringLiteral("the entropy never decreases");
         const Target target = readingApp(true, phrase);
         QVERIFY2(target.pid, "the reading application did not come up");
-        if (!kProgramWired)
-            QSKIP(kNotWired);
 
         m_server.setMode(FakeAnthropic::Mode::HoldMidAnswer);
         int pieces = 0;
@@ -678,10 +651,6 @@ private Q_SLOTS:
               QStringLiteral("%1 kB / %2 kB of a minimal Qt tray program; goal < 2").arg(idle.rss).arg(least.rss));
         ratio(QStringLiteral("idle_memory_pss"), double(idle.pss) / double(least.pss),
               QStringLiteral("%1 kB / %2 kB proportional set size").arg(idle.pss).arg(least.pss));
-        if (!kProgramWired)
-            QSKIP(kNotWired);
-        if (!kBalloonWired)
-            QSKIP(kNoBalloon);
 
         const QString phrase = QStringLiteral("the entropy never decreases");
         const Target target = readingApp(true, phrase);
