@@ -112,9 +112,9 @@ void AnswerRoad::ask(const QString &text, const CardSource &source, BrindMode ac
             store.setCards(cards);
             store.scheduleSave();
             services.link.broadcast(MacMessage::Turn{chatID, turn});
-            if (balloon)
-                services.balloons.show(chatID, turn.id, anchor);
             startAnswer(chatID, turn.id, false);
+            if (balloon)
+                showBalloonSoon(chatID, turn.id, anchor);
             return;
         }
     }
@@ -141,9 +141,17 @@ void AnswerRoad::ask(const QString &text, const CardSource &source, BrindMode ac
     // A typed or companion question never becomes the shared chat.
     if (!source.kind.isPhoneOrTyped())
         m_model.setCurrentChatID(card.id);
-    if (balloon)
-        services.balloons.show(card.id, std::nullopt, anchor);
     startAnswer(card.id, turn.id, false);
+    if (balloon)
+        showBalloonSoon(card.id, std::nullopt, anchor);
+}
+
+void AnswerRoad::showBalloonSoon(const QUuid &cardID, const std::optional<QUuid> &turnID,
+                                 const std::optional<QRectF> &anchor)
+{
+    QMetaObject::invokeMethod(
+        &m_model, [model = &m_model, cardID, turnID, anchor] { model->balloons().show(cardID, turnID, anchor); },
+        Qt::QueuedConnection);
 }
 
 void AnswerRoad::continueCard(const QUuid &cardID, const std::optional<QString> &question, BrindMode action,

@@ -86,6 +86,10 @@ private:
 
     // Drops ended answers from the run order and cancels the oldest one while too many remain.
     void makeRoomForAnswer();
+    // Opens the balloon from the event loop, after the answer's queued start: building
+    // a balloon takes tens of milliseconds that must not delay the request.
+    void showBalloonSoon(const QUuid &cardID, const std::optional<QUuid> &turnID,
+                         const std::optional<QRectF> &anchor);
     QString systemPromptFor(const Card &card, qsizetype turnIndex, int motionKind, bool typed);
 
     AppModel &m_model;

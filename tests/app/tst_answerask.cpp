@@ -138,6 +138,8 @@ void TestAnswerAsk::ask()
         }
     }
 
+    // The balloon opens from the event loop, after the answer has started.
+    QCoreApplication::sendPostedEvents(&model, QEvent::MetaCall);
     QCOMPARE(rig.f.balloons.shown.size(), balloon ? 1 : 0);
     if (balloon) {
         QCOMPARE(rig.f.balloons.shown[0].card, askedCard);
@@ -196,7 +198,9 @@ void TestAnswerAsk::joinedTurnFields()
     QCOMPARE(joined.motion, false);
     QVERIFY(!joined.animate);
     QCOMPARE(joined.state, TurnState::Waiting);
-    // The balloon opens at the joined turn; the companions get the turn itself.
+    // The balloon opens (from the event loop) at the joined turn; the companions get the turn itself.
+    QCoreApplication::sendPostedEvents(rig.model, QEvent::MetaCall);
+    QCOMPARE(rig.f.balloons.shown.size(), 2);
     QCOMPARE(rig.f.balloons.shown.last().turn, joined.id);
     QCOMPARE(rig.f.link.broadcastsOf<MacMessage::Turn>().last(), (MacMessage::Turn{first, joined}));
     QVERIFY(rig.model->store().saveDueAtMs()); // the history save is scheduled
@@ -241,6 +245,7 @@ void TestAnswerAsk::askTyped()
     QCOMPARE(card.snippet, snippet);
     QCOMPARE(card.source, (CardSource{QStringLiteral("Typed"), std::nullopt, CardSource::Kind::Typed}));
     QCOMPARE(card.turns[0].mode, BrindMode(BrindMode::Answer));
+    QCoreApplication::sendPostedEvents(rig.model, QEvent::MetaCall);
     QCOMPARE(rig.f.balloons.shown.size(), 1);
     QVERIFY(!rig.f.balloons.shown[0].anchor);
     QVERIFY(!rig.model->currentChatID());

@@ -492,6 +492,8 @@ void TestSelectionRoad::copies()
         QCOMPARE(card.source.kind, CardSource::Kind(CardSource::Kind::Clipboard));
         QCOMPARE(card.source.appName, front == QLatin1String("none") ? QStringLiteral("Mac") : QStringLiteral("Reader"));
         // The balloon opens without an anchor; its own rule places it.
+        // The balloon opens from the event loop, after the answer has started.
+        QCoreApplication::sendPostedEvents(road.model, QEvent::MetaCall);
         QCOMPARE(road.f.balloons.shown.size(), 1);
         QVERIFY(!road.f.balloons.shown.constFirst().anchor);
     }

@@ -61,6 +61,8 @@ private Q_SLOTS:
         connectBalloons(balloons, model, rig.f.windows, nullptr);
 
         model.ask(QStringLiteral("closures"), AnswerRig::selection(), BrindMode::Explain, QRectF(200, 200, 90, 14));
+        // The balloon opens from the event loop, after the answer has started.
+        QCoreApplication::sendPostedEvents(&model, QEvent::MetaCall);
         QVERIFY(balloons.hasCurrent());
         BalloonView *view = balloons.currentView();
         QVERIFY(view);
