@@ -1,6 +1,6 @@
 // The animation step: a second request on the answer's engine draws the idea,
 // streamed into the same turn below the answer, then kept, normalised or taken out.
-#include "AnsweringRig.h"
+#include "AnswerRig.h"
 
 #include "app/AnimationStep.h"
 #include "engines/Prompts.h"
@@ -14,6 +14,20 @@ using Verdict = AnimationStep::Verdict;
 void settle()
 {
     AnsweringRig::settle();
+}
+
+// Asks about `snippet`, ends its answer (after streaming `first`, unless empty),
+// then reruns the card with a pass that asks for an animation outright; the card.
+QUuid askThenRerunForDrawing(AnsweringRig &rig, const QString &snippet, const QString &first = {})
+{
+    const QUuid cardID = rig.ask(snippet);
+    if (!first.isEmpty())
+        rig.engine.last()->text(first);
+    rig.engine.last()->end();
+    settle();
+    rig.model->rerun(cardID, BrindMode::Explain, true);
+    settle();
+    return cardID;
 }
 
 } // namespace
@@ -99,16 +113,8 @@ void TestAnimationStep::drawing()
     RecordingEngine &engine = rig.engine;
     AppModel &model = *rig.model;
 
-    const QUuid cardID = rig.ask(QStringLiteral("photosynthesis"));
-    engine.last()->text(QStringLiteral("Light becomes sugar."));
-    engine.last()->end();
-    settle();
-    // Another pass that asks for an animation outright.
-    model.rerun(cardID, BrindMode::Explain, true);
-    settle();
-    engine.last()->text(QStringLiteral("Light becomes sugar.\n"));
-    engine.last()->end();
-    settle();
+    const QUuid cardID = askThenRerunForDrawing(rig, QStringLiteral("photosynthesis"), QStringLiteral("Light becomes sugar."));
+    rig.answer(QStringLiteral("Light becomes sugar.\n"));
     QCOMPARE(engine.shared->requests.size(), 3);
     QCOMPARE(engine.shared->requests.last().kind, QStringLiteral("animation"));
     const QUuid turnID = model.store().card(cardID)->turns.last().id;
@@ -151,9 +157,7 @@ void TestAnimationStep::theRequest()
     settle();
     model.continueCard(cardID, QStringLiteral("and in cells?"), BrindMode::Explain, true, true);
     settle();
-    engine.last()->text(QStringLiteral("  Water follows salt.  "));
-    engine.last()->end();
-    settle();
+    rig.answer(QStringLiteral("  Water follows salt.  "));
 
     QCOMPARE(engine.shared->requests.size(), 3);
     const EngineRequest &answer = engine.shared->requests[1];
@@ -178,14 +182,8 @@ void TestAnimationStep::blankExplanationAsksNothing()
     RecordingEngine &engine = rig.engine;
     AppModel &model = *rig.model;
 
-    const QUuid cardID = rig.ask(QStringLiteral("osmosis"));
-    engine.last()->end();
-    settle();
-    model.rerun(cardID, BrindMode::Explain, true);
-    settle();
-    engine.last()->text(QStringLiteral(" \n \t"));
-    engine.last()->end();
-    settle();
+    const QUuid cardID = askThenRerunForDrawing(rig, QStringLiteral("osmosis"));
+    rig.answer(QStringLiteral(" \n \t"));
 
     QCOMPARE(engine.shared->requests.size(), 2);
     QCOMPARE(model.store().card(cardID)->turns.last().state, TurnState(TurnState::Done));

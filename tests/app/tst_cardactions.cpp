@@ -1,6 +1,6 @@
 // What can be done to cards that exist: stop, follow up, ask again, rerun,
 // delete and clear, with answers that a hand-driven engine streams.
-#include "AnsweringRig.h"
+#include "AnswerRig.h"
 #include "LogCapture.h"
 
 #include <QtTest>

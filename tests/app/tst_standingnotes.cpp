@@ -1,5 +1,5 @@
 // Standing notes kept or dropped by the model's remember and forget markers.
-#include "AnsweringRig.h"
+#include "AnswerRig.h"
 #include "LogCapture.h"
 
 #include "app/StandingNotes.h"

@@ -7,6 +7,17 @@
 
 #include <QtTest>
 
+namespace {
+
+// A controller whose stored settings show or hide the tray icon.
+AppModel &buildWithIcon(AppFixture &f, bool iconShown)
+{
+    f.storeSettings(QStringLiteral("[General]\nshowMenuBarIcon=%1\n").arg(iconShown ? "true" : "false"));
+    return f.build();
+}
+
+} // namespace
+
 class TestStartupDelegate : public QObject
 {
     Q_OBJECT
@@ -47,8 +58,7 @@ void TestStartupDelegate::launch()
     QFETCH(bool, settingsOpened);
 
     AppFixture f;
-    f.storeSettings(QStringLiteral("[General]\nshowMenuBarIcon=%1\n").arg(iconSetting ? "true" : "false"));
-    AppModel &model = f.build();
+    AppModel &model = buildWithIcon(f, iconSetting);
     AppDelegate delegate(model, f.clock);
     delegate.launch(AppDelegate::launchedAsLoginItem(arguments), tray);
     // The controller started first.
@@ -78,8 +88,7 @@ void TestStartupDelegate::reopen()
     QFETCH(int, shown);
 
     AppFixture f;
-    f.storeSettings(QStringLiteral("[General]\nshowMenuBarIcon=%1\n").arg(iconSetting ? "true" : "false"));
-    AppModel &model = f.build();
+    AppModel &model = buildWithIcon(f, iconSetting);
     AppDelegate delegate(model, f.clock);
     delegate.launch(true, true);
     f.windows.settingsShown.clear();

@@ -1,6 +1,6 @@
 // Filing cards under topics: the merge of an answer's names, which cards still
 // need filing, and the run that files older answers in batches of 30.
-#include "AnsweringRig.h"
+#include "AnswerRig.h"
 #include "LogCapture.h"
 
 #include "app/TopicFiler.h"
@@ -53,6 +53,33 @@ void startFiling(AppModel &model, const RecordingEngine &engine)
     TopicFiler::start(model, std::make_unique<RecordingEngine>(engine.shared));
     settle();
 }
+
+// A controller holding `count` cards that need filing (see unfiled()), and the
+// engine a filing run records into.
+struct FilingRig
+{
+    AppFixture f;
+    AppModel &model = f.build();
+    const QList<Card> cards;
+    RecordingEngine engine;
+
+    explicit FilingRig(int count)
+        : cards(unfiled(f.clock, count))
+    {
+        model.store().setCards(cards);
+    }
+
+    // Starts a run and lets it ask.
+    void start() { startFiling(model, engine); }
+
+    // Streams `text` as the newest request's answer, ends it and lets the run go on.
+    void reply(const QString &text)
+    {
+        engine.last()->text(text);
+        engine.last()->end();
+        settle();
+    }
+};
 
 OptionalTopics topicsOf(const AppModel &model, const QUuid &id)
 {
@@ -134,20 +161,16 @@ void TestTopicFiling::cardsToFile()
 
 void TestTopicFiling::sevenCardsInOneRequest()
 {
-    AppFixture f;
-    AppModel &model = f.build();
-    const QList<Card> cards = unfiled(f.clock, 7);
-    model.store().setCards(cards);
+    FilingRig rig(7);
     LogCapture log;
 
-    RecordingEngine engine;
-    TopicFiler::start(model, std::make_unique<RecordingEngine>(engine.shared));
-    QVERIFY(model.filingOlder());
-    QVERIFY(engine.shared->requests.isEmpty()); // the run starts from the event loop
+    TopicFiler::start(rig.model, std::make_unique<RecordingEngine>(rig.engine.shared));
+    QVERIFY(rig.model.filingOlder());
+    QVERIFY(rig.engine.shared->requests.isEmpty()); // the run starts from the event loop
     settle();
 
-    QCOMPARE(engine.shared->requests.size(), 1);
-    const EngineRequest &request = engine.shared->requests.first();
+    QCOMPARE(rig.engine.shared->requests.size(), 1);
+    const EngineRequest &request = rig.engine.shared->requests.first();
     QCOMPARE(request.system, Prompts::topicFilingPrompt({}));
     QCOMPARE(request.messages.size(), 1);
     QCOMPARE(request.messages.first().role, QStringLiteral("user"));
@@ -155,23 +178,21 @@ void TestTopicFiling::sevenCardsInOneRequest()
     QCOMPARE(lines.size(), 7);
     QCOMPARE(lines.first(), QStringLiteral("1. Marked: \"card 1\" Explanation: Answer 1."));
     QCOMPARE(lines.last(), QStringLiteral("7. Marked: \"card 7\" Explanation: Answer 7."));
-    QCOMPARE(request.model, model.activeModelID());
+    QCOMPARE(request.model, rig.model.activeModelID());
     QCOMPARE(request.effort, QStringLiteral("low"));
     QCOMPARE(request.fast, false);
     QCOMPARE(request.kind, QStringLiteral("answer"));
 
-    engine.last()->text(QStringLiteral("1: Alpha; Beta\n8: Past the end\n0: Nothing\n3: Gamma"));
-    engine.last()->end();
-    settle();
+    rig.reply(QStringLiteral("1: Alpha; Beta\n8: Past the end\n0: Nothing\n3: Gamma"));
 
-    QCOMPARE(topicsOf(model, cards[0].id), OptionalTopics(QStringList{"Alpha", "Beta"}));
-    QCOMPARE(topicsOf(model, cards[2].id), OptionalTopics(QStringList{"Gamma"}));
-    QCOMPARE(TopicFiler::cardsToFile(model.store().cards()).size(), 5);
-    QCOMPARE(f.link.broadcastsOf<MacMessage::Card>().size(), 2);
-    QVERIFY(model.store().saveDueAtMs());
-    QCOMPARE(model.memory().topics().size(), 3); // rebuilt after the batch
-    QVERIFY(!model.filingOlder());
-    QCOMPARE(model.filingNote(), std::nullopt);
+    QCOMPARE(topicsOf(rig.model, rig.cards[0].id), OptionalTopics(QStringList{"Alpha", "Beta"}));
+    QCOMPARE(topicsOf(rig.model, rig.cards[2].id), OptionalTopics(QStringList{"Gamma"}));
+    QCOMPARE(TopicFiler::cardsToFile(rig.model.store().cards()).size(), 5);
+    QCOMPARE(rig.f.link.broadcastsOf<MacMessage::Card>().size(), 2);
+    QVERIFY(rig.model.store().saveDueAtMs());
+    QCOMPARE(rig.model.memory().topics().size(), 3); // rebuilt after the batch
+    QVERIFY(!rig.model.filingOlder());
+    QCOMPARE(rig.model.filingNote(), std::nullopt);
     QVERIFY(log.contains(QStringLiteral("memory: filed 2 older answer(s) under topics")));
 }
 
@@ -191,109 +212,87 @@ void TestTopicFiling::lineFormat()
 
 void TestTopicFiling::newest150InFiveBatches()
 {
-    AppFixture f;
-    AppModel &model = f.build();
-    const QList<Card> cards = unfiled(f.clock, 170);
-    model.store().setCards(cards);
+    FilingRig rig(170);
     LogCapture log;
 
-    RecordingEngine engine;
-    TopicFiler::start(model, std::make_unique<RecordingEngine>(engine.shared));
+    TopicFiler::start(rig.model, std::make_unique<RecordingEngine>(rig.engine.shared));
     for (int batch = 0; batch < 5; ++batch) {
         settle();
-        QCOMPARE(engine.shared->requests.size(), batch + 1);
-        const QString text = engine.shared->requests.last().messages.first().text;
+        QCOMPARE(rig.engine.shared->requests.size(), batch + 1);
+        const QString text = rig.engine.shared->requests.last().messages.first().text;
         QCOMPARE(text.count(u'\n'), 29);
         QVERIFY(text.startsWith(QStringLiteral("1. Marked: \"card %1\"").arg(21 + 30 * batch)));
         // Topics filed by earlier batches are offered to later ones.
         QStringList offered;
-        for (const MemoryIndex::Topic &topic : model.memory().topics())
+        for (const MemoryIndex::Topic &topic : rig.model.memory().topics())
             offered << topic.name;
         QCOMPARE(offered.size(), batch);
-        QCOMPARE(engine.shared->requests.last().system, Prompts::topicFilingPrompt(offered));
-        QVERIFY(model.filingOlder());
-        engine.last()->text(fileAll(30, QStringLiteral("Batch %1").arg(batch + 1)));
-        engine.last()->end();
+        QCOMPARE(rig.engine.shared->requests.last().system, Prompts::topicFilingPrompt(offered));
+        QVERIFY(rig.model.filingOlder());
+        rig.engine.last()->text(fileAll(30, QStringLiteral("Batch %1").arg(batch + 1)));
+        rig.engine.last()->end();
     }
     settle();
 
-    QCOMPARE(engine.shared->requests.size(), 5);
-    const QList<Card> left = TopicFiler::cardsToFile(model.store().cards());
+    QCOMPARE(rig.engine.shared->requests.size(), 5);
+    const QList<Card> left = TopicFiler::cardsToFile(rig.model.store().cards());
     QCOMPARE(left.size(), 20);
     QCOMPARE(left.last().snippet, QStringLiteral("card 20"));
-    QCOMPARE(topicsOf(model, cards[20].id), OptionalTopics(QStringList{"Batch 1"}));
-    QCOMPARE(topicsOf(model, cards[169].id), OptionalTopics(QStringList{"Batch 5"}));
-    QVERIFY(!model.filingOlder());
+    QCOMPARE(topicsOf(rig.model, rig.cards[20].id), OptionalTopics(QStringList{"Batch 1"}));
+    QCOMPARE(topicsOf(rig.model, rig.cards[169].id), OptionalTopics(QStringList{"Batch 5"}));
+    QVERIFY(!rig.model.filingOlder());
     QVERIFY(log.contains(QStringLiteral("memory: filed 150 older answer(s) under topics")));
 }
 
 void TestTopicFiling::errorInSecondBatch()
 {
-    AppFixture f;
-    AppModel &model = f.build();
-    const QList<Card> cards = unfiled(f.clock, 60);
-    model.store().setCards(cards);
+    FilingRig rig(60);
     LogCapture log;
 
-    RecordingEngine engine;
-    startFiling(model, engine);
-    engine.last()->text(fileAll(30, QStringLiteral("First")));
-    engine.last()->end();
-    settle();
-    QCOMPARE(engine.shared->requests.size(), 2);
-    const int revision = model.memory().revision();
-    engine.last()->text(fileAll(30, QStringLiteral("Never written")));
-    engine.last()->error(QStringLiteral("The service is overloaded."));
+    rig.start();
+    rig.reply(fileAll(30, QStringLiteral("First")));
+    QCOMPARE(rig.engine.shared->requests.size(), 2);
+    const int revision = rig.model.memory().revision();
+    rig.engine.last()->text(fileAll(30, QStringLiteral("Never written")));
+    rig.engine.last()->error(QStringLiteral("The service is overloaded."));
     settle();
 
-    QVERIFY(!model.filingOlder());
-    QCOMPARE(model.filingNote(), QStringLiteral("Filed 30, then stopped: The service is overloaded."));
-    QCOMPARE(TopicFiler::cardsToFile(model.store().cards()).size(), 30);
-    QCOMPARE(topicsOf(model, cards[0].id), OptionalTopics(QStringList{"First"}));
-    QCOMPARE(topicsOf(model, cards[30].id), OptionalTopics());
-    QCOMPARE(model.memory().revision(), revision);
+    QVERIFY(!rig.model.filingOlder());
+    QCOMPARE(rig.model.filingNote(), QStringLiteral("Filed 30, then stopped: The service is overloaded."));
+    QCOMPARE(TopicFiler::cardsToFile(rig.model.store().cards()).size(), 30);
+    QCOMPARE(topicsOf(rig.model, rig.cards[0].id), OptionalTopics(QStringList{"First"}));
+    QCOMPARE(topicsOf(rig.model, rig.cards[30].id), OptionalTopics());
+    QCOMPARE(rig.model.memory().revision(), revision);
     QVERIFY(log.contains(QStringLiteral("memory: filed 30 older answer(s) under topics")));
 }
 
 void TestTopicFiling::resetDiscardsEarlierText()
 {
-    AppFixture f;
-    AppModel &model = f.build();
-    const QList<Card> cards = unfiled(f.clock, 3);
-    model.store().setCards(cards);
+    FilingRig rig(3);
 
-    RecordingEngine engine;
-    startFiling(model, engine);
-    engine.last()->text(QStringLiteral("1: Before\n"));
-    QVERIFY(engine.last()->push(EngineEvent::reset()));
-    QVERIFY(engine.last()->push(EngineEvent::model(QStringLiteral("other"))));
-    QVERIFY(engine.last()->push(EngineEvent::thinking()));
-    engine.last()->text(QStringLiteral("2: After"));
-    engine.last()->end();
-    settle();
+    rig.start();
+    rig.engine.last()->text(QStringLiteral("1: Before\n"));
+    QVERIFY(rig.engine.last()->push(EngineEvent::reset()));
+    QVERIFY(rig.engine.last()->push(EngineEvent::model(QStringLiteral("other"))));
+    QVERIFY(rig.engine.last()->push(EngineEvent::thinking()));
+    rig.reply(QStringLiteral("2: After"));
 
-    QCOMPARE(topicsOf(model, cards[0].id), OptionalTopics());
-    QCOMPARE(topicsOf(model, cards[1].id), OptionalTopics(QStringList{"After"}));
+    QCOMPARE(topicsOf(rig.model, rig.cards[0].id), OptionalTopics());
+    QCOMPARE(topicsOf(rig.model, rig.cards[1].id), OptionalTopics(QStringList{"After"}));
 }
 
 void TestTopicFiling::cardDeletedMeanwhileIsSkipped()
 {
-    AppFixture f;
-    AppModel &model = f.build();
-    const QList<Card> cards = unfiled(f.clock, 2);
-    model.store().setCards(cards);
+    FilingRig rig(2);
     LogCapture log;
 
-    RecordingEngine engine;
-    startFiling(model, engine);
-    model.store().remove({cards[0].id});
-    engine.last()->text(QStringLiteral("1: Gone\n2: Kept"));
-    engine.last()->end();
-    settle();
+    rig.start();
+    rig.model.store().remove({rig.cards[0].id});
+    rig.reply(QStringLiteral("1: Gone\n2: Kept"));
 
-    QCOMPARE(model.store().cards().size(), 1);
-    QCOMPARE(topicsOf(model, cards[1].id), OptionalTopics(QStringList{"Kept"}));
-    QCOMPARE(f.link.broadcastsOf<MacMessage::Card>().size(), 1);
+    QCOMPARE(rig.model.store().cards().size(), 1);
+    QCOMPARE(topicsOf(rig.model, rig.cards[1].id), OptionalTopics(QStringList{"Kept"}));
+    QCOMPARE(rig.f.link.broadcastsOf<MacMessage::Card>().size(), 1);
     QVERIFY(log.contains(QStringLiteral("memory: filed 1 older answer(s) under topics")));
 }
 
