@@ -2,12 +2,10 @@
 // handed to the view, laid out and painted) should cost about the same near the
 // end of a long answer as near its start, because only the blocks that changed
 // are drawn again.
-#include "RatioReporter.h"
+#include "WidgetBench.h"
 
 #include "balloon/ui/MarkdownView.h"
-#include "platform/Appearance.h"
 
-#include <QApplication>
 #include <QScrollArea>
 
 #include <memory>
@@ -125,16 +123,9 @@ BENCHMARK(BM_WholeAnswerAtOnce)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Appearance::shared().force(false);
-    RatioBench::keepFreedMemory();
-    benchmark::Initialize(&argc, argv);
-    RatioBench::Reporter reporter({
-        {"one update in the last tenth / in the first tenth", "BM_StreamLastTenthOverFirst", 2.0},
-        {"one piece into a 20 KB code block / into a 2 KB one", "BM_CodeUpdate20KOver2K", 6.0},
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RatioBench::runWidgetBenchmarks(argc, argv,
+                                           {
+                                               {"one update in the last tenth / in the first tenth", "BM_StreamLastTenthOverFirst", 2.0},
+                                               {"one piece into a 20 KB code block / into a 2 KB one", "BM_CodeUpdate20KOver2K", 6.0},
+                                           });
 }

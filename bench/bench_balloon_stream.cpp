@@ -3,7 +3,7 @@
 // turn's Markdown, measuring, laying out and painting). The main thread must stay
 // free: the worst update well under half a 60 Hz frame, and an update near the
 // end of a 20 KB answer about as cheap as one near its start.
-#include "RatioReporter.h"
+#include "WidgetBench.h"
 
 #include "FakeClock.h"
 #include "FakeTimerSource.h"
@@ -13,9 +13,7 @@
 #include "balloon/ui/BalloonView.h"
 #include "history/CardStore.h"
 #include "history/MemoryIndex.h"
-#include "platform/Appearance.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -154,16 +152,9 @@ BENCHMARK(BM_WorstUpdateOverFrame)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Appearance::shared().force(false);
-    RatioBench::keepFreedMemory();
-    benchmark::Initialize(&argc, argv);
-    RatioBench::Reporter reporter({
-        {"update in the last tenth / in the first tenth (20 KB, 20-char pieces)", "BM_StreamIntoBalloon", 2.0},
-        {"worst update / 16.7 ms frame", "BM_WorstUpdateOverFrame", 0.5},
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RatioBench::runWidgetBenchmarks(argc, argv,
+                                           {
+                                               {"update in the last tenth / in the first tenth (20 KB, 20-char pieces)", "BM_StreamIntoBalloon", 2.0},
+                                               {"worst update / 16.7 ms frame", "BM_WorstUpdateOverFrame", 0.5},
+                                           });
 }

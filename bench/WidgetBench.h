@@ -1,0 +1,30 @@
+#pragma once
+
+#include "RatioReporter.h"
+
+#include "platform/Appearance.h"
+
+#include <QApplication>
+
+#include <utility>
+#include <vector>
+
+namespace RatioBench {
+
+// The whole main() of a benchmark that draws widgets: an offscreen application
+// in the light appearance (so every run paints the same), freed memory kept, and
+// the ratios of `goals` reported after the usual table.
+inline int runWidgetBenchmarks(int argc, char **argv, std::vector<Reporter::Goal> goals)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Appearance::shared().force(false);
+    keepFreedMemory();
+    benchmark::Initialize(&argc, argv);
+    Reporter reporter(std::move(goals));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace RatioBench
