@@ -159,6 +159,21 @@ public:
         return {width, widget() ? widget()->heightForWidth(width) : 0};
     }
     QSize minimumSizeHint() const override { return {MenuView::columnWidth, 60}; }
+
+    // A scroll bar only when the whole column does not fit: decided at the full
+    // width, so that the narrower text beside a bar cannot keep a bar that is not needed.
+    void fitScrollBar()
+    {
+        const bool fits = !widget() || widget()->heightForWidth(width()) <= height();
+        setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        fitScrollBar();
+        QScrollArea::resizeEvent(event);
+    }
 };
 
 QPushButton *footerButton(const QString &title, const QString &name, QWidget *parent)
@@ -587,6 +602,9 @@ void MenuView::refresh()
     refreshRecent();
     m_history->setEnabled(m_viewModel.historyEnabled());
     updateTabOrder();
+    // The scroll area's wanted height is its content's, which the layout caches.
+    m_scroll->updateGeometry();
+    static_cast<MiddleScroll *>(m_scroll)->fitScrollBar();
     if (naturalHeight() != before)
         Q_EMIT contentChanged();
 }
