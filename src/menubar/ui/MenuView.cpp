@@ -278,6 +278,9 @@ void MenuView::build()
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setWidget(buildMiddle());
     m_middle->setAutoFillBackground(false);
+    // The content's wanted height changes after polishing (fonts, styles) too, not
+    // only at a refresh: follow its layout requests.
+    m_middle->installEventFilter(this);
     layout->addWidget(m_scroll, 1);
     auto *footerDivider = new Divider(8, 0, this);
     layout->addWidget(footerDivider);
@@ -746,6 +749,16 @@ void MenuView::applyLook(bool dark)
     for (NoteRow *row : std::as_const(m_noteRows))
         row->tint(own);
     update();
+}
+
+bool MenuView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_middle && event->type() == QEvent::LayoutRequest) {
+        m_scroll->updateGeometry();
+        static_cast<MiddleScroll *>(m_scroll)->fitScrollBar();
+        Q_EMIT contentChanged();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MenuView::changeEvent(QEvent *event)

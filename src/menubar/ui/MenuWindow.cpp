@@ -77,7 +77,7 @@ void MenuWindow::place()
     const QSize wanted(MenuView::columnWidth, m_view->naturalHeight());
     const std::optional<MenuPlacement::Result> where =
         MenuPlacement::place(wanted, m_icon, m_pointer, ScreenArea::current());
-    if (!where)
+    if (!where || where->geometry == geometry())
         return;
     setFixedSize(where->geometry.size());
     move(where->geometry.topLeft());
