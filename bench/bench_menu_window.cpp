@@ -13,6 +13,7 @@
 #include "menubar/ui/ModeHUD.h"
 
 #include <QApplication>
+#include <QLayout>
 
 #include <limits>
 #include <memory>
