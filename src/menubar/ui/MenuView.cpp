@@ -764,7 +764,7 @@ bool MenuView::eventFilter(QObject *watched, QEvent *event)
 void MenuView::changeEvent(QEvent *event)
 {
     // The application palette changed under us: decide the look again.
-    if (event->type() == QEvent::ApplicationPaletteChange && !m_applyingLook) {
+    if (event->type() == QEvent::ApplicationPaletteChange) {
         m_lookDark.reset();
         scheduleRefresh();
     }

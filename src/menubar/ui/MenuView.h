@@ -100,7 +100,6 @@ private:
     bool m_dirty = true;
     int m_refreshes = 0;
     std::optional<bool> m_lookDark;
-    bool m_applyingLook = false;
 
     LogoTile *m_logo = nullptr;
     QLabel *m_title = nullptr;
