@@ -3,10 +3,10 @@
 #include "app/AppModel.h"
 #include "app/ClipboardWatcherAdapter.h"
 #include "app/HotKeysAdapter.h"
+#include "app/LinkServerAdapter.h"
 #include "app/SelectionReaderAdapter.h"
 #include "app/SelectionWatcherAdapter.h"
 #include "app/StandInAccountService.h"
-#include "app/StandInLinkService.h"
 #include "app/StandInModePanel.h"
 #include "app/StandInRemoteConfig.h"
 #include "app/StandInWindows.h"
@@ -23,11 +23,13 @@
 #include "capture/ui/KeyPanel.h"
 #include "capture/ui/TellPanel.h"
 #include "capture/ui/TellView.h"
+#include "companion/LinkServer.h"
 #include "menubar/ui/TrayIcon.h"
 #include "platform/AccessibilityPermission.h"
 #include "platform/AppIdentity.h"
 #include "platform/AtspiBackend.h"
 #include "platform/AutostartLoginItem.h"
+#include "platform/AvahiAdvertiser.h"
 #include "platform/Clock.h"
 #include "platform/LibsecretStore.h"
 #include "platform/Log.h"
@@ -150,7 +152,9 @@ int main(int argc, char *argv[])
     ConfirmBubble bubble(timers);
     TellPanel tellPanel(timers);
 
-    StandInLinkService link;
+    AvahiAdvertiser advertiser;
+    LinkServer linkServer(&advertiser);
+    LinkServerAdapter link(linkServer);
     Balloons balloons(timers, Clock::system());
     StandInAccountService account;
     StandardEngineFactory engines;
