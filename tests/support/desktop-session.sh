@@ -158,6 +158,9 @@ unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 # Without a bus of our own, point at one that does not exist, so no client autolaunches
 # a session bus that outlives the command.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/run/no-bus"
+# Nor the machine's system bus: a program under test must not announce itself
+# through the machine's Avahi on the real network (sysbus brings a bus of its own).
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/run/no-system-bus"
 export NO_AT_BRIDGE=1
 export QT_QPA_PLATFORM=offscreen
 
