@@ -183,7 +183,8 @@ void TestLinkAvahi::vanishedCompanion()
     const auto inPeer = [&](QStringList arguments) {
         return run(QStringLiteral("ip"), QStringList{QStringLiteral("netns"), QStringLiteral("exec"), ns} + arguments);
     };
-    run(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("del"), ns});
+    if (QFile::exists(QStringLiteral("/run/netns/") + ns))
+        run(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("del"), ns});
     QCOMPARE(run(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("add"), ns}), 0);
     QCOMPARE(run(QStringLiteral("ip"), QStringLiteral("link add veth-host type veth peer name veth-peer netns %1").arg(ns).split(' ')), 0);
     QCOMPARE(run(QStringLiteral("ip"), QStringLiteral("addr add 192.0.2.1/24 dev veth-host").split(' ')), 0);
