@@ -8,7 +8,10 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QDir>
 #include <QtEndian>
+
+#include <sys/resource.h>
 
 using Call = FakeServiceAdvertiser::Call;
 
@@ -70,6 +73,7 @@ private Q_SLOTS:
     void portTakenFallsBack();
     void portUnavailableIsAProblem();
     void oversizeMessageIsNotSent();
+    void outOfDescriptorsKeepsThePort();
 
 private:
     std::unique_ptr<LogCapture> m_log;
@@ -557,6 +561,36 @@ void TestLinkServer::oversizeMessageIsNotSent()
     QCOMPARE(companion->caseNames(), QStringList{QStringLiteral("pong")});
     QCOMPARE(m_log->texts().filter(QStringLiteral("above the frame limit")).size(), 2);
     QCOMPARE(link.peerNames(), QStringList{QStringLiteral("Phone")});
+}
+
+// The process runs out of descriptors while companions knock: the listener keeps
+// its port, says so once per failure, and takes connections again by itself.
+void TestLinkServer::outOfDescriptorsKeepsThePort()
+{
+    LinkFixture link;
+    const quint16 port = link.server.port();
+    // Knocks that wait in the kernel's backlog: the listener has not seen them yet.
+    std::vector<std::unique_ptr<QTcpSocket>> knocks;
+    for (int i = 0; i < 6; ++i) {
+        knocks.push_back(std::make_unique<QTcpSocket>());
+        knocks.back()->connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(knocks.back()->waitForConnected(20000));
+    }
+    rlimit saved{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &saved) == 0);
+    const auto open = rlim_t(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+    rlimit tight = saved;
+    tight.rlim_cur = open + 2;
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &tight) == 0);
+    const bool failed = QTest::qWaitFor([&] { return m_log->contains(QStringLiteral("link could not accept")); }, 20000);
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &saved) == 0);
+    QVERIFY(failed);
+
+    QCOMPARE(link.server.port(), port);
+    QVERIFY(!link.server.problem());
+    auto companion = link.link(QStringLiteral("Phone"));
+    QVERIFY(companion);
+    QVERIFY(LinkFixture::pingAnswered(*companion));
 }
 
 QTEST_GUILESS_MAIN(TestLinkServer)
