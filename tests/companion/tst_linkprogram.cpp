@@ -75,7 +75,7 @@ QStringList linkWithOpenssl(const QString &code, quint16 port)
         return {};
     client.write(PskClient::frame(R"({"hello":{"_0":{"name":")" + companionName + R"(","version":1}}})"));
     QByteArray received;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         received += client.readAllStandardOutput();
         return caseNames(received).size() >= 3 || client.state() != QProcess::Running;
     }, 30000);
