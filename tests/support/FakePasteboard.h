@@ -12,7 +12,15 @@ public:
     Snapshot contents;
     std::optional<QString> selectionJustMade;
     int writes = 0;
-    int selectionReads = 0;
+    int selectionReads = 0; // times the selection just made was looked for
+    // Reads of the clipboard, by what was wanted.
+    int clipboardReads = 0;
+    int textReads = 0;
+    // The clipboard's owner does not answer: every read of it runs out of time.
+    bool ownerSilent = false;
+    // The process that made the last change (the program itself after write()).
+    std::optional<qint64> owner;
+    static constexpr qint64 ownPid = 1;
 
     qint64 changeCount() const override { return m_count.load(); }
     QStringList formats() const override { return contents.keys(); }
@@ -26,17 +34,43 @@ public:
     void write(const Snapshot &newContents) override
     {
         ++writes;
+        owner = ownPid;
         change(newContents);
     }
-    std::optional<QString> freshSelectionText() override
+    Reading read(Source source, Want want, QDeadlineTimer) override
+    {
+        const QString plain = QStringLiteral("text/plain");
+        if (source == Source::Selection) {
+            if (!selectionJustMade)
+                return {Reading::Status::Read, {}};
+            return {Reading::Status::Read, {{plain, selectionJustMade->toUtf8()}}};
+        }
+        ++(want == Want::Text ? textReads : clipboardReads);
+        if (ownerSilent)
+            return {};
+        if (Pasteboard::isConcealed())
+            return {Reading::Status::Concealed, {}};
+        if (want == Want::Everything || !contents.contains(plain))
+            return {Reading::Status::Read, want == Want::Everything ? contents : Snapshot{}};
+        return {Reading::Status::Read, {{plain, contents.value(plain)}}};
+    }
+    bool selectionIsFresh() override
     {
         ++selectionReads;
-        return selectionJustMade;
+        return selectionJustMade.has_value();
     }
+    std::optional<qint64> ownerPid() const override { return owner; }
 
-    // Another application puts this on the clipboard.
-    void copy(const Snapshot &newContents) { change(newContents); }
-    void copyText(const QString &text) { change({{QStringLiteral("text/plain"), text.toUtf8()}}); }
+    // Another application (of process `pid`, when given) puts this on the clipboard.
+    void copy(const Snapshot &newContents, std::optional<qint64> pid = std::nullopt)
+    {
+        owner = pid;
+        change(newContents);
+    }
+    void copyText(const QString &text, std::optional<qint64> pid = std::nullopt)
+    {
+        copy({{QStringLiteral("text/plain"), text.toUtf8()}}, pid);
+    }
 
 private:
     void change(const Snapshot &newContents)
