@@ -176,8 +176,11 @@ private Q_SLOTS:
         QStringList seen;
         watcher.onCopy = [&seen](const QString &text) { seen << text; };
 
-        own.setText(QStringLiteral("the user's clipboard"));
-        QTRY_COMPARE(pasteboard.text(), std::optional<QString>(QStringLiteral("the user's clipboard")));
+        // Taken again until the toolkit's idea of the server time has caught up with
+        // the last owner's claim.
+        QTRY_VERIFY_WITH_TIMEOUT((own.setText(QStringLiteral("the user's clipboard")),
+                                  clipboardOwner() == QCoreApplication::applicationPid()),
+                                 5000);
         watcher.start();
 
         // The program that copies takes the clipboard a moment after it starts, so

@@ -2,6 +2,8 @@
 
 #include "platform/Pasteboard.h"
 
+#include <QCoreApplication>
+
 #include <atomic>
 
 // An in-memory clipboard. write() is the program's own change; copy() is another
@@ -20,7 +22,6 @@ public:
     bool ownerSilent = false;
     // The process that made the last change (the program itself after write()).
     std::optional<qint64> owner;
-    static constexpr qint64 ownPid = 1;
 
     qint64 changeCount() const override { return m_count.load(); }
     QStringList formats() const override { return contents.keys(); }
@@ -34,7 +35,7 @@ public:
     void write(const Snapshot &newContents) override
     {
         ++writes;
-        owner = ownPid;
+        owner = newContents.isEmpty() ? std::nullopt : std::optional<qint64>(QCoreApplication::applicationPid());
         change(newContents);
     }
     Reading read(Source source, Want want, QDeadlineTimer) override
