@@ -28,12 +28,15 @@ public:
     std::optional<QString> text() const override;
     void write(const Snapshot &contents) override;
     Reading read(Source source, Want want, QDeadlineTimer deadline) override;
+    void readLater(Source source, Want want, int deadlineMs, QObject *context,
+                   std::function<void(const Reading &)> done) override;
     bool selectionIsFresh() override;
     std::optional<qint64> ownerPid() const override;
 
 private:
     X11Connection *m_x11;
     // Without an X display there is no other program's clipboard to read.
-    std::unique_ptr<X11ClipboardReader> m_reader;
+    // Shared with reads still running on another thread when this object goes.
+    std::shared_ptr<X11ClipboardReader> m_reader;
     std::atomic<qint64> m_count{0};
 };

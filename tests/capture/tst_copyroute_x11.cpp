@@ -143,6 +143,29 @@ private Q_SLOTS:
         QCOMPARE(clipboardOwner(), std::optional<qint64>(process->processId()));
     }
 
+    void theClipboardWatcherNeverWaitsOnASilentOwner()
+    {
+        QtPasteboard pasteboard(m_x11.get());
+        ClipboardWatcher watcher(pasteboard);
+        QStringList seen;
+        watcher.onCopy = [&seen](const QString &text) { seen << text; };
+        watcher.start();
+
+        QList<qint64> gaps;
+        for (int attempt = 0; attempt < 3 && (gaps.isEmpty() || gaps.last() > 50); ++attempt) {
+            // Each owner is a new change: a poll notices it and asks for its text.
+            QProcess *process = owner({"--silent"});
+            QVERIFY(process && ready(process));
+            QElapsedTimer since;
+            since.start();
+            const qint64 enough = ClipboardWatcher::intervalMs + ClipboardWatcher::readDeadlineMs + 300;
+            gaps << longestMainThreadGap([&since, enough] { return since.elapsed() < enough; });
+            QVERIFY2(gaps.last() < 500, qPrintable(QStringLiteral("main thread stalled %1 ms").arg(gaps.last())));
+        }
+        QVERIFY2(gaps.last() <= 50, qPrintable(QStringLiteral("main thread gaps up to %1 ms").arg(gaps.last())));
+        QCOMPARE(seen, QStringList());
+    }
+
     void readsAnotherProgramsClipboard()
     {
         QtPasteboard pasteboard(m_x11.get());
