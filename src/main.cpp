@@ -9,8 +9,8 @@
 #include "app/StandInLinkService.h"
 #include "app/StandInModePanel.h"
 #include "app/StandInRemoteConfig.h"
-#include "app/StandInWindows.h"
 #include "app/StandardEngineFactory.h"
+#include "app/WindowHandlers.h"
 #include "balloon/ui/BalloonWiring.h"
 #include "balloon/ui/Balloons.h"
 #include "balloon/ui/MotionWebView.h"
@@ -156,7 +156,7 @@ int main(int argc, char *argv[])
     StandardEngineFactory engines;
     StandInRemoteConfig remoteConfig;
     StandInModePanel modePanel;
-    StandInWindows windows;
+    WindowHandlers windows;
 
     AppModel model(AppServices{
         .defaults = defaults,

@@ -10,6 +10,11 @@ public:
     explicit StandInRemoteConfig(QObject *parent = nullptr);
 
     void start() override {}
+    void refreshIfStale() override {}
     std::optional<QString> defaultModel() const override { return std::nullopt; }
     std::optional<QString> hostedPausedMessage() const override { return std::nullopt; }
+    std::optional<QString> outOfDateMessage() const override { return std::nullopt; }
+    std::optional<Update> availableUpdate() const override { return std::nullopt; }
+    std::optional<Announcement> currentAnnouncement() const override { return std::nullopt; }
+    void dismiss(const QString &) override {}
 };

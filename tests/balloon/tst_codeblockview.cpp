@@ -3,7 +3,7 @@
 #include "FakeTimerSource.h"
 
 #include "balloon/SyntaxHighlighter.h"
-#include "balloon/ui/AnswerFonts.h"
+#include "platform/AnswerFonts.h"
 #include "balloon/ui/CodeBlockView.h"
 #include "balloon/ui/HorizontalScroller.h"
 #include "balloon/ui/MarkdownBlocks.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "balloon/Palette.h"
-#include "balloon/ui/AnswerFonts.h"
+#include "platform/AnswerFonts.h"
 
 #include <QColor>
 #include <QFont>

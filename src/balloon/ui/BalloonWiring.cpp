@@ -3,7 +3,6 @@
 #include "app/AppModel.h"
 #include "app/services/WindowService.h"
 #include "balloon/ui/Balloons.h"
-#include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
 #include <QPointer>
@@ -57,8 +56,8 @@ void connectBalloons(Balloons &balloons, AppModel &model, WindowService &windows
     if (!host.openAnswerSettings)
         host.openAnswerSettings = [&windows] { windows.showSettings(SettingsTab(SettingsTab::Answers)); };
     if (!host.showHistory)
-        host.showHistory = [](const std::optional<QUuid> &, const std::optional<QString> &) {
-            appLogger().info(QStringLiteral("history window asked for from a balloon: not built in"));
+        host.showHistory = [&windows](const std::optional<QUuid> &card, const std::optional<QString> &topic) {
+            windows.showHistory(card, topic);
         };
     if (clipboard)
         host.clipboard = clipboard;

@@ -11,8 +11,7 @@ class WindowService;
 // topic memory it owns, the settings the balloons read, the card actions (stop,
 // another pass, follow-up, try again), the Settings window and the clipboard.
 //
-// `extra` may carry showHistory (the history window, once it exists) or stand-ins
-// for any other member; what it leaves empty is filled here from the controller.
-// Without showHistory, a balloon asking for the history window logs one line.
+// `extra` may carry stand-ins for any member; what it leaves empty is filled here
+// from the controller and the window service.
 void connectBalloons(Balloons &balloons, AppModel &model, WindowService &windows, OwnClipboard *clipboard,
                      BalloonHost extra = {});

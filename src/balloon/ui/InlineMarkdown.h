@@ -1,6 +1,6 @@
 #pragma once
 
-#include "balloon/ui/AnswerFonts.h"
+#include "platform/AnswerFonts.h"
 
 #include <QColor>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "balloon/ui/ListBlock.h"
 
-#include "balloon/ui/AnswerFonts.h"
+#include "platform/AnswerFonts.h"
 #include "balloon/ui/MarkdownBlocks.h"
 
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "balloon/ui/MotionBlock.h"
 
-#include "balloon/ui/AnswerFonts.h"
+#include "platform/AnswerFonts.h"
 #include "balloon/ui/MotionPlaceholder.h"
 #include "balloon/ui/MotionWebView.h"
 #include "balloon/ui/PlainButton.h"

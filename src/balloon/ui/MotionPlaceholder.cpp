@@ -1,6 +1,6 @@
 #include "balloon/ui/MotionPlaceholder.h"
 
-#include "balloon/ui/AnswerFonts.h"
+#include "platform/AnswerFonts.h"
 #include "balloon/ui/BlockContext.h"
 #include "platform/Appearance.h"
 

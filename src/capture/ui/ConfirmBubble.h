@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/services/SendBubbleService.h"
-#include "capture/ui/ScreenArea.h"
+#include "platform/ScreenArea.h"
 
 #include <QObject>
 #include <QPointer>

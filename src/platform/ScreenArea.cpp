@@ -1,4 +1,4 @@
-#include "capture/ui/ScreenArea.h"
+#include "platform/ScreenArea.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "balloon/ui/AnswerFonts.h"
+#include "platform/AnswerFonts.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
