@@ -105,6 +105,51 @@ private Q_SLOTS:
         QCOMPARE(reports, expected);
     }
 
+    // The text is read away from the main thread: what happens while it is on its way.
+    void readsOnTheirWay()
+    {
+        FakeClock clock;
+        FakeTimerSource scheduler(clock);
+        FakePasteboard pasteboard;
+        pasteboard.deferReads = true;
+        ClipboardWatcher watcher(pasteboard, scheduler);
+        QStringList reports;
+        watcher.onCopy = [&reports](const QString &text) { reports << text; };
+        watcher.start();
+
+        // A second copy while the first is read: the first is dropped, the second
+        // read at a later poll.
+        pasteboard.copyText(QStringLiteral("first"));
+        scheduler.advance(ClipboardWatcher::intervalMs);
+        QCOMPARE(pasteboard.pendingReads.size(), 1);
+        pasteboard.copyText(QStringLiteral("second"));
+        scheduler.advance(ClipboardWatcher::intervalMs);
+        QCOMPARE(pasteboard.pendingReads.size(), 1); // one read at a time
+        pasteboard.finishReads();
+        QCOMPARE(reports, QStringList());
+        scheduler.advance(ClipboardWatcher::intervalMs);
+        pasteboard.finishReads();
+        QCOMPARE(reports, QStringList{QStringLiteral("second")});
+
+        // An owner that never answers: nothing reported, and the next copy still is.
+        pasteboard.ownerSilent = true;
+        pasteboard.copyText(QStringLiteral("hung"));
+        scheduler.advance(ClipboardWatcher::intervalMs);
+        pasteboard.finishReads();
+        pasteboard.ownerSilent = false;
+        pasteboard.copyText(QStringLiteral("after"));
+        scheduler.advance(ClipboardWatcher::intervalMs);
+        pasteboard.finishReads();
+        QCOMPARE(reports, (QStringList{QStringLiteral("second"), QStringLiteral("after")}));
+
+        // Stopped while a read is on its way: nothing comes of it.
+        pasteboard.copyText(QStringLiteral("stopped"));
+        scheduler.advance(ClipboardWatcher::intervalMs);
+        watcher.stop();
+        pasteboard.finishReads();
+        QCOMPARE(reports.size(), 2);
+    }
+
     void concealedTest_data()
     {
         QTest::addColumn<Pasteboard::Snapshot>("contents");

@@ -4,7 +4,11 @@
 
 #include <QCoreApplication>
 
+#include <QList>
+
 #include <atomic>
+#include <functional>
+#include <utility>
 
 // An in-memory clipboard. write() is the program's own change; copy() is another
 // application's. Every change raises the count by one and emits changed().
@@ -20,6 +24,9 @@ public:
     int textReads = 0;
     // The clipboard's owner does not answer: every read of it runs out of time.
     bool ownerSilent = false;
+    // readLater() answers only when the test calls finishReads(), with the contents then.
+    bool deferReads = false;
+    QList<std::function<void()>> pendingReads;
     // The process that made the last change (the program itself after write()).
     std::optional<qint64> owner;
 
@@ -54,6 +61,21 @@ public:
         if (want == Want::Everything || !contents.contains(plain))
             return {Reading::Status::Read, want == Want::Everything ? contents : Snapshot{}};
         return {Reading::Status::Read, {{plain, contents.value(plain)}}};
+    }
+    void readLater(Source source, Want want, int deadlineMs, QObject *context,
+                   std::function<void(const Reading &)> done) override
+    {
+        if (!deferReads) {
+            Pasteboard::readLater(source, want, deadlineMs, context, std::move(done));
+            return;
+        }
+        pendingReads << [this, source, want, done] { done(read(source, want, QDeadlineTimer(0))); };
+    }
+    void finishReads()
+    {
+        const QList<std::function<void()>> reads = std::exchange(pendingReads, {});
+        for (const auto &finish : reads)
+            finish();
     }
     bool selectionIsFresh() override
     {
