@@ -202,11 +202,17 @@ void silentOwnerStall(benchmark::State &state)
     SelectionReader::Options options;
     options.allowClipboard = true;
     options.skipAccessibility = true;
+    // A press after the terminal's selection: it is no longer the selection just
+    // made, and the route goes on to the clipboard.
+    desktop->driver.click({1800, 1000});
+    waitUntil([] { return false; }, 200);
 
     double shortest = std::numeric_limits<double>::infinity();
     double longest = 0;
     for (auto _ : state) {
         bool done = false;
+        QElapsedTimer took;
+        took.start();
         reader.read(readPid, options, [&done](const SelectionReader::Outcome &) { done = true; });
         QElapsedTimer sinceBeat;
         sinceBeat.start();
@@ -219,6 +225,11 @@ void silentOwnerStall(benchmark::State &state)
         stall = std::max(stall, sinceBeat.elapsed());
         if (!done || keys.copiesSent != 0) {
             state.SkipWithError("the route did not give up before typing");
+            break;
+        }
+        // Given up at the deadline, not before: the owner was really waited on.
+        if (took.elapsed() < CopyRoute::readDeadlineMs / 2) {
+            state.SkipWithError("the route did not wait on the clipboard");
             break;
         }
         shortest = std::min(shortest, double(stall));
