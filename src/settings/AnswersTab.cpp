@@ -301,6 +301,8 @@ void AnswersTab::refresh()
     const std::optional<QString> problem = m_model.apiKeyProblem();
     m_keyProblem->setVisible(problem.has_value());
     m_keyProblem->setTextIfChanged(problem.value_or(QString()));
+    // While the keyring is locked the refusal already says so: one sentence, not two.
+    m_keyHint->setVisible(!(problem && keyState == AppModel::KeyState::Unreadable));
     m_setupHelp->setVisible(account.siteURL().has_value());
 
     m_account->refresh(!hosted && account.apiBaseURL().has_value());

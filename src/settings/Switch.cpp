@@ -54,7 +54,7 @@ void Switch::paintEvent(QPaintEvent *)
     const bool on = isChecked();
     const QPalette &pal = palette();
 
-    if (hasFocus()) {
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         QColor ring = pal.color(QPalette::Highlight);
         ring.setAlphaF(0.7f);
         painter.setPen(QPen(ring, 2));

@@ -99,7 +99,7 @@ void TabButton::paintEvent(QPaintEvent *)
     const QRect titleRect(0, verticalMargin + symbolHeight + spacing, width(), QFontMetrics(font).height());
     painter.drawText(titleRect, Qt::AlignHCenter | Qt::AlignTop, text());
 
-    if (hasFocus()) {
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         QColor ring = palette().color(QPalette::Highlight);
         ring.setAlphaF(0.6f);
         painter.setPen(QPen(ring, 1.5));
