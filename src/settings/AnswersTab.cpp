@@ -155,7 +155,6 @@ AnswersTab::AnswersTab(AppModel &model, const SettingsEnvironment &environment, 
         pickerOption(m_openAIModel, modelTitle(choice), choice.id);
     modelsLayout->addWidget(m_anthropicModel);
     modelsLayout->addWidget(m_openAIModel);
-    models->setAccessibleName(QStringLiteral(" "));
     m_modelRow->setControl(models);
     connect(m_anthropicModel, &QComboBox::activated, this,
             [this](int index) { m_model.setModelID(m_anthropicModel->itemData(index).toString()); });

@@ -157,7 +157,6 @@ GeneralTab::GeneralTab(AppModel &model, const SettingsEnvironment &environment, 
     m_granted = granted;
     accessLayout->addWidget(m_grant);
     accessLayout->addWidget(m_granted);
-    access->setAccessibleName(QStringLiteral(" "));
     m_accessRow->setControl(access);
     m_grant->setAccessibleDescription(localized("Accessibility access"));
     layout->addWidget(brindlark);

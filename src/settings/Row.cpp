@@ -62,10 +62,13 @@ void Row::setControl(QWidget *control)
     m_control = control;
     if (!control)
         return;
+    // A plain container (several controls in one) is no control of its own: the
+    // controls inside it carry their names.
+    const bool container = control->metaObject() == &QWidget::staticMetaObject;
     auto *button = qobject_cast<QAbstractButton *>(control);
     if (button && !button->text().isEmpty())
         button->setAccessibleDescription(label());
-    else if (control->accessibleName().isEmpty())
+    else if (!container && control->accessibleName().isEmpty())
         control->setAccessibleName(label());
     m_layout->addWidget(control, 0, Qt::AlignVCenter);
 }
