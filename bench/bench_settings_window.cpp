@@ -149,6 +149,8 @@ void BM_ModesWithReadingOpenOverClosed(benchmark::State &state)
             QCoreApplication::processEvents();
             applyHundred();
         });
+    state.counters["refreshes"] = double(open.view()->refreshes());
+    state.counters["pages"] = double(open.view()->pagesMade());
 }
 BENCHMARK(BM_ModesWithReadingOpenOverClosed)->Unit(benchmark::kMillisecond)->Iterations(10);
 
