@@ -3,11 +3,10 @@
 #include "app/AppModel.h"
 #include "app/ClipboardWatcherAdapter.h"
 #include "app/HotKeysAdapter.h"
+#include "app/LinkServerAdapter.h"
 #include "app/SelectionReaderAdapter.h"
 #include "app/SelectionWatcherAdapter.h"
 #include "app/StandInAccountService.h"
-#include "app/StandInLinkService.h"
-#include "app/StandInModePanel.h"
 #include "app/StandInRemoteConfig.h"
 #include "app/StandardEngineFactory.h"
 #include "app/WindowHandlers.h"
@@ -23,11 +22,15 @@
 #include "capture/ui/KeyPanel.h"
 #include "capture/ui/TellPanel.h"
 #include "capture/ui/TellView.h"
+#include "companion/LinkServer.h"
+#include "menubar/ui/MenuWindow.h"
+#include "menubar/ui/ModeHUD.h"
 #include "menubar/ui/TrayIcon.h"
 #include "platform/AccessibilityPermission.h"
 #include "platform/AppIdentity.h"
 #include "platform/AtspiBackend.h"
 #include "platform/AutostartLoginItem.h"
+#include "platform/AvahiAdvertiser.h"
 #include "platform/Clock.h"
 #include "platform/LibsecretStore.h"
 #include "platform/Log.h"
@@ -47,6 +50,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QSettings>
 
@@ -151,12 +155,14 @@ int main(int argc, char *argv[])
     ConfirmBubble bubble(timers);
     TellPanel tellPanel(timers);
 
-    StandInLinkService link;
+    AvahiAdvertiser advertiser;
+    LinkServer linkServer(&advertiser);
+    LinkServerAdapter link(linkServer);
     Balloons balloons(timers, Clock::system());
     StandInAccountService account;
     StandardEngineFactory engines;
     StandInRemoteConfig remoteConfig;
-    StandInModePanel modePanel;
+    ModeHUD modePanel(timers, [&input]() -> std::optional<QPoint> { return input->pointerPosition().toPoint(); });
     WindowHandlers windows;
 
     AppModel model(AppServices{
@@ -198,6 +204,14 @@ int main(int argc, char *argv[])
     AppDelegate delegate(model, Clock::system());
     TrayIcon tray(model);
     QObject::connect(&tray, &TrayIcon::quitRequested, &app, &QApplication::quit);
+    // The menu window is made on the first click, then only hidden and shown.
+    std::unique_ptr<MenuWindow> menuWindow;
+    QObject::connect(&tray, &TrayIcon::clicked, &tray, [&](const QRect &icon, const QPoint &pointer) {
+        if (!menuWindow)
+            menuWindow = std::make_unique<MenuWindow>(model, &QApplication::quit,
+                                                      [](const QUrl &url) { return QDesktopServices::openUrl(url); });
+        menuWindow->toggle(icon, pointer);
+    });
     QObject::connect(&instance, &SingleInstance::received, &delegate, &AppDelegate::handleLaunchArguments);
     // On every way out (the menu, a logout's SIGTERM, Ctrl+C) the whole history is written.
     QObject::connect(&app, &QApplication::aboutToQuit, &delegate, &AppDelegate::willTerminate);
