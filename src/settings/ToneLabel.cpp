@@ -3,6 +3,7 @@
 #include <QEvent>
 
 #include <algorithm>
+#include <utility>
 
 ToneLabel::ToneLabel(qreal points, SettingsLook::Tone tone, QFont::Weight weight, QWidget *parent)
     : QLabel(parent)
@@ -29,28 +30,45 @@ void ToneLabel::setTextIfChanged(const QString &value)
         setText(value);
 }
 
+QSize ToneLabel::fit(int width) const
+{
+    const Look look{contentsMargins(), indent(), margin(), alignment(), wordWrap(), textFormat(), sizePolicy()};
+    if (m_fitLook != look) {
+        m_fitLook = look;
+        m_fits.clear();
+    }
+    const QString shown = text();
+    for (const Fit &known : std::as_const(m_fits))
+        if (known.width == width && known.text == shown)
+            return known.size;
+    QSize size;
+    if (width == preferredFit)
+        size = QLabel::sizeHint();
+    else if (width == minimumFit)
+        size = QLabel::minimumSizeHint();
+    else
+        size = QSize(width, QLabel::heightForWidth(width));
+    // A few texts at a few widths each; the oldest answer goes first.
+    constexpr qsizetype kept = 16;
+    if (m_fits.size() == kept)
+        m_fits.removeFirst();
+    m_fits.append({shown, width, size});
+    return size;
+}
+
 int ToneLabel::heightForWidth(int width) const
 {
-    const QString shown = text();
-    if (shown != m_fitText || contentsMargins() != m_fitMargins || indent() != m_fitIndent
-        || margin() != m_fitMargin || alignment() != m_fitAlignment || wordWrap() != m_fitWrap) {
-        m_fitText = shown;
-        m_fitMargins = contentsMargins();
-        m_fitIndent = indent();
-        m_fitMargin = margin();
-        m_fitAlignment = alignment();
-        m_fitWrap = wordWrap();
-        m_fitCount = 0;
-        m_fitNext = 0;
-    }
-    for (int i = 0; i < m_fitCount; ++i)
-        if (m_fits[i].width == width)
-            return m_fits[i].height;
-    const int height = QLabel::heightForWidth(width);
-    m_fits[m_fitNext] = {width, height};
-    m_fitNext = (m_fitNext + 1) % int(m_fits.size());
-    m_fitCount = std::min(m_fitCount + 1, int(m_fits.size()));
-    return height;
+    return fit(std::max(width, 0)).height();
+}
+
+QSize ToneLabel::sizeHint() const
+{
+    return fit(preferredFit);
+}
+
+QSize ToneLabel::minimumSizeHint() const
+{
+    return fit(minimumFit);
 }
 
 void ToneLabel::changeEvent(QEvent *event)
@@ -58,7 +76,7 @@ void ToneLabel::changeEvent(QEvent *event)
     QLabel::changeEvent(event);
     // A new font or style lays the text out differently.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        m_fitCount = 0;
+        m_fits.clear();
     if (event->type() == QEvent::PaletteChange && !m_applying)
         applyTone();
 }

@@ -4,7 +4,7 @@
 
 #include <QLabel>
 
-#include <array>
+#include <optional>
 
 // A label in one of the window's tones and sizes. Its colour is worked out again
 // whenever the palette changes (light and dark). Wrapping labels never truncate.
@@ -22,6 +22,8 @@ public:
     void setTextIfChanged(const QString &text);
 
     int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -31,21 +33,31 @@ private:
 
     SettingsLook::Tone m_tone;
     bool m_applying = false;
-    // Wrapped text is laid out again for every height asked of it, several times
-    // per relayout; the last few answers are kept for the text and look they were
-    // worked out for.
+    // Wrapped text is laid out again for every size asked of it, several times per
+    // relayout, and a hint often goes back and forth between two texts: the last
+    // answers are kept per text for the look they were worked out for.
     struct Fit
     {
+        QString text;
+        // A width asked for, or one of the hints below.
         int width;
-        int height;
+        QSize size;
     };
-    mutable QString m_fitText;
-    mutable QMargins m_fitMargins;
-    mutable int m_fitIndent = 0;
-    mutable int m_fitMargin = 0;
-    mutable Qt::Alignment m_fitAlignment;
-    mutable bool m_fitWrap = false;
-    mutable std::array<Fit, 4> m_fits{};
-    mutable int m_fitCount = 0;
-    mutable int m_fitNext = 0;
+    static constexpr int preferredFit = -1;
+    static constexpr int minimumFit = -2;
+    QSize fit(int width) const;
+
+    struct Look
+    {
+        QMargins contents;
+        int indent;
+        int margin;
+        Qt::Alignment alignment;
+        bool wrap;
+        Qt::TextFormat format;
+        QSizePolicy policy;
+        bool operator==(const Look &) const = default;
+    };
+    mutable std::optional<Look> m_fitLook;
+    mutable QList<Fit> m_fits;
 };
