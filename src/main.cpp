@@ -23,6 +23,7 @@
 #include "capture/ui/KeyPanel.h"
 #include "capture/ui/TellPanel.h"
 #include "capture/ui/TellView.h"
+#include "library/LibraryWindowController.h"
 #include "menubar/ui/TrayIcon.h"
 #include "platform/AccessibilityPermission.h"
 #include "platform/AppIdentity.h"
@@ -157,6 +158,7 @@ int main(int argc, char *argv[])
     StandInRemoteConfig remoteConfig;
     StandInModePanel modePanel;
     WindowHandlers windows;
+    LibraryWindowController history;
 
     AppModel model(AppServices{
         .defaults = defaults,
@@ -189,6 +191,11 @@ int main(int argc, char *argv[])
     });
 
     connectBalloons(balloons, model, windows, &ownClipboard);
+    history.attach(model, &ownClipboard);
+    windows.history = [&history](const std::optional<QUuid> &card, const std::optional<QString> &topic) {
+        history.show(card, topic);
+    };
+    windows.historyClose = [&history] { history.close(); };
     tellPanel.onAsk = [&model](const QString &text) { model.askTyped(text); };
 
     AppDelegate delegate(model, Clock::system());
