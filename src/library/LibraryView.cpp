@@ -100,6 +100,10 @@ LibraryView::LibraryView(LibraryState &state, AppModel &model, OwnClipboard *cli
         m_search->selectAll();
     });
 
+    auto *close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    close->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(close, &QShortcut::activated, this, [this] { window()->close(); });
+
     connect(&m_model.store(), &CardStore::cardsChanged, this, &LibraryView::scheduleRefresh);
     connect(&m_model.memory(), &MemoryIndex::revisionChanged, this, &LibraryView::scheduleRefresh);
     connect(&m_state, &LibraryState::selectionChanged, this, &LibraryView::scheduleRefresh);
@@ -488,6 +492,45 @@ void LibraryView::syncCurrentRow()
     m_syncing = false;
 }
 
+int LibraryView::cardRowFor(int key) const
+{
+    const QList<LibraryListModel::Row> &rows = m_listModel->rows();
+    const int count = int(rows.size());
+    const int current = m_listView->currentIndex().isValid() ? m_listView->currentIndex().row() : -1;
+    // The card row at or beyond `from` in the direction `step`; -1 when there is none.
+    auto card = [&rows, count](int from, int step) {
+        for (int i = from; i >= 0 && i < count; i += step)
+            if (!rows.at(i).isTitle())
+                return i;
+        return -1;
+    };
+    const int viewportHeight = m_listView->viewport()->height();
+    switch (key) {
+    case Qt::Key_Down:
+        return current < 0 ? card(0, 1) : card(current + 1, 1);
+    case Qt::Key_Up:
+        return current < 0 ? card(count - 1, -1) : card(current - 1, -1);
+    case Qt::Key_Home:
+        return card(0, 1);
+    case Qt::Key_End:
+        return card(count - 1, -1);
+    case Qt::Key_PageDown: {
+        const QRect now = current >= 0 ? m_listView->visualRect(m_listModel->index(current)) : QRect();
+        const QModelIndex below = m_listView->indexAt(QPoint(4, now.top() + viewportHeight));
+        const int target = below.isValid() ? card(below.row(), 1) : card(count - 1, -1);
+        return target > current ? target : card(count - 1, -1);
+    }
+    case Qt::Key_PageUp: {
+        const QRect now = current >= 0 ? m_listView->visualRect(m_listModel->index(current)) : QRect();
+        const QModelIndex above = m_listView->indexAt(QPoint(4, now.top() - viewportHeight));
+        const int target = above.isValid() ? card(above.row(), 1) : card(0, 1);
+        return target >= 0 && target < current ? target : card(0, 1);
+    }
+    default:
+        return -2;
+    }
+}
+
 void LibraryView::rowActivated(const QModelIndex &index)
 {
     if (m_syncing || !index.isValid() || index.row() >= m_listModel->rows().size())
@@ -579,6 +622,17 @@ bool LibraryView::eventFilter(QObject *watched, QEvent *event)
         if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && m_detail) {
             m_detail->askToDelete();
             return true;
+        }
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            const int target = cardRowFor(key->key());
+            if (target >= -1 && target != -2) {
+                if (target >= 0) {
+                    const QModelIndex index = m_listModel->index(target);
+                    m_listView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+                    m_listView->scrollTo(index);
+                }
+                return true;
+            }
         }
     }
     if (watched == m_chipScroller->viewport() && event->type() == QEvent::Wheel) {

@@ -86,6 +86,9 @@ private:
     void restyle();
     void armMidnight();
     void rowActivated(const QModelIndex &index);
+    // Where a navigation key moves in the list, skipping day titles: a card row,
+    // -1 for nowhere, -2 for a key that does not navigate.
+    int cardRowFor(int key) const;
 
     LibraryState &m_state;
     AppModel &m_model;

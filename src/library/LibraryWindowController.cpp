@@ -89,12 +89,6 @@ void LibraryWindowController::makeWindow()
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new LibraryView(m_state, *m_model, m_clipboard, window);
     layout->addWidget(m_view);
-    auto *closeKey = new QShortcut(QKeySequence::Close, window);
-    closeKey->setContext(Qt::WindowShortcut);
-    connect(closeKey, &QShortcut::activated, window, &QWidget::close);
-    auto *closeW = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), window);
-    closeW->setContext(Qt::WindowShortcut);
-    connect(closeW, &QShortcut::activated, window, &QWidget::close);
     m_window = window;
     placeWindow();
     window->installEventFilter(this);

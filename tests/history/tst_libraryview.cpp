@@ -290,9 +290,9 @@ void TestLibraryView::rowsAndPlaceholders()
 
     // A selection whose card went shows the placeholder and stays set.
     rig.setCards({undated, older, newer});
-    QTRY_COMPARE(view->placeholderText()->text(), QStringLiteral("Choose an answer on the left"));
+    QTRY_VERIFY(!view->detail());
+    QCOMPARE(view->placeholderText()->text(), QStringLiteral("Choose an answer on the left"));
     QCOMPARE(rig.state().selection(), std::optional<QUuid>(yesterday.id));
-    QVERIFY(!view->detail());
 
     // A search matching nothing.
     view->searchField()->setText(QStringLiteral("zzzz"));
@@ -546,6 +546,7 @@ void TestLibraryView::keyboard()
     rig.controller->show();
     QWidget *window = rig.window();
     window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
     LibraryView *view = rig.view();
 
     QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
@@ -563,6 +564,12 @@ void TestLibraryView::keyboard()
     QTest::keyClick(view->listView(), Qt::Key_Down);
     QTRY_COMPARE(rig.state().selection(), std::optional<QUuid>(b.id));
     QTest::keyClick(view->listView(), Qt::Key_End);
+    QTRY_COMPARE(rig.state().selection(), std::optional<QUuid>(a.id));
+    QTest::keyClick(view->listView(), Qt::Key_Up);
+    QTRY_COMPARE(rig.state().selection(), std::optional<QUuid>(b.id));
+    QTest::keyClick(view->listView(), Qt::Key_PageUp);
+    QTRY_COMPARE(rig.state().selection(), std::optional<QUuid>(c.id));
+    QTest::keyClick(view->listView(), Qt::Key_PageDown);
     QTRY_COMPARE(rig.state().selection(), std::optional<QUuid>(a.id));
     QTest::keyClick(view->listView(), Qt::Key_Home);
     QTRY_COMPARE(rig.state().selection(), std::optional<QUuid>(c.id));
@@ -582,7 +589,10 @@ void TestLibraryView::keyboard()
     QCOMPARE(rig.state().tab(), LibraryState::Tab(LibraryState::Tab::List));
 
     // Ctrl+W closes the window.
-    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    // (The dialog took the activation with it.)
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(view->tabSwitch(), Qt::Key_W, Qt::ControlModifier);
     QTRY_VERIFY(!window->isVisible());
 }
 
@@ -648,7 +658,7 @@ void TestLibraryView::mapTooltipsAndCallbacks()
     const GraphLayout::Node *topic = nullptr;
     const GraphLayout::Node *dot = nullptr;
     for (const GraphLayout::Node &node : graph->layoutShown().nodes) {
-        if (node.id == QStringLiteral("t:photosynthesi"))
+        if (node.id == QStringLiteral("t:") + MemoryIndex::topicKey(QStringLiteral("Photosynthesis")))
             topic = &node;
         if (node.cardID == longCard.id)
             dot = &node;
@@ -660,7 +670,7 @@ void TestLibraryView::mapTooltipsAndCallbacks()
     const GraphLayout::Node topicCopy = *topic;
     const GraphLayout::Node dotCopy = *dot;
     QTest::mouseClick(graph, Qt::LeftButton, {}, QPoint(int(topicCopy.x), int(topicCopy.y)));
-    QCOMPARE(rig.state().topic(), std::optional<QString>(QStringLiteral("photosynthesi")));
+    QCOMPARE(rig.state().topic(), std::optional<QString>(MemoryIndex::topicKey(QStringLiteral("Photosynthesis"))));
     QCOMPARE(rig.state().tab(), LibraryState::Tab(LibraryState::Tab::List));
     rig.state().setTab(LibraryState::Tab::Map);
     QTRY_COMPARE(rig.view()->currentDetailPage(), rig.view()->graph());
