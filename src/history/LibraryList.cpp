@@ -260,3 +260,24 @@ QString LibraryList::headerDate(ReferenceSeconds date, const QLocale &locale, co
     format->format(UDate(double(time.toMSecsSinceEpoch())), out);
     return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
 }
+
+QString LibraryList::rowTime(ReferenceSeconds date, const QLocale &locale)
+{
+    const QDateTime time = StrictJson::fromReferenceSeconds(date);
+    if (!time.isValid())
+        return {};
+    // Formatters are slow to make and rows are many: one per locale, kept (main thread).
+    static QHash<QString, std::shared_ptr<icu::DateFormat>> formats;
+    auto it = formats.find(locale.name());
+    if (it == formats.end()) {
+        const QByteArray name = locale.name().toUtf8();
+        std::shared_ptr<icu::DateFormat> format(
+            icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icu::Locale(name.constData())));
+        it = formats.insert(locale.name(), format);
+    }
+    if (!*it)
+        return locale.toString(time.toLocalTime().time(), QLocale::ShortFormat);
+    icu::UnicodeString out;
+    (*it)->format(UDate(double(time.toMSecsSinceEpoch())), out);
+    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+}

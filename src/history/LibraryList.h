@@ -62,6 +62,9 @@ public:
     static QString headerDate(ReferenceSeconds date, const QLocale &locale = QLocale(),
                               const QTimeZone &zone = QTimeZone::systemTimeZone());
 
+    // A row's time: the locale's short time of day, local; empty when unreadable.
+    static QString rowTime(ReferenceSeconds date, const QLocale &locale = QLocale());
+
     // The text under the locale's full case folding.
     static QString fold(const QString &text, const QLocale &locale);
 

@@ -2,6 +2,7 @@
 
 #include "balloon/ui/BalloonStyle.h"
 #include "core/StrictJson.h"
+#include "history/LibraryList.h"
 #include "library/LibraryListModel.h"
 
 #include <QFontMetricsF>
@@ -29,6 +30,15 @@ QString metaBase(const LibraryListModel::Row &row)
     if (!time.isEmpty())
         text += QStringLiteral(" · ") + time;
     return text;
+}
+
+// Rows wrap to one width whether or not the scroll bar shows, so a row's height
+// never depends on how many rows there are.
+int textWidthFor(const QStyleOptionViewItem &option)
+{
+    const QWidget *view = option.widget;
+    const int scrollBar = view ? view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view) : 14;
+    return LibraryRowDelegate::rowWidth - scrollBar - 2 * horizontalPadding;
 }
 
 QString metaTopics(const LibraryListModel::Row &row)
@@ -63,10 +73,7 @@ QFont LibraryRowDelegate::titleFont()
 
 QString LibraryRowDelegate::timeText(double createdAt)
 {
-    const QDateTime time = StrictJson::fromReferenceSeconds(createdAt);
-    if (!time.isValid())
-        return {};
-    return QLocale().toString(time.toLocalTime().time(), QLocale::ShortFormat);
+    return LibraryList::rowTime(createdAt);
 }
 
 QStringList LibraryRowDelegate::snippetLines(const QString &snippet, const QFont &font, int width)
@@ -109,11 +116,11 @@ QSize LibraryRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
     const int width = option.rect.width() > 0 ? option.rect.width() : 314;
     if (row.isTitle())
         return {width, titleAbove + int(std::ceil(QFontMetricsF(titleFont()).height())) + titleBelow};
-    const QString key = row.key + QLatin1Char('@') + QString::number(width);
+    const QString &key = row.key;
     const auto known = m_heights.constFind(key);
     if (known != m_heights.constEnd() && known->first == row.card.snippet)
         return {width, known->second};
-    const QStringList lines = snippetLines(row.card.snippet, snippetFont(), width - 2 * horizontalPadding);
+    const QStringList lines = snippetLines(row.card.snippet, snippetFont(), textWidthFor(option));
     const qreal lineHeight = QFontMetricsF(snippetFont()).height();
     const int height = int(std::ceil(2 * verticalPadding + std::max<qsizetype>(lines.size(), 1) * lineHeight
                                      + lineSpacing + QFontMetricsF(metaFont()).height()))
@@ -155,7 +162,7 @@ void LibraryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->drawPath(path);
     }
     const int textWidth = area.width() - 2 * horizontalPadding;
-    const QStringList lines = snippetLines(row.card.snippet, snippetFont(), textWidth);
+    const QStringList lines = snippetLines(row.card.snippet, snippetFont(), std::min(textWidth, textWidthFor(option)));
     const qreal lineHeight = QFontMetricsF(snippetFont()).height();
     qreal y = area.top() + verticalPadding;
     painter->setFont(snippetFont());
@@ -172,24 +179,31 @@ void LibraryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     y += lineSpacing;
     const QFontMetricsF meta(metaFont());
     painter->setFont(metaFont());
-    QString base = metaBase(row);
     const QString topics = metaTopics(row);
-    if (!topics.isEmpty())
-        base += QStringLiteral(" · ");
-    const qreal baseWidth = std::min<qreal>(meta.horizontalAdvance(base), textWidth);
-    const QString shownBase = meta.elidedText(base, Qt::ElideRight, textWidth);
-    const QRectF baseRect(rtl ? area.right() - horizontalPadding - baseWidth : area.left() + horizontalPadding, y,
-                          baseWidth + 1, meta.height());
-    painter->setPen(BalloonStyle::color(Palette::muted()));
-    painter->drawText(baseRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::AlignAbsolute | Qt::TextSingleLine, shownBase);
-    const qreal rest = textWidth - baseWidth;
-    if (!topics.isEmpty() && rest > 8) {
-        const QString shown = meta.elidedText(topics, Qt::ElideRight, rest);
-        const QRectF topicRect(rtl ? area.left() + horizontalPadding : baseRect.right() - 1, y, rest, meta.height());
-        painter->setPen(BalloonStyle::color(Palette::accent()));
-        painter->drawText(topicRect, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::AlignAbsolute
-                              | Qt::TextSingleLine,
-                          shown);
+    struct Piece
+    {
+        QString text;
+        QColor color;
+    };
+    QList<Piece> pieces{{metaBase(row), BalloonStyle::color(Palette::muted())}};
+    if (!topics.isEmpty()) {
+        pieces.append({QStringLiteral("·"), BalloonStyle::color(Palette::muted())});
+        pieces.append({topics, BalloonStyle::color(Palette::accent())});
+    }
+    // Pieces follow the reading direction of the window, each cut short when the line is full.
+    qreal used = 0;
+    const qreal gap = meta.horizontalAdvance(u' ');
+    for (const Piece &piece : std::as_const(pieces)) {
+        const qreal room = textWidth - used;
+        if (room <= 8)
+            break;
+        const QString shown = meta.elidedText(piece.text, Qt::ElideRight, room);
+        const qreal w = std::min(meta.horizontalAdvance(shown), room);
+        const qreal x = rtl ? area.right() - horizontalPadding - used - w : area.left() + horizontalPadding + used;
+        painter->setPen(piece.color);
+        painter->drawText(QRectF(x, y, w + 1, meta.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::AlignAbsolute | Qt::TextSingleLine, shown);
+        used += w + gap;
     }
     painter->restore();
 }

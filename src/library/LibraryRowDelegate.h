@@ -13,6 +13,9 @@ class LibraryRowDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
+    // The list's width inside the pane (the pane less its padding).
+    static constexpr int rowWidth = 330 - 16;
+
     explicit LibraryRowDelegate(QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
