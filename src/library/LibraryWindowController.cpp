@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDataStream>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -95,31 +96,58 @@ void LibraryWindowController::makeWindow()
     CaptureHiding::registerWindow(window);
 }
 
+namespace {
+
+// The frame a saveGeometry() record holds (its first rectangle); none when it cannot be read.
+std::optional<QRect> savedFrame(const QByteArray &saved)
+{
+    QDataStream stream(saved);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    stream >> magic >> major >> minor >> frame;
+    if (stream.status() != QDataStream::Ok || magic != 0x1D9D0CB || !frame.isValid())
+        return std::nullopt;
+    return frame;
+}
+
+// Whether enough of the frame lies on some screen to grab and move it.
+bool onSomeScreen(const QRect &frame)
+{
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect shared = screen->availableGeometry().intersected(frame);
+        if (shared.width() >= 100 && shared.height() >= 50)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void LibraryWindowController::placeWindow()
 {
     const std::optional<QByteArray> saved = m_model->services().defaults.dataValue(frameKey);
-    if (saved && m_window->restoreGeometry(*saved)) {
-        // A frame left on a screen that is gone (or never was) does not count.
-        const QRect frame = m_window->frameGeometry();
-        for (QScreen *screen : QGuiApplication::screens()) {
-            const QRect shared = screen->availableGeometry().intersected(frame);
-            if (shared.width() >= 100 && shared.height() >= 50
-                && m_window->width() >= minimumWidth && m_window->height() >= minimumHeight)
-                return;
-        }
-        m_window->resize(defaultWidth, defaultHeight);
+    const std::optional<QRect> frame = saved ? savedFrame(*saved) : std::nullopt;
+    // A frame left on a screen that is gone (or never was) does not count.
+    if (frame && onSomeScreen(*frame) && m_window->restoreGeometry(*saved)) {
+        if (onSomeScreen(m_window->frameGeometry()) && m_window->width() >= minimumWidth
+            && m_window->height() >= minimumHeight)
+            return;
     }
+    m_window->resize(defaultWidth, defaultHeight);
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    QRect frame(QPoint(0, 0), m_window->size());
-    frame.moveCenter(area.center());
+    QRect centred(QPoint(0, 0), m_window->size());
+    centred.moveCenter(area.center());
     // Never above or left of the screen when the screen is smaller than the window.
-    frame.moveTopLeft(QPoint(std::max(frame.left(), area.left()), std::max(frame.top(), area.top())));
-    m_window->move(frame.topLeft());
+    centred.moveTopLeft(QPoint(std::max(centred.left(), area.left()), std::max(centred.top(), area.top())));
+    m_window->move(centred.topLeft());
 }
 
 void LibraryWindowController::saveFrame()

@@ -131,7 +131,7 @@ void TestGraphLayout::labels()
     const GraphLayout::Node &c = layout.nodes.at(1);
     QVERIFY(c.id.startsWith(QStringLiteral("c:")));
     QCOMPARE(c.id.size(), 38);
-    QCOMPARE(c.id, c.id.toUpper());
+    QCOMPARE(c.id.mid(2), c.id.mid(2).toUpper());
     QCOMPARE(c.label, QStringLiteral("two lines"));
     QCOMPARE(c.halfWidth, 9.0);
     QCOMPARE(layout.neighbours.value(t.id), QSet<QString>{c.id});
