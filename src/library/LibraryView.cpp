@@ -431,7 +431,7 @@ void LibraryView::refreshList()
         LibraryListModel::Row title;
         title.kind = LibraryListModel::Row::Kind::Title;
         title.key = section.day ? QStringLiteral("d:") + section.day->toString(Qt::ISODate) : QStringLiteral("d:none");
-        title.title = LibraryList::dayTitle(section.day, today);
+        title.title = dayTitle(section.day, today);
         rows.append(title);
         for (const Card &card : section.cards) {
             LibraryListModel::Row row;
@@ -472,6 +472,20 @@ void LibraryView::refreshList()
     m_empty->setText(cards.isEmpty() ? tr("Answers appear here as you select text.") : tr("Nothing matches."));
     m_empty->setVisible(empty);
     m_listView->setVisible(!empty);
+}
+
+QString LibraryView::dayTitle(const std::optional<QDate> &day, const QDate &today)
+{
+    // Titles are formatted once per day shown; "TODAY" and "YESTERDAY" move at midnight.
+    if (today != m_titleDay) {
+        m_titles.clear();
+        m_titleDay = today;
+    }
+    const QDate key = day.value_or(QDate());
+    auto it = m_titles.constFind(key);
+    if (it == m_titles.constEnd())
+        it = m_titles.insert(key, LibraryList::dayTitle(day, today));
+    return *it;
 }
 
 void LibraryView::syncCurrentRow()

@@ -83,6 +83,7 @@ private:
     void refreshBanner();
     void refreshDetail();
     void syncCurrentRow();
+    QString dayTitle(const std::optional<QDate> &day, const QDate &today);
     void restyle();
     void armMidnight();
     void rowActivated(const QModelIndex &index);
@@ -99,6 +100,8 @@ private:
     bool m_stale = true;
     bool m_syncing = false;
     int m_refreshes = 0;
+    QHash<QDate, QString> m_titles;
+    QDate m_titleDay;
 
     QWidget *m_listPane = nullptr;
     QLineEdit *m_search = nullptr;

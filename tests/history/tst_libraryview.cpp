@@ -640,6 +640,17 @@ void TestLibraryView::mapLitRule()
     QVERIFY(topic);
     QTest::mouseMove(graph, QPoint(int(topic->x), int(topic->y)));
     QTRY_COMPARE(graph->hovered(), std::optional<QString>(optics));
+
+    // The keyboard: arrows move a focused node that lights like the pointer; Return opens it.
+    graph->setFocus();
+    QTest::keyClick(graph, Qt::Key_Right);
+    QCOMPARE(graph->focusedNode(), std::optional<qsizetype>(0));
+    QCOMPARE(graph->hovered(), std::optional<QString>(graph->layoutShown().nodes.at(0).id));
+    QTest::keyClick(graph, Qt::Key_Left);
+    QCOMPARE(graph->focusedNode(), std::optional<qsizetype>(graph->layoutShown().nodes.size() - 1));
+    QTest::keyClick(graph, Qt::Key_Return);
+    QVERIFY(rig.state().selection() == a.id || rig.state().selection() == b.id);
+    QCOMPARE(rig.state().tab(), LibraryState::Tab(LibraryState::Tab::List));
 }
 
 void TestLibraryView::mapTooltipsAndCallbacks()
