@@ -389,6 +389,14 @@ void LibraryView::refreshChips()
     m_chipStrip = strip;
     m_chipScroller->setVisible(!shown.isEmpty());
     m_chipScroller->horizontalScrollBar()->setValue(scroll);
+    // Tab goes from the switch through the chips to the banner and the list.
+    QWidget *previous = m_switch;
+    for (TopicChip *chip : chips()) {
+        setTabOrder(previous, chip);
+        previous = chip;
+    }
+    setTabOrder(previous, m_fileButton);
+    setTabOrder(m_fileButton, m_listView);
     if (chipFocused) {
         for (TopicChip *chip : chips())
             if (chip->property("topicKey").toString() == active.value_or(QString())) {

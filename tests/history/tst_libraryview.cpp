@@ -188,6 +188,9 @@ void TestLibraryView::chips()
     QCOMPARE(view->chips().first()->count(), std::optional<int>(21));
     QVERIFY(view->chips().first()->focusPolicy() & Qt::TabFocus);
 
+    // Tab reaches the chips right after the switch.
+    QCOMPARE(view->tabSwitch()->nextInFocusChain(), view->chips().first());
+
     view->chips().at(2)->click();
     QCOMPARE(rig.state().topic(), std::optional<QString>(QStringLiteral("topic c")));
     QTRY_COMPARE(chipNames(view).at(2), QStringLiteral("Topic C*"));
