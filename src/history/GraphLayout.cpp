@@ -5,67 +5,100 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
-// One pass of the relaxation (see build).
-void relax(QList<GraphLayout::Node> &nodes, const QList<std::pair<int, int>> &edges, double width, double height)
+// Positions and half sizes in plain arrays: the two loops below run about a
+// million times per build.
+struct Boxes
 {
-    const qsizetype n = nodes.size();
+    std::vector<double> x, y, halfWidth, halfHeight;
+
+    explicit Boxes(const QList<GraphLayout::Node> &nodes)
+    {
+        for (const GraphLayout::Node &node : nodes) {
+            x.push_back(node.x);
+            y.push_back(node.y);
+            halfWidth.push_back(node.halfWidth);
+            halfHeight.push_back(node.halfHeight);
+        }
+    }
+
+    void keepInside(double width, double height)
+    {
+        for (size_t i = 0; i < x.size(); ++i) {
+            const double mx = halfWidth[i] + 14;
+            x[i] = std::min(std::max(mx, width - mx), std::max(x[i], mx));
+            const double my = halfHeight[i] + 14;
+            y[i] = std::min(std::max(my, height - my - 34), std::max(y[i], my));
+        }
+    }
+
+    void store(QList<GraphLayout::Node> &nodes) const
+    {
+        for (qsizetype i = 0; i < nodes.size(); ++i) {
+            nodes[i].x = x[size_t(i)];
+            nodes[i].y = y[size_t(i)];
+        }
+    }
+};
+
+// The force-directed relaxation: 260 iterations of repulsion, attraction along
+// edges and gravity toward the middle, each move at most the temperature.
+void relax(Boxes &boxes, const QList<std::pair<int, int>> &edges, double width, double height)
+{
+    const size_t n = boxes.x.size();
     const double k = 0.55 * std::sqrt(width * height / double(n));
+    const double k2 = k * k;
     double temperature = 0.125 * std::min(width, height);
-    QList<double> dx(n), dy(n), px(n), py(n);
+    std::vector<double> dx(n), dy(n);
+    double *const x = boxes.x.data();
+    double *const y = boxes.y.data();
     const double gravityX = 0.55 * (height < width ? height / width : 1.0);
     const double gravityY = 0.55 * (width < height ? width / height : 1.0);
     for (int iteration = 0; iteration < GraphLayout::iterations; ++iteration) {
-        for (qsizetype i = 0; i < n; ++i) {
-            dx[i] = 0;
-            dy[i] = 0;
-            px[i] = nodes[i].x;
-            py[i] = nodes[i].y;
-        }
-        const double k2 = k * k;
-        for (qsizetype u = 0; u < n; ++u) {
-            for (qsizetype v = u + 1; v < n; ++v) {
-                double ddx = px[u] - px[v];
-                double ddy = py[u] - py[v];
+        std::fill(dx.begin(), dx.end(), 0.0);
+        std::fill(dy.begin(), dy.end(), 0.0);
+        // Positions move only in the last step, so these loops read the iteration's start.
+        for (size_t u = 0; u < n; ++u) {
+            double sumX = 0;
+            double sumY = 0;
+            const double ux = x[u];
+            const double uy = y[u];
+            for (size_t v = u + 1; v < n; ++v) {
+                double ddx = ux - x[v];
+                double ddy = uy - y[v];
                 if (ddx == 0 && ddy == 0) {
                     ddx = 0.5;
                     ddy = 0.5;
                 }
-                double d = std::sqrt(ddx * ddx + ddy * ddy);
-                double f;
-                if (d >= 1) {
-                    f = k2 / d;
-                } else {
-                    d = 1;
-                    f = k2;
-                }
-                const double fx = ddx / d * f;
-                const double fy = ddy / d * f;
-                dx[u] += fx;
-                dy[u] += fy;
+                const double d = std::sqrt(ddx * ddx + ddy * ddy);
+                // d/d × k²/d, or k² when d is taken as 1.
+                const double scale = d >= 1 ? k2 / (d * d) : k2;
+                const double fx = ddx * scale;
+                const double fy = ddy * scale;
+                sumX += fx;
+                sumY += fy;
                 dx[v] -= fx;
                 dy[v] -= fy;
             }
+            dx[u] += sumX;
+            dy[u] += sumY;
         }
         for (const auto &[a, b] : edges) {
-            const double ddx = px[a] - px[b];
-            const double ddy = py[a] - py[b];
+            const double ddx = x[a] - x[b];
+            const double ddy = y[a] - y[b];
             const double d = std::max(std::sqrt(ddx * ddx + ddy * ddy), 1.0);
-            const double f = d * d / k;
-            const double fx = ddx / d * f;
-            const double fy = ddy / d * f;
-            dx[a] -= fx;
-            dy[a] -= fy;
-            dx[b] += fx;
-            dy[b] += fy;
+            const double scale = d / k;  // (Δ / d) × d² / k
+            dx[size_t(a)] -= ddx * scale;
+            dy[size_t(a)] -= ddy * scale;
+            dx[size_t(b)] += ddx * scale;
+            dy[size_t(b)] += ddy * scale;
         }
-        for (qsizetype i = 0; i < n; ++i) {
-            dx[i] -= (px[i] - width / 2) * gravityX;
-            dy[i] -= (py[i] - height / 2) * gravityY;
-        }
-        for (qsizetype i = 0; i < n; ++i) {
+        for (size_t i = 0; i < n; ++i) {
+            dx[i] -= (x[i] - width / 2) * gravityX;
+            dy[i] -= (y[i] - height / 2) * gravityY;
             double length = std::sqrt(dx[i] * dx[i] + dy[i] * dy[i]);
             double step;
             if (length >= 0.0001) {
@@ -74,40 +107,42 @@ void relax(QList<GraphLayout::Node> &nodes, const QList<std::pair<int, int>> &ed
                 length = 0.0001;
                 step = std::min(0.0001, temperature);
             }
-            nodes[i].x += dx[i] / length * step;
-            nodes[i].y += dy[i] / length * step;
+            x[i] += dx[i] / length * step;
+            y[i] += dy[i] / length * step;
         }
-        GraphLayout::keepInside(nodes, width, height);
+        boxes.keepInside(width, height);
         temperature = std::max(temperature * 0.975, 0.6);
     }
 }
 
-void removeOverlaps(QList<GraphLayout::Node> &nodes, double width, double height)
+void removeOverlaps(Boxes &boxes, double width, double height)
 {
-    const qsizetype n = nodes.size();
+    const size_t n = boxes.x.size();
+    double *const x = boxes.x.data();
+    double *const y = boxes.y.data();
+    const double *const hw = boxes.halfWidth.data();
+    const double *const hh = boxes.halfHeight.data();
     for (int pass = 0; pass < GraphLayout::overlapPasses; ++pass) {
         bool moved = false;
-        for (qsizetype i = 0; i < n; ++i) {
-            for (qsizetype j = i + 1; j < n; ++j) {
-                GraphLayout::Node &a = nodes[i];
-                GraphLayout::Node &b = nodes[j];
-                const double ox = a.halfWidth + b.halfWidth + 8 - std::fabs(a.x - b.x);
-                const double oy = a.halfHeight + b.halfHeight + 6 - std::fabs(a.y - b.y);
+        for (size_t i = 0; i < n; ++i) {
+            for (size_t j = i + 1; j < n; ++j) {
+                const double ox = hw[i] + hw[j] + 8 - std::fabs(x[i] - x[j]);
+                const double oy = hh[i] + hh[j] + 6 - std::fabs(y[i] - y[j]);
                 if (ox <= 0 || oy <= 0)
                     continue;
                 if (ox >= oy) {
-                    const double c = a.y > b.y ? oy / 2 : -oy / 2;
-                    a.y += c;
-                    b.y -= c;
+                    const double c = y[i] > y[j] ? oy / 2 : -oy / 2;
+                    y[i] += c;
+                    y[j] -= c;
                 } else {
-                    const double c = a.x > b.x ? ox / 2 : -ox / 2;
-                    a.x += c;
-                    b.x -= c;
+                    const double c = x[i] > x[j] ? ox / 2 : -ox / 2;
+                    x[i] += c;
+                    x[j] -= c;
                 }
                 moved = true;
             }
         }
-        GraphLayout::keepInside(nodes, width, height);
+        boxes.keepInside(width, height);
         if (!moved)
             break;
     }
@@ -236,7 +271,9 @@ GraphLayout GraphLayout::build(const QList<MemoryIndex::Topic> &topics, const QL
         }
     }
 
-    relax(layout.nodes, layout.edges, width, height);
-    removeOverlaps(layout.nodes, width, height);
+    Boxes boxes(layout.nodes);
+    relax(boxes, layout.edges, width, height);
+    removeOverlaps(boxes, width, height);
+    boxes.store(layout.nodes);
     return layout;
 }

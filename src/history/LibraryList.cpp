@@ -97,13 +97,24 @@ QString LibraryList::trimmedQuery(const QString &query)
 LibraryList::Kept &LibraryList::kept(const Card &card)
 {
     auto it = m_kept.find(card.id);
-    if (it != m_kept.end() && it->card == card)
+    if (it != m_kept.end() && sameCard(it->card, card))
         return *it;
     if (it == m_kept.end())
         it = m_kept.insert(card.id, Kept());
     Kept &entry = *it;
     entry.card = card;
     entry.generation = 0;
+    entry.isFolded = false;
+    entry.folded.clear();
+    entry.topicKeys.clear();
+    for (const QString &name : card.topics.value_or(QStringList()))
+        entry.topicKeys.append(MemoryIndex::topicKey(name));
+    return entry;
+}
+
+void LibraryList::fold(Kept &entry)
+{
+    const Card &card = entry.card;
     QString all = card.snippet;
     all.append(separator);
     for (const Turn &turn : card.turns) {
@@ -114,15 +125,13 @@ LibraryList::Kept &LibraryList::kept(const Card &card)
             all.append(separator);
         }
     }
-    entry.topicKeys.clear();
     for (const QString &name : card.topics.value_or(QStringList())) {
         all.append(name);
         all.append(separator);
-        entry.topicKeys.append(MemoryIndex::topicKey(name));
     }
     entry.folded = foldText(all, m_turkic);
+    entry.isFolded = true;
     ++m_foldCount;
-    return entry;
 }
 
 bool LibraryList::matches(const Card &card, const QString &trimmedQuery, const std::optional<QString> &topic)
@@ -138,6 +147,8 @@ bool LibraryList::matches(const Card &card, const QString &trimmedQuery, const s
     if (m_foldedQuery.isEmpty())
         return true;
     if (entry.generation != m_generation) {
+        if (!entry.isFolded)
+            fold(entry);
         entry.match = entry.folded.contains(m_foldedQuery);
         entry.generation = m_generation;
     }
@@ -177,11 +188,17 @@ std::optional<QDate> LibraryList::localDay(ReferenceSeconds date, const QTimeZon
 
 QList<LibraryList::DaySection> LibraryList::daySections(const QList<Card> &cards, const QTimeZone &zone)
 {
+    return daySections(cards, [&zone](const Card &card) { return localDay(card.createdAt, zone); });
+}
+
+QList<LibraryList::DaySection> LibraryList::daySections(
+    const QList<Card> &cards, const std::function<std::optional<QDate>(const Card &)> &dayOf)
+{
     QList<DaySection> sections;
     QHash<QDate, qsizetype> where;
     DaySection undated;
     for (const Card &card : cards) {
-        const std::optional<QDate> day = localDay(card.createdAt, zone);
+        const std::optional<QDate> day = dayOf(card);
         if (!day) {
             undated.cards.append(card);
             continue;
@@ -280,4 +297,11 @@ QString LibraryList::rowTime(ReferenceSeconds date, const QLocale &locale)
     icu::UnicodeString out;
     (*it)->format(UDate(double(time.toMSecsSinceEpoch())), out);
     return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+}
+
+bool LibraryList::sameCard(const Card &a, const Card &b)
+{
+    if (a.turns.isSharedWith(b.turns) && a.snippet.isSharedWith(b.snippet))
+        return a.id == b.id && a.createdAt == b.createdAt && a.source == b.source && a.topics == b.topics;
+    return a == b;
 }

@@ -11,6 +11,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 // Which cards the history list shows and how it groups them: the search text and
@@ -52,6 +53,9 @@ public:
     // `cards` grouped by their local day in `zone`, newest day first; each group
     // keeps the order it is given.
     static QList<DaySection> daySections(const QList<Card> &cards, const QTimeZone &zone = QTimeZone::systemTimeZone());
+    // The same with the day of each card given (a caller that keeps them).
+    static QList<DaySection> daySections(const QList<Card> &cards,
+                                         const std::function<std::optional<QDate>(const Card &)> &dayOf);
     // The local day of a date; none when the date is not finite or out of range.
     static std::optional<QDate> localDay(ReferenceSeconds date, const QTimeZone &zone = QTimeZone::systemTimeZone());
     // "TODAY", "YESTERDAY", or weekday, day and month as the locale writes them, in capitals;
@@ -65,6 +69,10 @@ public:
     // A row's time: the locale's short time of day, local; empty when unreadable.
     static QString rowTime(ReferenceSeconds date, const QLocale &locale = QLocale());
 
+    // Whether two copies of a card are equal; quick when they share their texts
+    // (an unchanged card of the store and a kept copy of it).
+    static bool sameCard(const Card &a, const Card &b);
+
     // The text under the locale's full case folding.
     static QString fold(const QString &text, const QLocale &locale);
 
@@ -75,14 +83,17 @@ private:
     struct Kept
     {
         Card card;
-        // Snippet, answers, questions and topic names, folded, each ended by a separator.
+        // Snippet, answers, questions and topic names, folded, each ended by a
+        // separator; made when a search first needs it.
         QString folded;
+        bool isFolded = false;
         QStringList topicKeys;
         // The query generation the answer below is for.
         quint64 generation = 0;
         bool match = false;
     };
     Kept &kept(const Card &card);
+    void fold(Kept &entry);
 
     QLocale m_locale;
     bool m_turkic = false;

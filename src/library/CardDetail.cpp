@@ -295,6 +295,16 @@ void CardDetail::updateTurns()
 
 void CardDetail::updateConnected()
 {
+    // The connections read the whole history: worked out again only when what they
+    // depend on changed, not for every streamed piece of an answer.
+    const QString basis = QString::number(m_model.memory().revision()) + QLatin1Char(':')
+        + QString::number(m_model.store().cards().size()) + QLatin1Char(':')
+        + m_card.topics.value_or(QStringList()).join(QChar(0xFFFF)) + QLatin1Char(':') + m_card.snippet;
+    const QDate today = m_model.services().clock.now().date();
+    if (basis == m_connectedBasis && today == m_connectedDay)
+        return;
+    m_connectedBasis = basis;
+    m_connectedDay = today;
     m_connected->refresh(m_card, m_model.store().cards(), m_model.memory(), m_model.services().clock.now());
 }
 

@@ -93,5 +93,7 @@ private:
     QHash<QUuid, TurnView> m_turnViews;
     QList<QUuid> m_turnOrder;
     ConnectedSection *m_connected = nullptr;
+    QString m_connectedBasis;
+    QDate m_connectedDay;
     QPointer<QMessageBox> m_dialog;
 };

@@ -1,5 +1,13 @@
 #include "library/LibraryListModel.h"
 
+#include "history/LibraryList.h"
+
+bool operator==(const LibraryListModel::Row &a, const LibraryListModel::Row &b)
+{
+    return a.kind == b.kind && a.key == b.key && a.title == b.title && a.selected == b.selected
+        && LibraryList::sameCard(a.card, b.card);
+}
+
 LibraryListModel::LibraryListModel(QObject *parent)
     : QAbstractListModel(parent)
 {

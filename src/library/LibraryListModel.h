@@ -30,7 +30,7 @@ public:
         bool selected = false;
 
         bool isTitle() const { return kind == Kind::Title; }
-        friend bool operator==(const Row &, const Row &) = default;
+        friend bool operator==(const Row &a, const Row &b);
     };
 
     enum Role { KindRole = Qt::UserRole + 1, CardIdRole, SelectedRole };

@@ -107,6 +107,16 @@ QStringList LibraryRowDelegate::snippetLines(const QString &snippet, const QFont
     return lines;
 }
 
+int LibraryRowDelegate::snippetLineCount(const QString &snippet, int width)
+{
+    // One line when the whole text fits, else two (the most a row shows). No glyph
+    // is narrower than 2 pixels, so a long text needs no measuring.
+    const QString text = LibraryListModel::oneLine(snippet, shownCharacters).trimmed();
+    if (text.size() * 2 > width)
+        return 2;
+    return QFontMetricsF(snippetFont()).horizontalAdvance(text) > width ? 2 : 1;
+}
+
 QSize LibraryRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const LibraryListModel *>(index.model());
@@ -120,9 +130,8 @@ QSize LibraryRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
     const auto known = m_heights.constFind(key);
     if (known != m_heights.constEnd() && known->first == row.card.snippet)
         return {width, known->second};
-    const QStringList lines = snippetLines(row.card.snippet, snippetFont(), textWidthFor(option));
     const qreal lineHeight = QFontMetricsF(snippetFont()).height();
-    const int height = int(std::ceil(2 * verticalPadding + std::max<qsizetype>(lines.size(), 1) * lineHeight
+    const int height = int(std::ceil(2 * verticalPadding + snippetLineCount(row.card.snippet, textWidthFor(option)) * lineHeight
                                      + lineSpacing + QFontMetricsF(metaFont()).height()))
         + rowSpacing;
     m_heights.insert(key, {row.card.snippet, height});

@@ -23,6 +23,8 @@ public:
 
     // The snippet as the row shows it: at most two lines, the second cut with "…".
     static QStringList snippetLines(const QString &snippet, const QFont &font, int width);
+    // How many lines the row gives the snippet (1 or 2).
+    static int snippetLineCount(const QString &snippet, int width);
     static QFont snippetFont();
     static QFont metaFont();
     static QFont titleFont();

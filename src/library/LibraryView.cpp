@@ -427,8 +427,20 @@ void LibraryView::refreshList()
 {
     const QList<Card> &cards = m_model.store().cards();
     const QList<Card> filtered = m_list.filteredCards(cards, m_state.topic(), m_state.query());
-    const QList<LibraryList::DaySection> sections = LibraryList::daySections(filtered);
     const QDate today = now().toLocalTime().date();
+    // Converting a date to the local day is slow: each card's day is kept (a new
+    // day, which may follow a change of time zone, starts afresh).
+    if (today != m_daysFor) {
+        m_dayOf.clear();
+        m_daysFor = today;
+    }
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QList<LibraryList::DaySection> sections = LibraryList::daySections(filtered, [this, &zone](const Card &card) {
+        auto it = m_dayOf.find(card.id);
+        if (it == m_dayOf.end() || it->first != card.createdAt)
+            it = m_dayOf.insert(card.id, {card.createdAt, LibraryList::localDay(card.createdAt, zone)});
+        return it->second;
+    });
     const bool listTab = m_state.tab() == LibraryState::Tab::List;
     const std::optional<QUuid> selection = m_state.selection();
 
@@ -445,8 +457,7 @@ void LibraryView::refreshList()
             LibraryListModel::Row row;
             const int occurrence = seen.value(card.id, 0);
             seen.insert(card.id, occurrence + 1);
-            row.key = QStringLiteral("c:") + card.id.toString(QUuid::WithoutBraces) + QLatin1Char('#')
-                + QString::number(occurrence);
+            row.key = rowKey(card.id, occurrence);
             row.card = card;
             row.selected = listTab && selection == card.id && occurrence == 0;
             rows.append(row);
@@ -480,6 +491,17 @@ void LibraryView::refreshList()
     m_empty->setText(cards.isEmpty() ? tr("Answers appear here as you select text.") : tr("Nothing matches."));
     m_empty->setVisible(empty);
     m_listView->setVisible(!empty);
+}
+
+QString LibraryView::rowKey(const QUuid &id, int occurrence)
+{
+    if (occurrence == 0) {
+        auto it = m_keys.constFind(id);
+        if (it == m_keys.constEnd())
+            it = m_keys.insert(id, QStringLiteral("c:") + id.toString(QUuid::WithoutBraces));
+        return *it;
+    }
+    return QStringLiteral("c:") + id.toString(QUuid::WithoutBraces) + QLatin1Char('#') + QString::number(occurrence);
 }
 
 QString LibraryView::dayTitle(const std::optional<QDate> &day, const QDate &today)

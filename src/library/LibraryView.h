@@ -84,6 +84,7 @@ private:
     void refreshDetail();
     void syncCurrentRow();
     QString dayTitle(const std::optional<QDate> &day, const QDate &today);
+    QString rowKey(const QUuid &id, int occurrence);
     void restyle();
     void armMidnight();
     void rowActivated(const QModelIndex &index);
@@ -101,6 +102,9 @@ private:
     bool m_syncing = false;
     int m_refreshes = 0;
     QHash<QDate, QString> m_titles;
+    QHash<QUuid, std::pair<ReferenceSeconds, std::optional<QDate>>> m_dayOf;
+    QDate m_daysFor;
+    QHash<QUuid, QString> m_keys;
     QDate m_titleDay;
 
     QWidget *m_listPane = nullptr;
