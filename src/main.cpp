@@ -7,7 +7,6 @@
 #include "app/SelectionWatcherAdapter.h"
 #include "app/StandInAccountService.h"
 #include "app/StandInLinkService.h"
-#include "app/StandInModePanel.h"
 #include "app/StandInRemoteConfig.h"
 #include "app/StandardEngineFactory.h"
 #include "app/WindowHandlers.h"
@@ -24,6 +23,8 @@
 #include "capture/ui/TellPanel.h"
 #include "capture/ui/TellView.h"
 #include "library/LibraryWindowController.h"
+#include "menubar/ui/MenuWindow.h"
+#include "menubar/ui/ModeHUD.h"
 #include "menubar/ui/TrayIcon.h"
 #include "platform/AccessibilityPermission.h"
 #include "platform/AppIdentity.h"
@@ -47,6 +48,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QSettings>
 
@@ -156,7 +158,7 @@ int main(int argc, char *argv[])
     StandInAccountService account;
     StandardEngineFactory engines;
     StandInRemoteConfig remoteConfig;
-    StandInModePanel modePanel;
+    ModeHUD modePanel(timers, [&input]() -> std::optional<QPoint> { return input->pointerPosition().toPoint(); });
     WindowHandlers windows;
     LibraryWindowController history;
 
@@ -201,6 +203,14 @@ int main(int argc, char *argv[])
     AppDelegate delegate(model, Clock::system());
     TrayIcon tray(model);
     QObject::connect(&tray, &TrayIcon::quitRequested, &app, &QApplication::quit);
+    // The menu window is made on the first click, then only hidden and shown.
+    std::unique_ptr<MenuWindow> menuWindow;
+    QObject::connect(&tray, &TrayIcon::clicked, &tray, [&](const QRect &icon, const QPoint &pointer) {
+        if (!menuWindow)
+            menuWindow = std::make_unique<MenuWindow>(model, &QApplication::quit,
+                                                      [](const QUrl &url) { return QDesktopServices::openUrl(url); });
+        menuWindow->toggle(icon, pointer);
+    });
     QObject::connect(&instance, &SingleInstance::received, &delegate, &AppDelegate::handleLaunchArguments);
     // On every way out (the menu, a logout's SIGTERM, Ctrl+C) the whole history is written.
     QObject::connect(&app, &QApplication::aboutToQuit, &delegate, &AppDelegate::willTerminate);

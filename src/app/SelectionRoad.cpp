@@ -351,7 +351,7 @@ void SelectionRoad::capture(const QString &text, const std::optional<FrontmostAp
     if (TextUnits::graphemeCount(text) < 2)
         return;
     CardSource source;
-    source.appName = app && !app->name.isEmpty() ? app->name : QStringLiteral("Mac");
+    source.appName = app && !app->name.isEmpty() ? app->name : QStringLiteral("Computer");
     source.bundleID = app ? bundleIDOf(*app) : std::nullopt;
     source.kind = kind;
     appLogger().info(
