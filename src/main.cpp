@@ -3,10 +3,10 @@
 #include "app/AppModel.h"
 #include "app/ClipboardWatcherAdapter.h"
 #include "app/HotKeysAdapter.h"
+#include "app/LinkServerAdapter.h"
 #include "app/SelectionReaderAdapter.h"
 #include "app/SelectionWatcherAdapter.h"
 #include "app/StandInAccountService.h"
-#include "app/StandInLinkService.h"
 #include "app/StandInRemoteConfig.h"
 #include "app/StandardEngineFactory.h"
 #include "app/WindowHandlers.h"
@@ -22,6 +22,7 @@
 #include "capture/ui/KeyPanel.h"
 #include "capture/ui/TellPanel.h"
 #include "capture/ui/TellView.h"
+#include "companion/LinkServer.h"
 #include "library/LibraryWindowController.h"
 #include "menubar/ui/MenuWindow.h"
 #include "menubar/ui/ModeHUD.h"
@@ -30,6 +31,7 @@
 #include "platform/AppIdentity.h"
 #include "platform/AtspiBackend.h"
 #include "platform/AutostartLoginItem.h"
+#include "platform/AvahiAdvertiser.h"
 #include "platform/Clock.h"
 #include "platform/LibsecretStore.h"
 #include "platform/Log.h"
@@ -153,7 +155,9 @@ int main(int argc, char *argv[])
     ConfirmBubble bubble(timers);
     TellPanel tellPanel(timers);
 
-    StandInLinkService link;
+    AvahiAdvertiser advertiser;
+    LinkServer linkServer(&advertiser);
+    LinkServerAdapter link(linkServer);
     Balloons balloons(timers, Clock::system());
     StandInAccountService account;
     StandardEngineFactory engines;
