@@ -47,6 +47,7 @@
 #include "platform/X11HotKeyGrabber.h"
 #include "platform/XInputMonitor.h"
 #include "platform/XTestKeySender.h"
+#include "settings/SettingsWindowController.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -202,6 +203,9 @@ int main(int argc, char *argv[])
         history.show(card, topic);
     };
     windows.historyClose = [&history] { history.close(); };
+    // The Settings window, made on its first show; its Quit ends the program the way the tray does.
+    SettingsWindowController settingsWindow(model, SettingsEnvironment::standard([] { QApplication::quit(); }));
+    windows.settings = [&settingsWindow](const std::optional<SettingsTab> &tab) { settingsWindow.show(tab); };
     tellPanel.onAsk = [&model](const QString &text) { model.askTyped(text); };
 
     AppDelegate delegate(model, Clock::system());
