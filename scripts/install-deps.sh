@@ -20,6 +20,8 @@ PACKAGES=(
   # tests: desktop session, keyring, accessibility bus, tray host, window manager
   xvfb xauth x11-utils xterm openbox trayer dbus dbus-x11 gnome-keyring libsecret-tools
   at-spi2-core openssl fonts-dejavu-core fonts-noto-core
+  # the browser sign-in opens its page with xdg-open
+  xdg-utils
   # benchmarks
   libbenchmark-dev libmd4c-dev
 )

@@ -5,11 +5,12 @@
 #include "app/HotKeysAdapter.h"
 #include "app/SelectionReaderAdapter.h"
 #include "app/SelectionWatcherAdapter.h"
-#include "app/StandInAccountService.h"
+#include "app/HostedAccountAdapter.h"
 #include "app/StandInLinkService.h"
 #include "app/StandInModePanel.h"
-#include "app/StandInRemoteConfig.h"
+#include "app/RemoteConfigAdapter.h"
 #include "app/StandardEngineFactory.h"
+#include "app/Startup.h"
 #include "app/WindowHandlers.h"
 #include "balloon/ui/BalloonWiring.h"
 #include "balloon/ui/Balloons.h"
@@ -28,6 +29,7 @@
 #include "platform/AppIdentity.h"
 #include "platform/AtspiBackend.h"
 #include "platform/AutostartLoginItem.h"
+#include "platform/BuildInfo.h"
 #include "platform/Clock.h"
 #include "platform/LibsecretStore.h"
 #include "platform/Log.h"
@@ -36,6 +38,7 @@
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "platform/TimerSource.h"
+#include "platform/UrlOpener.h"
 #include "platform/Translations.h"
 #include "platform/UserDefaults.h"
 #include "platform/X11Connection.h"
@@ -43,10 +46,14 @@
 #include "platform/X11HotKeyGrabber.h"
 #include "platform/XInputMonitor.h"
 #include "platform/XTestKeySender.h"
+#include "service/BrindlarkAccount.h"
+#include "service/RemoteConfigStore.h"
+#include "service/ServiceConfig.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QMessageBox>
+#include <QProcessEnvironment>
 #include <QSettings>
 
 #include <memory>
@@ -152,9 +159,15 @@ int main(int argc, char *argv[])
 
     StandInLinkService link;
     Balloons balloons(timers, Clock::system());
-    StandInAccountService account;
-    StandardEngineFactory engines;
-    StandInRemoteConfig remoteConfig;
+    // The hosted service, when this build (or the environment, for tests) names one.
+    const ServiceConfig service = ServiceConfig::fromBuild(BuildInfo::current(), QProcessEnvironment::systemEnvironment());
+    DesktopUrlOpener browser;
+    BrindlarkAccount brindlarkAccount(service, secrets, browser, Clock::system(), timers, Startup::machineName());
+    HostedAccountAdapter account(brindlarkAccount);
+    StandardEngineFactory engines(&account);
+    // Before the controller: it reads the default model while it is made.
+    RemoteConfigStore remoteConfigStore(service, defaults, Clock::system(), timers);
+    RemoteConfigAdapter remoteConfig(remoteConfigStore);
     StandInModePanel modePanel;
     WindowHandlers windows;
 
