@@ -201,7 +201,7 @@ void BrindlarkAccount::refresh(std::function<void()> done)
                                     m_notice = ServiceErrors::unreadableReplyMessage();
                                 }
                             } else {
-                                m_notice = reply.failureMessage();
+                                m_notice = reply.failureMessage(offlineProbe);
                             }
                             Q_EMIT changed();
                             callOnChange();
@@ -380,7 +380,7 @@ void BrindlarkAccount::activate(const QString &code, const std::optional<QString
                     token = text;
             }
             if (!token) {
-                m_notice = reply.failureMessage().value_or(ServiceErrors::unreadableReplyMessage());
+                m_notice = reply.failureMessage(offlineProbe).value_or(ServiceErrors::unreadableReplyMessage());
                 accountLogger().error(QStringLiteral("sign-in code not exchanged (status %1)"),
                                       {Logger::pub(reply.status)});
                 finish(false);

@@ -2,6 +2,7 @@
 
 #include "core/StrictJson.h"
 #include "service/ServiceConfig.h"
+#include "service/ServiceErrors.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -110,6 +111,8 @@ public:
 
     // After every change of the account.
     std::function<void()> onChange;
+    // Whether the system knows it is offline (tests give their own answer).
+    ServiceErrors::OfflineProbe offlineProbe = ServiceErrors::systemReportsOffline;
 
 Q_SIGNALS:
     // Published state changed (the windows redraw).
