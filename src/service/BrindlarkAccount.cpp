@@ -32,21 +32,40 @@ bool hasControlCharacter(const QString &text)
     return false;
 }
 
-// The account reply: "email" is optional text; other members are ignored.
-std::optional<BrindlarkAccount::Info> readInfo(const QJsonObject &object)
+} // namespace
+
+// --- Records
+
+std::optional<BrindlarkAccount::Info> BrindlarkAccount::readInfo(const QJsonObject &reply)
 {
     StrictJson::Context context;
-    const StrictJson::Object reply(object, context);
-    BrindlarkAccount::Info info;
-    info.email = reply.optionalString(QStringLiteral("email"));
+    const StrictJson::Object object(reply, context);
+    Info info;
+    info.email = object.optionalString(QStringLiteral("email"));
     if (!context.ok())
         return std::nullopt;
     return info;
 }
 
-} // namespace
+std::optional<QString> BrindlarkAccount::readToken(const QJsonObject &reply)
+{
+    StrictJson::Context context;
+    const QString token = StrictJson::Object(reply, context).string(QStringLiteral("token"));
+    // An empty token would delete the stored one; a control character would add
+    // header lines. Neither is a token.
+    if (!context.ok() || token.isEmpty() || hasControlCharacter(token))
+        return std::nullopt;
+    return token;
+}
 
-// --- Records
+std::optional<bool> BrindlarkAccount::readBrowserProviders(const QJsonObject &reply)
+{
+    StrictJson::Context context;
+    const QStringList providers = StrictJson::Object(reply, context).stringList(QStringLiteral("providers"));
+    if (!context.ok())
+        return std::nullopt;
+    return providers.contains(QLatin1String("apple")) || providers.contains(QLatin1String("google"));
+}
 
 std::optional<BrindlarkAccount::PendingSignIn> BrindlarkAccount::PendingSignIn::read(const QByteArray &json)
 {
@@ -222,16 +241,8 @@ void BrindlarkAccount::checkSignInProviders(std::function<bool()> cancelled, std
         *url, std::nullopt, m_timeouts.providers, this,
         [this, cancelled, done](const ServiceReply &reply) {
             if (!cancelled || !cancelled()) {
-                bool available = false;
-                if (const std::optional<QJsonObject> object = reply.object()) {
-                    StrictJson::Context context;
-                    const QStringList providers =
-                        StrictJson::Object(*object, context).stringList(QStringLiteral("providers"));
-                    available = context.ok()
-                                && (providers.contains(QLatin1String("apple"))
-                                    || providers.contains(QLatin1String("google")));
-                }
-                m_browserSignInAvailable = available;
+                const std::optional<QJsonObject> object = reply.object();
+                m_browserSignInAvailable = object && readBrowserProviders(*object).value_or(false);
                 Q_EMIT changed();
             }
             if (done)
@@ -370,15 +381,8 @@ void BrindlarkAccount::activate(const QString &code, const std::optional<QString
                 if (done)
                     done(signedIn);
             };
-            std::optional<QString> token;
-            if (const std::optional<QJsonObject> object = reply.object()) {
-                StrictJson::Context context;
-                const QString text = StrictJson::Object(*object, context).string(QStringLiteral("token"));
-                // An empty token would delete the stored one; a control character would
-                // add header lines. Neither is a token.
-                if (context.ok() && !text.isEmpty() && !hasControlCharacter(text))
-                    token = text;
-            }
+            const std::optional<QJsonObject> object = reply.object();
+            const std::optional<QString> token = object ? readToken(*object) : std::nullopt;
             if (!token) {
                 m_notice = reply.failureMessage(offlineProbe).value_or(ServiceErrors::unreadableReplyMessage());
                 accountLogger().error(QStringLiteral("sign-in code not exchanged (status %1)"),

@@ -101,6 +101,13 @@ public:
     // The service refused the token an answer used.
     void handleSignedOut();
 
+    // The replies: the account ("email" optional text), the exchange (a token that is
+    // not empty and has no control character) and the providers (true when "apple" or
+    // "google" is offered). None when the reply is not of that form.
+    static std::optional<Info> readInfo(const QJsonObject &reply);
+    static std::optional<QString> readToken(const QJsonObject &reply);
+    static std::optional<bool> readBrowserProviders(const QJsonObject &reply);
+
     // Unpadded Base64url of the bytes (43 characters for 32 bytes).
     static QString encodeVerifier(const QByteArray &bytes);
     // Unpadded Base64url of the SHA-256 of the verifier's UTF-8 bytes.

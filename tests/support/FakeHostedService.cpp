@@ -135,6 +135,12 @@ FakeHttpServer::Response FakeHostedService::handle(const FakeHttpServer::Request
             return Response::json(QByteArray(), 404);
         return Response::json(configBody);
     }
+    if (request.path == QLatin1String("/api/v1/metrics/first-launch")) {
+        // The first-launch report: an empty POST that carries nothing of the user.
+        if (request.method != "POST" || !request.body.isEmpty() || request.hasHeader("Authorization"))
+            m_problems << QStringLiteral("first-launch report carries something");
+        return Response::json(QByteArray(), 204);
+    }
     m_problems << QStringLiteral("unknown path %1").arg(request.path);
     return Response::json(QByteArray(), 404);
 }
