@@ -113,10 +113,17 @@ QList<QUrl> AppDelegate::linksIn(const QStringList &arguments)
 void AppDelegate::handleLaunchArguments(const QStringList &arguments)
 {
     const QList<QUrl> urls = linksIn(arguments);
-    if (urls.isEmpty())
-        reopen();
-    else
+    if (!urls.isEmpty()) {
         openUrls(urls);
+        return;
+    }
+    // A link that is not taken is still no "opened again".
+    for (const QString &argument : arguments) {
+        const QUrl url(argument, QUrl::StrictMode);
+        if (!argument.startsWith(QLatin1Char('-')) && url.isValid() && !url.scheme().isEmpty())
+            return;
+    }
+    reopen();
 }
 
 void AppDelegate::willTerminate()
