@@ -103,9 +103,11 @@ std::optional<QUrl> ServiceConfig::apiBaseURL() const
     return QUrl(m_apiBaseText, QUrl::StrictMode);
 }
 
-QUrl ServiceConfig::siteURL() const
+std::optional<QUrl> ServiceConfig::siteURL() const
 {
-    return QUrl(m_siteText.isEmpty() ? QString::fromLatin1(builtInSiteURL) : m_siteText);
+    if (m_siteText.isEmpty())
+        return std::nullopt;
+    return QUrl(m_siteText, QUrl::StrictMode);
 }
 
 bool ServiceConfig::hostedAnswersEnabled() const

@@ -22,7 +22,6 @@ public:
     // Nothing under this domain may receive the account token: it is the model
     // provider's, whose API keys the user may also keep here.
     static constexpr const char *reservedDomain = "anthropic.com";
-    static constexpr const char *builtInSiteURL = "https://brindlark.app";
     static constexpr const char *supportEmail = "support@brindlark.app";
     static constexpr const char *apiURLVariable = "BRINDLARK_API_URL";
     static constexpr const char *hostedAnswersVariable = "BRINDLARK_HOSTED_ANSWERS_ENABLED";
@@ -50,7 +49,9 @@ public:
     std::optional<QUrl> apiBaseURL() const;
     // The base address exactly as configured; empty without one.
     const QString &apiBaseText() const { return m_apiBaseText; }
-    QUrl siteURL() const;
+    // The site the build names (an https address); none when it names none, so no
+    // link leads to an address nobody chose.
+    std::optional<QUrl> siteURL() const;
     bool hostedAnswersEnabled() const;
     // "account-token-<base>" / "account-browser-proof-<base>"; none without a base.
     std::optional<QString> tokenAccountName() const;

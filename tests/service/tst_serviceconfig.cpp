@@ -191,7 +191,11 @@ void TestServiceConfig::accountNamesAndAddresses()
     QVERIFY(!none.tokenAccountName());
     QVERIFY(!none.pendingSignInAccountName());
     QVERIFY(!none.requestURL(QStringLiteral("api/v1/account")));
-    QCOMPARE(none.siteURL(), QUrl(QString::fromLatin1(ServiceConfig::builtInSiteURL)));
+    QCOMPARE(none.siteURL(), std::nullopt);
+    const ServiceConfig withSite(base, QStringLiteral("https://brindlark.example/"), std::nullopt);
+    QCOMPARE(withSite.siteURL(), std::optional(QUrl(QStringLiteral("https://brindlark.example/"))));
+    const ServiceConfig plainSite(base, QStringLiteral("http://brindlark.example/"), std::nullopt);
+    QCOMPARE(plainSite.siteURL(), std::nullopt);
 }
 
 void TestServiceConfig::serviceErrorMessage_data()
