@@ -4,8 +4,13 @@
 // run:
 //   load (read + parse + decode)     vs  QJsonDocument::fromJson of the same bytes
 //   save (encode + atomic write)     vs  QJsonDocument::toJson + the same atomic write
+//   GUI-thread share of a save       vs  the whole save (encode + atomic write):
+//     a save handed to the worker thread, and the next streamed piece of text,
+//     which pays for the list's copy while the worker holds the snapshot
 //   MemoryIndex::related over 2000   vs  a plain loop of 2000 cosines of the same vectors
 //   MemoryIndex::rebuild over 4000   vs  over 2000
+#include "RatioReporter.h"
+
 #include "history/CardStore.h"
 #include "history/MemoryIndex.h"
 #include "platform/Clock.h"
@@ -154,6 +159,31 @@ void BM_Save(benchmark::State &state)
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 
+void BM_SaveGuiShare(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    CardStore store(Clock::system(), dir.path());
+    store.setCards(history());
+    Card streaming;
+    streaming.id = QUuid::createUuid();
+    Turn turn;
+    turn.id = QUuid::createUuid();
+    streaming.turns = {turn};
+    store.append(streaming);
+    RatioBench::measure(
+        state, [&] { store.saver().waitForIdle(); },
+        [&] {
+            store.startSave();
+            store.appendAnswerText(streaming.id, turn.id, QStringLiteral("a streamed piece "));
+        },
+        [&] {
+            if (!store.save())
+                state.SkipWithError("save failed");
+        });
+    store.saver().waitForIdle();
+}
+BENCHMARK(BM_SaveGuiShare)->Unit(benchmark::kMillisecond);
+
 // An index over the history with every card embedded, as after a few minutes of running.
 MemoryIndex &embeddedIndex(const QList<Card> &cards)
 {
@@ -223,7 +253,10 @@ int main(int argc, char **argv)
         CardStore store(Clock::system(), folder().dir.path());
         store.load();
     }
-    benchmark::RunSpecifiedBenchmarks();
+    RatioBench::Reporter reporter({
+        {"GUI-thread time per save / whole save, 2000 cards", "BM_SaveGuiShare", 0.1},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -20,6 +20,7 @@ PACKAGES=(
   # tests: desktop session, keyring, accessibility bus, tray host, window manager
   xvfb xauth x11-utils xterm openbox trayer dbus dbus-x11 gnome-keyring libsecret-tools
   at-spi2-core openssl fonts-dejavu-core fonts-noto-core
+  fonts-noto-color-emoji  # colour emoji in answers
   # the browser sign-in opens its page with xdg-open
   xdg-utils
   # benchmarks

@@ -19,19 +19,19 @@ QString AnimationStep::systemPrompt()
 {
     return QStringLiteral(
         "You draw the small animations that accompany explanations in Brindlark, an app that explains whatever the "
-        "user highlights on their Mac and shows the result in a small card beside it. You are given what they "
+        "user highlights on their computer and shows the result in a small card beside it. You are given what they "
         "highlighted and the explanation they have just read. Draw one animation that shows the idea at work: the "
         "thing the words could only describe.\n\nReply with a single fenced code block tagged `motion` that contains "
-        "one complete HTML document, and nothing before or after it.\n\nThe card runs the document in a sandboxed web "
-        "view with no network, so everything must be inline: no external scripts, fonts, images or fetches. The "
+        "one complete HTML document, and nothing before or after it.\n\nThe card runs the document in a sandboxed "
+        "web view with no network, so everything must be inline: no external scripts, fonts, images or fetches. The "
         "stage is a 4:3 landscape box about 360px wide, so build it as a single <svg viewBox=\"0 0 400 300\"> that "
-        "fills the width (or a canvas scaled to that box), with text at 13px or larger. Animate with CSS keyframes or "
-        "a small requestAnimationFrame script. Let it play the idea through in roughly 6 to 12 seconds and then loop "
-        "after a short pause, so that someone glancing over at any moment can follow it. Label the parts in words, in "
-        "the language of the explanation, and keep labels clear of each other and inside the stage.\n\nThe page "
-        "background is transparent. Use these CSS variables, which follow the Mac's light or dark theme: --fg (text), "
-        "--muted (secondary text and lines), --surface (panel fill), --accent (highlighter yellow, for the thing to "
-        "watch), --accent2 (blue), --good (green), --bad (red).");
+        "fills the width (or a canvas scaled to that box), with text at 13px or larger. Animate with CSS keyframes "
+        "or a small requestAnimationFrame script. Let it play the idea through in roughly 6 to 12 seconds and then "
+        "loop after a short pause, so that someone glancing over at any moment can follow it. Label the parts in "
+        "words, in the language of the explanation, and keep labels clear of each other and inside the stage.\n\nThe "
+        "page background is transparent. Use these CSS variables, which follow the computer's light or dark theme: "
+        "--fg (text), --muted (secondary text and lines), --surface (panel fill), --accent (highlighter yellow, for "
+        "the thing to watch), --accent2 (blue), --good (green), --bad (red).");
 }
 
 AnimationStep::Verdict AnimationStep::judge(const QString &reply)

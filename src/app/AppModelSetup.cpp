@@ -172,7 +172,7 @@ std::optional<QString> AppModel::currentProblem() const
     if (std::optional<QString> problem = engineProblem())
         return problem;
     if (!m_accessibilityGranted)
-        return localized("Brindlark on your Mac needs Accessibility access before it can read selections.");
+        return localized("Brindlark on your computer needs Accessibility access before it can read selections.");
     return m_captureProblem;
 }
 

@@ -347,7 +347,7 @@ void SelectionRoad::capture(const QString &text, const std::optional<FrontmostAp
     if (TextUnits::graphemeCount(text) < 2)
         return;
     CardSource source;
-    source.appName = app && !app->name.isEmpty() ? app->name : QStringLiteral("Mac");
+    source.appName = app && !app->name.isEmpty() ? app->name : QStringLiteral("Computer");
     source.bundleID = app ? bundleIDOf(*app) : std::nullopt;
     source.kind = kind;
     appLogger().info(

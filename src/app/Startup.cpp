@@ -57,7 +57,7 @@ Startup::~Startup()
 QString Startup::machineName()
 {
     const QString name = QSysInfo::machineHostName();
-    return name.isEmpty() ? QStringLiteral("Mac") : name;
+    return name.isEmpty() ? QStringLiteral("Computer") : name;
 }
 
 QUrl Startup::firstLaunchReportURL(const QUrl &base)

@@ -50,7 +50,7 @@ public:
     void toggleTellPanel();
 
     bool linkRunning() const { return m_linkRunning; }
-    // The name the link is advertised under: the host name, "Mac" when there is none.
+    // The name the link is advertised under: the host name, "Computer" when there is none.
     static QString machineName();
     // The base address with the report's path appended.
     static QUrl firstLaunchReportURL(const QUrl &base);

@@ -8,7 +8,7 @@
 // The greeting that opens a link, the same record in both directions.
 struct Greeting
 {
-    // The computer's name (or "Mac"), or the name a companion is listed under.
+    // The computer's name (or "Computer"), or the name a companion is listed under.
     QString name;
     // The computer says 1; a companion's version is read and not otherwise used.
     qint64 version = 1;

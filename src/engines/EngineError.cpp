@@ -21,7 +21,7 @@ QString EngineError::anthropicMessage(const std::optional<QString> &type,
                                       const std::optional<QString> &serviceMessage)
 {
     if (matches(type, "authentication_error", status, 401))
-        return tr("The API key was rejected. Check it in Brindlark settings on your Mac.");
+        return tr("The API key was rejected. Check it in Brindlark settings on your computer.");
     if (matches(type, "permission_error", status, 403))
         return hasText(serviceMessage) ? *serviceMessage
                                        : tr("This API key is not allowed to use that model.");

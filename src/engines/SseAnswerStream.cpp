@@ -78,7 +78,14 @@ void SseAnswerStream::onFailed(const QString &text)
 bool SseAnswerStream::readEvents(QByteArrayView chunk)
 {
     QPointer<SseAnswerStream> alive(this);
-    return m_lines.feed(chunk, [this](QByteArrayView line) { return takeLine(line); }) && alive;
+    if (m_lines.feed(chunk, [this](QByteArrayView line) { return takeLine(line); }))
+        return true;
+    if (alive && !isSettled() && m_lines.lineTooLong()) {
+        // No event is that long: this is not a reply the stream can read.
+        stopWork();
+        fail(m_failedResponse(0, ErrorBodyReader()));
+    }
+    return false;
 }
 
 bool SseAnswerStream::takeLine(QByteArrayView line)

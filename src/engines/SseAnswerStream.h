@@ -23,7 +23,8 @@ class SseAnswerStream final : public EngineStream
 
 public:
     // Turns a response other than 200 into the error the stream ends with: its HTTP
-    // status (0 when the response was not HTTP) and up to 65537 bytes of its body.
+    // status and up to 65537 bytes of its body. Status 0 is a reply that cannot be
+    // read: not HTTP, or an event stream with a line beyond the line reader's limit.
     using FailedResponse = std::function<EngineError(int status, const ErrorBodyReader &body)>;
 
     SseAnswerStream(const QNetworkRequest &request, const QByteArray &body,

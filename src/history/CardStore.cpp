@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -26,6 +25,12 @@ CardStore::CardStore(const Clock &clock, QString directory, QObject *parent)
 {
     m_saveTimer.setSingleShot(true);
     connect(&m_saveTimer, &QTimer::timeout, this, &CardStore::saveIfDue);
+    connect(&m_saver, &HistorySaver::written, this, [this](bool ok, const QString &error) {
+        if (ok)
+            Q_EMIT saved();
+        else
+            appLogger().error("history not saved: %1", {Logger::pub(error)});
+    });
 }
 
 CardStore::~CardStore() = default;
@@ -253,30 +258,36 @@ void CardStore::saveIfDue()
         armTimer();
         return;
     }
-    save();
+    startSave();
 }
 
-bool CardStore::save()
+bool CardStore::beginSave()
 {
     // Whatever happens, this attempt ends the pending one; the next change starts a new wait.
     m_firstUnsavedMs.reset();
     m_saveTimer.stop();
-
-    const std::optional<QByteArray> encoded = Card::encodeList(m_cards);
-    if (!encoded) {
-        appLogger().error("history not saved: a card holds a date that cannot be written");
-        return false;
-    }
-    const QByteArray &bytes = *encoded;
-    const QString path = directory() + u'/' + fileName;
     if (!moveAsideUnreadable()) {
         appLogger().error("history not saved: the unreadable history file is still in the way");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        appLogger().error("history not saved: %1", {Logger::pub(file.errorString())});
-        file.cancelWriting();
+    return true;
+}
+
+void CardStore::startSave()
+{
+    if (beginSave())
+        m_saver.submit(m_cards, filePath());
+}
+
+bool CardStore::save()
+{
+    // A snapshot still waiting is older than the list written here; the running
+    // write must end first, or it could land after this one.
+    m_saver.discardPendingAndWait();
+    if (!beginSave())
+        return false;
+    if (const std::optional<QString> error = HistorySaver::write(m_cards, filePath())) {
+        appLogger().error("history not saved: %1", {Logger::pub(*error)});
         return false;
     }
     Q_EMIT saved();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/Card.h"
+#include "history/HistorySaver.h"
 
 #include <QList>
 #include <QObject>
@@ -18,9 +19,13 @@ class Clock;
 //
 // Every change schedules a save of the whole list one second after the last
 // change; a change that keeps coming (a long answer streaming) is still saved
-// once the oldest unsaved change is five seconds old. A history file that
-// exists but cannot be read is moved aside before anything is written, never
-// overwritten. A failed write is logged and tried again at the next change.
+// once the oldest unsaved change is five seconds old. Such a save takes a
+// snapshot of the list and leaves the encoding and writing to a worker thread
+// (see `HistorySaver`): the GUI thread never waits on the disk. Quitting saves
+// synchronously, after the running save, so the last state is what stays.
+// A history file that exists but cannot be read is moved aside before anything
+// is written, never overwritten. A failed write is logged and tried again at
+// the next change.
 class CardStore : public QObject
 {
     Q_OBJECT
@@ -73,10 +78,17 @@ public:
     void scheduleSave();
     // When the pending save is due, on the clock's monotonic time; none when nothing waits.
     std::optional<qint64> saveDueAtMs() const;
-    // Runs the pending save when the clock says it is due; re-arms the timer otherwise.
+    // Starts the pending save when the clock says it is due; re-arms the timer otherwise.
     void saveIfDue();
-    // Writes the whole list now. False (and logged) when it could not be written.
+    // Hands a snapshot of the whole list to the worker thread and returns at once;
+    // `saved` follows when it has been written, a log line when it could not be.
+    void startSave();
+    // Writes the whole list now, on this thread, once a save already running on
+    // the worker has ended. False (and logged) when it could not be written.
     bool save();
+    // A save runs or waits on the worker thread.
+    bool isSaving() const { return m_saver.isBusy(); }
+    HistorySaver &saver() { return m_saver; }
 
 Q_SIGNALS:
     void cardsChanged();
@@ -87,6 +99,8 @@ private:
     std::optional<Turn> editTurn(const QUuid &cardId, const QUuid &turnId, const std::function<void(Turn &)> &change);
     bool moveAsideUnreadable();
     void armTimer();
+    // Ends the pending wait; false (and logged) when nothing may be written.
+    bool beginSave();
 
     const Clock &m_clock;
     QString m_directory;
@@ -97,4 +111,6 @@ private:
     qint64 m_lastChangeMs = 0;
     // An unreadable history file still stands where the new one would go.
     bool m_unreadableInPlace = false;
+    // Last, so that it finishes its writes while the rest of the store still stands.
+    HistorySaver m_saver;
 };

@@ -27,8 +27,8 @@ QList<Preset> makeBuiltIn()
                     P{true, true, SendTrigger::Immediately, true, AnswerStyle::Standard, BrindMode::Auto, quick,
                       true, true}),
         builtInMode("silent", QT_TRANSLATE_NOOP("Brindlark", "Silent"), "moon",
-                    QT_TRANSLATE_NOOP("Brindlark", "Nothing shows on this Mac. Answers go to your iPhone or iPad, "
-                                                   "in one running chat."),
+                    QT_TRANSLATE_NOOP("Brindlark", "Nothing shows on this computer. Answers go to your iPhone or "
+                                                   "iPad, in one running chat."),
                     P{false, false, SendTrigger::Immediately, false, AnswerStyle::Adhd, BrindMode::Auto, quick,
                       true, true}),
         builtInMode("study", QT_TRANSLATE_NOOP("Brindlark", "Study"), "graduationcap",
@@ -42,8 +42,8 @@ QList<Preset> makeBuiltIn()
                     P{true, true, SendTrigger::Key, true, AnswerStyle::Standard, BrindMode::Auto, quick, true,
                       true}),
         builtInMode("presenting", QT_TRANSLATE_NOOP("Brindlark", "Presenting"), "rectangle.on.rectangle.slash",
-                    QT_TRANSLATE_NOOP("Brindlark", "For sharing your screen. Nothing shows on this Mac and nothing "
-                                                   "is read until you press the send key."),
+                    QT_TRANSLATE_NOOP("Brindlark", "For sharing your screen. Nothing shows on this computer and "
+                                                   "nothing is read until you press the send key."),
                     P{false, false, SendTrigger::Key, true, AnswerStyle::Standard, BrindMode::Auto, quick, true,
                       true}),
     };
@@ -54,7 +54,7 @@ QList<Preset> makeBuiltIn()
 QString Preset::Values::summary() const
 {
     QStringList phrases;
-    phrases << (balloon ? localized(QT_TRANSLATE_NOOP("Brindlark", "Balloon on this Mac"))
+    phrases << (balloon ? localized(QT_TRANSLATE_NOOP("Brindlark", "Balloon on this computer"))
                         : localized(QT_TRANSLATE_NOOP("Brindlark", "iPhone or iPad only")));
     switch (sendTrigger) {
     case SendTrigger::Immediately:

@@ -111,6 +111,6 @@ void Logger::write(Level level, const QString &format, std::initializer_list<Arg
 
 const Logger &appLogger()
 {
-    static const Logger logger(QStringLiteral("mac"));
+    static const Logger logger(QStringLiteral("app"));
     return logger;
 }

@@ -51,5 +51,5 @@ private:
     QString m_category;
 };
 
-// The controller's logger, category "mac".
+// The controller's logger, category "app".
 const Logger &appLogger();

@@ -15,7 +15,7 @@ const QString notRemoved = QStringLiteral(
 const QString notRead = QStringLiteral(
     "Brindlark could not read your API key: the keyring is locked or unavailable. Unlock it and try again.");
 const QString accessibilitySentence =
-    QStringLiteral("Brindlark on your Mac needs Accessibility access before it can read selections.");
+    QStringLiteral("Brindlark on your computer needs Accessibility access before it can read selections.");
 const QString isOn = QStringLiteral("Brindlark is on|checkmark.circle|Select text in any app.");
 
 } // namespace

@@ -67,7 +67,7 @@ void TestCompanionState::state_data()
         << "sendTrigger=confirm\nshowOnMac=false" << QString() << false
         << R"({"animations":true,"balloon":false,"capturing":false,"chatPerSelection":true,)"
            R"("engineLabel":"API key · Sonnet 5.5","mode":"auto","motion":true,"notes":[],)"
-           R"("problem":"Brindlark on your Mac needs Accessibility access before it can read selections.",)"
+           R"("problem":"Brindlark on your computer needs Accessibility access before it can read selections.",)"
            R"("provider":"anthropic","replyLanguage":"English","scrollKeysLabel":"⌃⌥","sendKeyLabel":"press ⌃⌥G",)"
            R"("style":"standard","translateTo":"English","trigger":"key"})";
 }

@@ -490,7 +490,7 @@ void TestSelectionRoad::copies()
     if (sent) {
         const Card &card = road.model->store().cards().constFirst();
         QCOMPARE(card.source.kind, CardSource::Kind(CardSource::Kind::Clipboard));
-        QCOMPARE(card.source.appName, front == QLatin1String("none") ? QStringLiteral("Mac") : QStringLiteral("Reader"));
+        QCOMPARE(card.source.appName, front == QLatin1String("none") ? QStringLiteral("Computer") : QStringLiteral("Reader"));
         // The balloon opens without an anchor; its own rule places it.
         // The balloon opens from the event loop, after the answer has started.
         QCoreApplication::sendPostedEvents(road.model, QEvent::MetaCall);

@@ -36,7 +36,7 @@
 namespace {
 
 const QString kApiKeyAccount = QStringLiteral("anthropic-api-key");
-const QString kRejectedKey = QStringLiteral("The API key was rejected. Check it in Brindlark settings on your Mac.");
+const QString kRejectedKey = QStringLiteral("The API key was rejected. Check it in Brindlark settings on your computer.");
 // How long the watcher waits after a drag before it reads.
 constexpr double kSettleSeconds = 0.12;
 constexpr double kFrameSeconds = 1.0 / 60.0;

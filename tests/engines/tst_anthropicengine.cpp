@@ -214,7 +214,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("sentence");
 
-        const QString rejected = "The API key was rejected. Check it in Brindlark settings on your Mac.";
+        const QString rejected = "The API key was rejected. Check it in Brindlark settings on your computer.";
         QTest::newRow("401 json") << 401
             << QByteArray(R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})")
             << rejected;
@@ -307,6 +307,26 @@ private Q_SLOTS:
         QCOMPARE(run.ends, 1);
         QCOMPARE(run.end, End::TransportError);
         QVERIFY(!run.error.isEmpty());
+    }
+
+    // A server that sends a line with no end: past 8 MiB the stream fails with the
+    // sentence for a reply that cannot be read, and the transfer is dropped rather
+    // than read on.
+    void overlongLineFailsTheStream()
+    {
+        const QByteArray bytes = readStreamFixture("basic_text.sse");
+        QList<FakeHttpServer::Chunk> chunks{{bytes.left(bytes.indexOf("event: ping")), 0}};
+        const QByteArray mib(1024 * 1024, 'x');
+        chunks.append({"data: {\"type\":\"content_block_delta\",\"delta\":{\"text\":\"", 0});
+        for (int i = 0; i < 9; ++i)
+            chunks.append({mib, 0});
+        m_server->setResponse("/v1/messages", withChunks(chunks, FakeHttpServer::Ending::StayOpen));
+        const Run run = ask(sampleRequest(), 30000);
+        QCOMPARE(run.events, QList<EngineEvent>{EngineEvent::model("claude-sonnet-5-5")});
+        QCOMPARE(run.ends, 1);
+        QCOMPARE(run.end, End::Failed);
+        QCOMPARE(run.error, QString("No response from the Claude API."));
+        QVERIFY(m_server->waitForClientCloses(1, 10000));
     }
 
     void idleTimeout()

@@ -10,7 +10,7 @@ Q_DECLARE_METATYPE(OptText)
 Q_DECLARE_METATYPE(OptStatus)
 
 namespace {
-const QString kRejected = "The API key was rejected. Check it in Brindlark settings on your Mac.";
+const QString kRejected = "The API key was rejected. Check it in Brindlark settings on your computer.";
 const QString kNotAllowed = "This API key is not allowed to use that model.";
 const QString kNotAvailable = "That model is not available to this API key.";
 const QString kRateLimit = "Rate limit reached. Give it a moment and try again.";

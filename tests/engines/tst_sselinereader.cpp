@@ -87,6 +87,63 @@ private Q_SLOTS:
         QCOMPARE(reader.pendingSize(), 2);
         QCOMPARE(count, 2 + 999 * 2);
     }
+
+    // A line is held up to the limit and refused beyond it, whether it arrives in
+    // pieces or in one chunk, ended or not: nothing of it is handed on, and the
+    // reader never holds more than the limit.
+    void boundsALine_data()
+    {
+        QTest::addColumn<qsizetype>("lineBytes");
+        QTest::addColumn<qsizetype>("chunkBytes");
+        QTest::addColumn<bool>("ended");
+        QTest::addColumn<bool>("accepted");
+
+        const qsizetype limit = SseLineReader::maximumLineBytes;
+        const qsizetype mib = 1024 * 1024;
+        QTest::newRow("8 MiB in 64 KiB pieces") << limit << qsizetype(64 * 1024) << true << true;
+        QTest::newRow("8 MiB at once") << limit << limit + 1 << true << true;
+        QTest::newRow("8 MiB unended, handed on at the end") << limit << qsizetype(64 * 1024) << false << true;
+        QTest::newRow("one byte more, in pieces") << limit + 1 << qsizetype(64 * 1024) << true << false;
+        QTest::newRow("9 MiB in 64 KiB pieces") << 9 * mib << qsizetype(64 * 1024) << true << false;
+        QTest::newRow("9 MiB at once, ended") << 9 * mib << 9 * mib + 1 << true << false;
+        QTest::newRow("9 MiB never ended") << 9 * mib << qsizetype(1000 * 1000) << false << false;
+    }
+    void boundsALine()
+    {
+        QFETCH(qsizetype, lineBytes);
+        QFETCH(qsizetype, chunkBytes);
+        QFETCH(bool, ended);
+        QFETCH(bool, accepted);
+
+        const QByteArray input = "data: 1\n" + QByteArray(lineBytes, 'x') + (ended ? "\ndata: 2\n" : "");
+        SseLineReader reader;
+        QList<qsizetype> lines;
+        auto collect = [&](QByteArrayView line) {
+            lines.append(line.size());
+            return true;
+        };
+        bool goOn = true;
+        qsizetype mostHeld = 0;
+        for (qsizetype at = 0; at < input.size() && goOn; at += chunkBytes) {
+            goOn = reader.feed(QByteArrayView(input.constData() + at, std::min(chunkBytes, input.size() - at)), collect);
+            mostHeld = std::max(mostHeld, reader.pendingSize());
+        }
+        if (goOn)
+            goOn = reader.finish(collect);
+        QVERIFY(mostHeld <= SseLineReader::maximumLineBytes);
+        QCOMPARE(goOn, accepted);
+        QCOMPARE(reader.lineTooLong(), !accepted);
+        if (accepted) {
+            QCOMPARE(lines, ended ? (QList<qsizetype>{7, lineBytes, 7}) : (QList<qsizetype>{7, lineBytes}));
+        } else {
+            QCOMPARE(lines, QList<qsizetype>{7});
+            QCOMPARE(reader.pendingSize(), 0);
+            // Once refused, the stream stays refused.
+            QVERIFY(!reader.feed("data: 3\n", collect));
+            QVERIFY(!reader.finish(collect));
+            QCOMPARE(lines.size(), 1);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSseLineReader)

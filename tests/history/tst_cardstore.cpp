@@ -5,9 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -39,6 +43,38 @@ QList<Card> manyCards(const Clock &clock, int count)
         cards.append(makeCard(clock, QString::number(i), 0));
     return cards;
 }
+
+// A history of the full size, each card with a few kilobytes of answer.
+QList<Card> fullHistory(const Clock &clock)
+{
+    QList<Card> cards;
+    cards.reserve(CardStore::maximumCards);
+    for (int i = 0; i < CardStore::maximumCards; ++i) {
+        Card card = makeCard(clock, QStringLiteral("selection %1 ").arg(i).repeated(20));
+        card.turns[0].answer = QStringLiteral("answer %1 ").arg(i).repeated(400);
+        card.turns[0].state = TurnState::Done;
+        cards.append(card);
+    }
+    return cards;
+}
+
+// Holds the saver's worker just before each write until the test lets it go.
+struct HeldWorker
+{
+    QSemaphore entered;
+    QSemaphore release;
+    std::atomic<int> writes = 0;
+
+    explicit HeldWorker(HistorySaver &saver)
+    {
+        saver.setBeforeWrite([this] {
+            ++writes;
+            entered.release();
+            release.acquire();
+        });
+    }
+    bool waitEntered() { return entered.tryAcquire(1, 20000); }
+};
 
 } // namespace
 
@@ -317,9 +353,11 @@ private Q_SLOTS:
         QCOMPARE(saved.count(), 0);
         m_clock.advance(1);
         store.saveIfDue();
-        QCOMPARE(saved.count(), 1);
         QVERIFY(!store.saveDueAtMs());
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 10000);
         store.saveIfDue();
+        store.saver().waitForIdle();
+        QCoreApplication::processEvents();
         QCOMPARE(saved.count(), 1);
         // The next change starts a fresh window.
         store.appendAnswerText(card.id, card.turns.at(0).id, QStringLiteral("y"));
@@ -358,10 +396,111 @@ private Q_SLOTS:
         store.append(makeCard(m_clock, QStringLiteral("t")));
         m_clock.advance(1000);
         store.saveIfDue();
-        QCOMPARE(saved.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 10000);
         CardStore again(m_clock, blocked + QStringLiteral("/Brindlark"));
         again.load();
         QCOMPARE(again.cards().size(), 2);
+    }
+
+    // A write that fails on the worker thread is logged on the GUI thread, and the next change saves.
+    void failedBackgroundWriteIsLoggedAndRetried()
+    {
+        const QString blocked = m_dir.path() + QStringLiteral("/blocked-later");
+        QDir(blocked).removeRecursively();
+        QFile blocker(blocked);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        CardStore store(m_clock, blocked + QStringLiteral("/Brindlark"));
+        QSignalSpy saved(&store, &CardStore::saved);
+        LogCapture log;
+        store.append(makeCard(m_clock, QStringLiteral("s")));
+        m_clock.advance(1000);
+        store.saveIfDue();
+        QVERIFY(!store.saveDueAtMs());
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("history not saved")), 10000);
+        QCOMPARE(log.lines().last().level, Logger::Level::Error);
+        QCOMPARE(saved.count(), 0);
+
+        QVERIFY(QFile::remove(blocked));
+        store.append(makeCard(m_clock, QStringLiteral("t")));
+        QVERIFY(store.saveDueAtMs());
+        m_clock.advance(1000);
+        store.saveIfDue();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 10000);
+        CardStore again(m_clock, blocked + QStringLiteral("/Brindlark"));
+        again.load();
+        QCOMPARE(again.cards().size(), 2);
+    }
+
+    // While the worker is still writing, the GUI thread streams a 20 KB answer into a
+    // full history and asks for a save after every piece: none of it waits for the
+    // disk (a wait would never end, as the worker is held), the snapshots that pile
+    // up collapse into one, and that one is the newest.
+    void guiThreadNeverWaitsForAWrite()
+    {
+        CardStore store(m_clock, storeDir());
+        store.setCards(fullHistory(m_clock));
+        Card streaming = makeCard(m_clock, QStringLiteral("streaming"));
+        store.append(streaming);
+        QSignalSpy saved(&store, &CardStore::saved);
+        HeldWorker worker(store.saver());
+
+        store.startSave();
+        QVERIFY(worker.waitEntered());
+        QString answer;
+        for (int piece = 0; piece < 200; ++piece) {
+            const QString text = QStringLiteral("piece %1 ").arg(piece, 3, 10, QLatin1Char('0')).leftJustified(100, u'.');
+            answer += text;
+            QVERIFY(store.appendAnswerText(streaming.id, streaming.turns.at(0).id, text));
+            store.startSave();
+            QVERIFY(store.isSaving());
+        }
+        QCOMPARE(answer.size(), 20000);
+        QCOMPARE(worker.writes.load(), 1);
+        QCOMPARE(saved.count(), 0);
+
+        worker.release.release(2);
+        QTRY_VERIFY_WITH_TIMEOUT(!store.isSaving(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, 10000);
+        QCOMPARE(worker.writes.load(), 2);
+        CardStore again(m_clock, storeDir());
+        again.load();
+        QCOMPARE(again.cards().size(), CardStore::maximumCards);
+        QCOMPARE(again.cards().last().turns.at(0).answer, answer);
+    }
+
+    // Quitting while a save runs: the quit's own write waits for it and comes last,
+    // with the newest state; a snapshot still waiting is never written after it.
+    void quitSaveWaitsForTheRunningWrite()
+    {
+        CardStore store(m_clock, storeDir());
+        store.setCards(fullHistory(m_clock));
+        HeldWorker worker(store.saver());
+        store.startSave();
+        QVERIFY(worker.waitEntered());
+        store.append(makeCard(m_clock, QStringLiteral("waiting")));
+        store.startSave();
+        const Card last = makeCard(m_clock, QStringLiteral("newest"));
+        store.append(last);
+
+        std::atomic<bool> saveReturned = false;
+        bool returnedWhileHeld = false;
+        std::thread releaser([&] {
+            // The quit's write is blocked behind the held one until this lets it go.
+            QThread::msleep(100);
+            returnedWhileHeld = saveReturned.load();
+            worker.release.release(10);
+        });
+        QVERIFY(store.save());
+        saveReturned = true;
+        releaser.join();
+        QVERIFY(!returnedWhileHeld);
+        QVERIFY(!store.isSaving());
+        QCOMPARE(worker.writes.load(), 1);
+        CardStore again(m_clock, storeDir());
+        again.load();
+        QCOMPARE(again.cards().size(), CardStore::maximumCards);
+        QCOMPARE(again.cards().last().id, last.id);
     }
 
     void unwritableDateSkipsTheSave()

@@ -70,7 +70,7 @@ void TestPreset::builtInTable_data()
                              << "Everyday reading. The answer opens beside what you select."
                              << R"({"balloon":true,"menuBarIcon":true,"sendTrigger":"immediately","chatPerSelection":true,"style":"standard","action":"auto","depth":"quick","motion":true,"memory":true})";
     QTest::newRow("silent") << 1 << "silent" << "Silent" << "moon"
-                            << "Nothing shows on this Mac. Answers go to your iPhone or iPad, in one running chat."
+                            << "Nothing shows on this computer. Answers go to your iPhone or iPad, in one running chat."
                             << R"({"balloon":false,"menuBarIcon":false,"sendTrigger":"immediately","chatPerSelection":false,"style":"adhd","action":"auto","depth":"quick","motion":true,"memory":true})";
     QTest::newRow("study") << 2 << "study" << "Study" << "graduationcap"
                            << "Working through one subject. Answers build on each other and end with a question to "
@@ -80,7 +80,7 @@ void TestPreset::builtInTable_data()
                               << "For contracts and private documents. Nothing is read until you press the send key."
                               << R"({"balloon":true,"menuBarIcon":true,"sendTrigger":"key","chatPerSelection":true,"style":"standard","action":"auto","depth":"quick","motion":true,"memory":true})";
     QTest::newRow("presenting") << 4 << "presenting" << "Presenting" << "rectangle.on.rectangle.slash"
-                                << "For sharing your screen. Nothing shows on this Mac and nothing is read until you "
+                                << "For sharing your screen. Nothing shows on this computer and nothing is read until you "
                                    "press the send key."
                                 << R"({"balloon":false,"menuBarIcon":false,"sendTrigger":"key","chatPerSelection":true,"style":"standard","action":"auto","depth":"quick","motion":true,"memory":true})";
 }
@@ -117,15 +117,15 @@ void TestPreset::summary_data()
 
     const QList<Preset> &modes = Preset::builtIn();
     QTest::newRow("balloon") << modes[0].values
-                             << QString::fromUtf8("Balloon on this Mac · sends right away · new chat each time · Standard style");
+                             << QString::fromUtf8("Balloon on this computer · sends right away · new chat each time · Standard style");
     QTest::newRow("silent") << modes[1].values
                             << QString::fromUtf8("iPhone or iPad only · sends right away · one running chat · "
                                                  "ADHD-friendly style · menu bar icon hidden");
     QTest::newRow("study") << modes[2].values
-                           << QString::fromUtf8("Balloon on this Mac · sends right away · one running chat · Tutor "
+                           << QString::fromUtf8("Balloon on this computer · sends right away · one running chat · Tutor "
                                                 "style · Explain · Balanced depth");
     QTest::newRow("ondemand") << modes[3].values
-                              << QString::fromUtf8("Balloon on this Mac · sends only on the key · new chat each time · "
+                              << QString::fromUtf8("Balloon on this computer · sends only on the key · new chat each time · "
                                                    "Standard style");
     QTest::newRow("presenting") << modes[4].values
                                 << QString::fromUtf8("iPhone or iPad only · sends only on the key · new chat each time · "
@@ -141,13 +141,13 @@ void TestPreset::summary_data()
     Preset::Values oddDepth = modes[0].values;
     oddDepth.depth = QStringLiteral("Deep");
     QTest::newRow("depth compared exactly") << oddDepth
-                                            << QString::fromUtf8("Balloon on this Mac · sends right away · new chat "
+                                            << QString::fromUtf8("Balloon on this computer · sends right away · new chat "
                                                                  "each time · Standard style");
     Preset::Values memoryOnly = modes[0].values;
     memoryOnly.memory = false;
     memoryOnly.style = AnswerStyle::Steps;
     QTest::newRow("memory off only") << memoryOnly
-                                     << QString::fromUtf8("Balloon on this Mac · sends right away · new chat each "
+                                     << QString::fromUtf8("Balloon on this computer · sends right away · new chat each "
                                                           "time · Step by step style · memory off");
 }
 

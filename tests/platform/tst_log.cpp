@@ -15,7 +15,7 @@ private Q_SLOTS:
         appLogger().info(QStringLiteral("capture from %1 via %2: %3 characters"),
                          {Logger::priv(QStringLiteral("Secret Notes")), Logger::pub("accessibility"), Logger::pub(42)});
         QCOMPARE(capture.lines().size(), 1);
-        QCOMPARE(capture.lines().first().category, QStringLiteral("mac"));
+        QCOMPARE(capture.lines().first().category, QStringLiteral("app"));
         QCOMPARE(capture.lines().first().text, QStringLiteral("capture from <private> via accessibility: 42 characters"));
         QVERIFY(!capture.contains(QStringLiteral("Secret")));
     }
