@@ -59,6 +59,10 @@ std::unique_ptr<EngineStream> BrindlarkEngine::stream(const EngineRequest &reque
                                                      *onSignedOut = nullptr;
                                                      report();
                                                  }
+                                                 // Status 0: no HTTP reply, or an event line past
+                                                 // the reader's limit; neither can be read.
+                                                 if (status == 0)
+                                                     return EngineError{ServiceErrors::unreadableReplyMessage()};
                                                  return EngineError{
                                                      ServiceErrors::serviceErrorMessage(body.body(), status)};
                                              });

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void failedResponses_data();
     void failedResponses();
     void hugeErrorBodyIsCut();
+    void overlongEventLine();
     void cancelAfterTheFirstEvent();
     void tokenWithALineBreakSendsNothing();
     void refusedOldTokenSignsNothingOut();
@@ -222,6 +223,25 @@ void TestBrindlarkEngine::hugeErrorBodyIsCut()
     QCOMPARE(run.end, End::Failed);
     QCOMPARE(run.error, problem(500));
     QVERIFY(m_server->waitForClientCloses(1, 20000));
+}
+
+void TestBrindlarkEngine::overlongEventLine()
+{
+    // A 9 MB line is no event: the stream fails as unreadable instead of growing.
+    QList<QByteArray> pieces{readStreamFixture("basic_text.sse").left(520), "data: {\"type\":\"x\",\"pad\":\""};
+    for (int i = 0; i < 9; ++i)
+        pieces << QByteArray(1024 * 1024, 'a');
+    Response response = Response::stream(pieces);
+    response.ending = FakeHttpServer::Ending::StayOpen;
+    m_server->setResponse(QStringLiteral("/api/v1/answers"), response);
+    BrindlarkEngine hosted = engine();
+    std::unique_ptr<EngineStream> stream = hosted.stream(sampleRequest());
+    const Run run = consume(stream.get());
+    QCOMPARE(run.ends, 1);
+    QCOMPARE(run.events.size(), 1);
+    QCOMPARE(run.end, End::Failed);
+    QCOMPARE(run.error, QStringLiteral("Brindlark's server sent a reply that could not be read."));
+    QCOMPARE(m_signedOut, 0);
 }
 
 void TestBrindlarkEngine::cancelAfterTheFirstEvent()
