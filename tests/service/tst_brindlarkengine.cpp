@@ -228,7 +228,8 @@ void TestBrindlarkEngine::hugeErrorBodyIsCut()
 void TestBrindlarkEngine::overlongEventLine()
 {
     // A 9 MB line is no event: the stream fails as unreadable instead of growing.
-    QList<QByteArray> pieces{readStreamFixture("basic_text.sse").left(520), "data: {\"type\":\"x\",\"pad\":\""};
+    const QByteArray recorded = readStreamFixture("basic_text.sse");
+    QList<QByteArray> pieces{recorded.left(recorded.indexOf("event: ping")), "data: {\"type\":\"x\",\"pad\":\""};
     for (int i = 0; i < 9; ++i)
         pieces << QByteArray(1024 * 1024, 'a');
     Response response = Response::stream(pieces);
