@@ -7,7 +7,6 @@
 #include "app/SelectionWatcherAdapter.h"
 #include "app/HostedAccountAdapter.h"
 #include "app/StandInLinkService.h"
-#include "app/StandInModePanel.h"
 #include "app/RemoteConfigAdapter.h"
 #include "app/StandardEngineFactory.h"
 #include "app/Startup.h"
@@ -24,6 +23,8 @@
 #include "capture/ui/KeyPanel.h"
 #include "capture/ui/TellPanel.h"
 #include "capture/ui/TellView.h"
+#include "menubar/ui/MenuWindow.h"
+#include "menubar/ui/ModeHUD.h"
 #include "menubar/ui/TrayIcon.h"
 #include "platform/AccessibilityPermission.h"
 #include "platform/AppIdentity.h"
@@ -52,6 +53,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QSettings>
@@ -168,7 +170,7 @@ int main(int argc, char *argv[])
     // Before the controller: it reads the default model while it is made.
     RemoteConfigStore remoteConfigStore(service, defaults, Clock::system(), timers);
     RemoteConfigAdapter remoteConfig(remoteConfigStore);
-    StandInModePanel modePanel;
+    ModeHUD modePanel(timers, [&input]() -> std::optional<QPoint> { return input->pointerPosition().toPoint(); });
     WindowHandlers windows;
 
     AppModel model(AppServices{
@@ -207,6 +209,14 @@ int main(int argc, char *argv[])
     AppDelegate delegate(model, Clock::system());
     TrayIcon tray(model);
     QObject::connect(&tray, &TrayIcon::quitRequested, &app, &QApplication::quit);
+    // The menu window is made on the first click, then only hidden and shown.
+    std::unique_ptr<MenuWindow> menuWindow;
+    QObject::connect(&tray, &TrayIcon::clicked, &tray, [&](const QRect &icon, const QPoint &pointer) {
+        if (!menuWindow)
+            menuWindow = std::make_unique<MenuWindow>(model, &QApplication::quit,
+                                                      [&browser](const QUrl &url) { return browser.open(url); });
+        menuWindow->toggle(icon, pointer);
+    });
     QObject::connect(&instance, &SingleInstance::received, &delegate, &AppDelegate::handleLaunchArguments);
     // On every way out (the menu, a logout's SIGTERM, Ctrl+C) the whole history is written.
     QObject::connect(&app, &QApplication::aboutToQuit, &delegate, &AppDelegate::willTerminate);

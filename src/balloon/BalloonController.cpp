@@ -217,8 +217,12 @@ void BalloonController::fade(BalloonPanel *panel)
     m_hoverSince.reset();
     m_leftAt.reset();
 
+    // Without a compositing manager the opacity does not show: a faded balloon
+    // would look active while it lets every click through, so it becomes the bar.
+    const bool asBar = m_env.clickElsewhere() == AppSettings::ClickElsewhere(AppSettings::ClickElsewhere::Bar)
+        || !m_env.translucencyShows();
     double alpha = 0;
-    if (m_env.clickElsewhere() == AppSettings::ClickElsewhere(AppSettings::ClickElsewhere::Bar)) {
+    if (asBar) {
         panel->fullHeight = panel->surface().frame().height();
         panel->state().setBar(true);
         panel->scheduleBarSteps(m_timers);
@@ -410,10 +414,8 @@ void BalloonController::openAsWindow(const QUuid &cardID)
     panel->state().setMode(BalloonMode::Window);
     panel->applyMode();
 
-    const QList<Screen> screens = m_env.screens();
-    const std::optional<QRectF> primary =
-        screens.isEmpty() ? std::nullopt : std::optional<QRectF>(screens.first().available);
-    panel->surface().setFrame(windowFrame(primary), false);
+    const std::optional<Screen> main = mainScreen(m_env.pointerPosition(), m_env.screens());
+    panel->surface().setFrame(windowFrame(main ? std::optional<QRectF>(main->available) : std::nullopt), false);
     panel->surface().setAlpha(1, 0);
     panel->surface().showWithoutFocus();
 }

@@ -28,4 +28,8 @@ public:
     // In the system's order, the primary first.
     virtual QList<BalloonGeometry::Screen> screens() const = 0;
     virtual bool reduceMotion() const = 0;
+    // Whether a window's opacity shows on the desktop (a compositing manager
+    // runs). Without it a faded balloon would look active while clicks pass
+    // through it, so it shrinks to the bar instead.
+    virtual bool translucencyShows() const = 0;
 };

@@ -18,7 +18,24 @@ bool meets(const QRectF &a, const QRectF &b)
     return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
 }
 
+// Half-open, so a pointer on the seam between two screens belongs to one of them only.
+bool holds(const QRectF &r, QPointF p)
+{
+    return p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom();
+}
+
 } // namespace
+
+std::optional<Screen> mainScreen(QPointF pointer, const QList<Screen> &screens)
+{
+    for (const Screen &screen : screens) {
+        if (holds(screen.frame, pointer))
+            return screen;
+    }
+    if (screens.isEmpty())
+        return std::nullopt;
+    return screens.first();
+}
 
 QRectF pointerAnchor(QPointF pointer)
 {
@@ -30,13 +47,12 @@ Placement place(const std::optional<QRectF> &anchorGiven, QPointF pointer, const
     const QRectF anchor = anchorGiven ? anchorGiven->normalized() : pointerAnchor(pointer);
 
     QRectF area = fallbackArea;
-    if (!screens.isEmpty()) {
-        area = screens.first().available;
-        for (const Screen &screen : screens) {
-            if (meets(screen.frame, anchor)) {
-                area = screen.available;
-                break;
-            }
+    if (const auto main = mainScreen(pointer, screens))
+        area = main->available;
+    for (const Screen &screen : screens) {
+        if (meets(screen.frame, anchor)) {
+            area = screen.available;
+            break;
         }
     }
     area = inset(area, areaInset);
@@ -86,9 +102,9 @@ QRectF fitted(const QRectF &frame, QSizeF size, const std::optional<QRectF> &vis
     return QRectF(x, top, size.width(), h);
 }
 
-QRectF windowFrame(const std::optional<QRectF> &primaryVisible)
+QRectF windowFrame(const std::optional<QRectF> &mainVisible)
 {
-    const QRectF area = primaryVisible.value_or(fallbackArea);
+    const QRectF area = mainVisible.value_or(fallbackArea);
     const double h = std::min(area.height() - 40, expandedSize.height());
     const QPointF c = area.center();
     // The bottom edge lies 330 under the centre, so a full-height window is centred.

@@ -46,9 +46,13 @@ struct Placement
     friend bool operator==(const Placement &, const Placement &) = default;
 };
 
+// The screen the user works on: the one under the pointer, the primary (the
+// first of screens) when the pointer is on none, none without screens.
+std::optional<Screen> mainScreen(QPointF pointer, const QList<Screen> &screens);
+
 // Where a new balloon opens: beside the anchor (the selection's bounds), or
 // beside the pointer when there is none. screens are in the system's order, the
-// primary first; the primary stands in when no screen meets the anchor.
+// primary first; the main screen (mainScreen) stands in when no screen meets the anchor.
 Placement place(const std::optional<QRectF> &anchor, QPointF pointer, const QList<Screen> &screens);
 
 // The stand-in for a missing anchor: a 1 x 12 rectangle whose top is 6 above the pointer.
@@ -68,8 +72,9 @@ std::optional<QRectF> resized(const QRectF &frame, double h, bool growsDownward,
 // 10 (the whole fallback area without a screen); the top wins over the bottom.
 QRectF fitted(const QRectF &frame, QSizeF size, const std::optional<QRectF> &visible);
 
-// The frame of a card opened straight as a window, on the primary screen.
-QRectF windowFrame(const std::optional<QRectF> &primaryVisible);
+// The frame of a card opened straight as a window, centred in the main screen's
+// available area (the fallback area without one).
+QRectF windowFrame(const std::optional<QRectF> &mainVisible);
 
 // The frame remembered for a closed balloon: a bar is remembered at its full height.
 QRectF rememberedFrame(const QRectF &frame, bool bar, std::optional<double> fullHeight, bool growsDownward);

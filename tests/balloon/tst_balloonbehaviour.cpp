@@ -64,6 +64,7 @@ public:
     bool anyButtonPressed() const override { return pressed; }
     QList<BalloonGeometry::Screen> screens() const override { return screenList; }
     bool reduceMotion() const override { return false; }
+    bool translucencyShows() const override { return translucent; }
 
     bool show = true;
     AppSettings::ClickElsewhere click = AppSettings::ClickElsewhere::Fade;
@@ -71,6 +72,7 @@ public:
     QList<QUuid> deleted;
     QPointF pointer{5, 5};
     bool pressed = false;
+    bool translucent = true;
     QList<BalloonGeometry::Screen> screenList{{QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1080)}};
 };
 
@@ -82,6 +84,7 @@ FakeSurface &surfaceOf(BalloonPanel *panel)
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<QVariant>)
+Q_DECLARE_METATYPE(QList<BalloonGeometry::Screen>)
 
 class TestBalloonBehaviour : public QObject
 {
@@ -285,6 +288,76 @@ private Q_SLOTS:
         QCOMPARE(surfaceOf(panel).frame(), QRectF(200, 128, 384, 300));
     }
 
+    void withoutACompositorAFadedBalloonIsTheBar_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<bool>("translucent");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<bool>("bar");
+        QTest::addColumn<double>("alpha");
+        const int fade = AppSettings::ClickElsewhere::Fade;
+        const int bar = AppSettings::ClickElsewhere::Bar;
+        QTest::newRow("fade, compositor: faded in place") << fade << true << false << false << 0.25;
+        QTest::newRow("fade, no compositor: the bar") << fade << false << false << true << 0.6;
+        QTest::newRow("fade by the key, no compositor: the bar") << fade << false << true << true << 0.6;
+        QTest::newRow("bar, compositor: the bar") << bar << true << false << true << 0.6;
+        QTest::newRow("bar, no compositor: the bar") << bar << false << false << true << 0.6;
+    }
+    void withoutACompositorAFadedBalloonIsTheBar()
+    {
+        QFETCH(int, setting);
+        QFETCH(bool, translucent);
+        QFETCH(bool, byKey);
+        QFETCH(bool, bar);
+        QFETCH(double, alpha);
+        Rig rig;
+        rig.env.click = AppSettings::ClickElsewhere::Value(setting);
+        rig.env.translucent = translucent;
+        BalloonPanel *panel = rig.open(300);
+        const QRectF full(200, 128, 384, 300);
+        if (byKey)
+            rig.balloons.toggle();
+        else
+            rig.balloons.clickedElsewhere();
+        rig.timers.advance(150);
+        QVERIFY(panel->isFaded);
+        QVERIFY(surfaceOf(panel).clickThrough);
+        QCOMPARE(panel->state().bar(), bar);
+        QCOMPARE(surfaceOf(panel).alpha, alpha);
+        QCOMPARE(surfaceOf(panel).frame(), bar ? QRectF(200, 128, 384, 36) : full);
+
+        // Resting on it peeks at full height; leaving it fades it the same way again.
+        rig.pointAt(panel);
+        rig.timers.advance(400);
+        QVERIFY(panel->peeking);
+        QVERIFY(!panel->state().bar());
+        QCOMPARE(surfaceOf(panel).frame(), full);
+        rig.env.pointer = QPointF(5, 5);
+        rig.timers.advance(800);
+        QVERIFY(panel->isFaded);
+        QCOMPARE(panel->state().bar(), bar);
+        QCOMPARE(surfaceOf(panel).frame().height(), bar ? 36.0 : 300.0);
+
+        // Closed while faded, it is remembered and reopens whole.
+        rig.balloons.closeCurrent();
+        QCOMPARE(rig.balloons.last()->frame, full);
+        rig.balloons.toggle();
+        BalloonPanel *again = rig.balloons.current();
+        QVERIFY(again);
+        QVERIFY(!again->isFaded);
+        QVERIFY(!again->state().bar());
+        QCOMPARE(surfaceOf(again).frame(), full);
+        QCOMPARE(surfaceOf(again).alpha, 1.0);
+
+        // The key brings a faded one back whole.
+        rig.balloons.clickedElsewhere();
+        rig.timers.advance(150);
+        rig.balloons.toggle();
+        QVERIFY(!again->isFaded);
+        QVERIFY(!again->state().bar());
+        QCOMPARE(surfaceOf(again).frame(), full);
+    }
+
     void aClosedBarIsRememberedAtFullHeight()
     {
         Rig rig;
@@ -416,6 +489,34 @@ private Q_SLOTS:
         rig.balloons.openAsWindow(rig.card);
         QCOMPARE(rig.balloons.kept(rig.card), window);
         QCOMPARE(surfaceOf(window).raised, 2);
+    }
+
+    void aCardOpenedAsAWindowLandsOnTheScreenUnderThePointer_data()
+    {
+        QTest::addColumn<QPointF>("pointer");
+        QTest::addColumn<QList<BalloonGeometry::Screen>>("screens");
+        QTest::addColumn<QRectF>("expected");
+        const BalloonGeometry::Screen primary{QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1080)};
+        // To the right of the primary, with a 30-pixel panel along its top.
+        const BalloonGeometry::Screen second{QRectF(1920, 0, 1280, 1024), QRectF(1920, 30, 1280, 994)};
+        const QList<BalloonGeometry::Screen> both{primary, second};
+        QTest::newRow("pointer on the primary") << QPointF(300, 300) << both << QRectF(680, 210, 560, 660);
+        QTest::newRow("pointer on the second screen") << QPointF(2500, 600) << both << QRectF(2280, 197, 560, 660);
+        QTest::newRow("pointer on no screen: the primary") << QPointF(2500, 1050) << both
+                                                           << QRectF(680, 210, 560, 660);
+        QTest::newRow("no screens: the fallback area") << QPointF(300, 300) << QList<BalloonGeometry::Screen>{}
+                                                       << QRectF(440, 120, 560, 660);
+    }
+    void aCardOpenedAsAWindowLandsOnTheScreenUnderThePointer()
+    {
+        QFETCH(QPointF, pointer);
+        QFETCH(QList<BalloonGeometry::Screen>, screens);
+        QFETCH(QRectF, expected);
+        Rig rig;
+        rig.env.pointer = pointer;
+        rig.env.screenList = screens;
+        rig.balloons.openAsWindow(rig.card);
+        QCOMPARE(surfaceOf(rig.balloons.kept(rig.card)).frame(), expected);
     }
 
     void forgetAndCloseAll()

@@ -9,6 +9,7 @@ using Visible = std::optional<QRectF>;
 Q_DECLARE_METATYPE(Anchor)
 Q_DECLARE_METATYPE(Placement)
 Q_DECLARE_METATYPE(QList<BalloonGeometry::Screen>)
+Q_DECLARE_METATYPE(std::optional<BalloonGeometry::Screen>)
 
 namespace {
 const Screen wide{QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1080)};
@@ -50,6 +51,12 @@ private Q_SLOTS:
         QTest::newRow("an anchor on no screen uses the primary, clamped sideways only")
             << Anchor(QRectF(5000, 5000, 10, 10)) << QPointF() << QList<Screen>{wide, right}
             << Placement{QRectF(1526, 5000 - 158, 384, 150), false};
+        QTest::newRow("an anchor on no screen uses the screen under the pointer")
+            << Anchor(QRectF(5000, 5000, 10, 10)) << QPointF(2500, 500) << QList<Screen>{wide, right}
+            << Placement{QRectF(3190 - 384, 5000 - 158, 384, 150), false};
+        QTest::newRow("no anchor and the pointer in no screen's frame: the primary")
+            << Anchor() << QPointF(2500, 1050) << QList<Screen>{wide, right}
+            << Placement{QRectF(1526, 1044 - 158, 384, 150), false};
         QTest::newRow("a caret without width still finds its screen")
             << Anchor(QRectF(2100, 100, 0, 14)) << QPointF() << QList<Screen>{wide, right}
             << Placement{QRectF(2100, 122, 384, 150), true};
@@ -63,6 +70,32 @@ private Q_SLOTS:
         const Placement got = place(anchor, pointer, screens);
         QCOMPARE(got.frame, expected.frame);
         QCOMPARE(got.growsDownward, expected.growsDownward);
+    }
+
+    void theMainScreenIsTheOneUnderThePointer_data()
+    {
+        QTest::addColumn<QPointF>("pointer");
+        QTest::addColumn<QList<Screen>>("screens");
+        QTest::addColumn<std::optional<Screen>>("expected");
+        const QList<Screen> both{wide, right};
+        QTest::newRow("on the primary") << QPointF(100, 100) << both << std::optional<Screen>(wide);
+        QTest::newRow("on the second screen") << QPointF(2500, 500) << both << std::optional<Screen>(right);
+        QTest::newRow("on the seam: the screen that starts there") << QPointF(1920, 10) << both
+                                                                   << std::optional<Screen>(right);
+        QTest::newRow("on the second screen's menu bar, outside its free area")
+            << QPointF(2500, 5) << both << std::optional<Screen>(right);
+        QTest::newRow("under the shorter screen, on none: the primary")
+            << QPointF(2500, 1050) << both << std::optional<Screen>(wide);
+        QTest::newRow("the primary listed first, whatever its place")
+            << QPointF(-10, -10) << QList<Screen>{right, wide} << std::optional<Screen>(right);
+        QTest::newRow("no screens") << QPointF(100, 100) << QList<Screen>{} << std::optional<Screen>();
+    }
+    void theMainScreenIsTheOneUnderThePointer()
+    {
+        QFETCH(QPointF, pointer);
+        QFETCH(QList<Screen>, screens);
+        QFETCH(std::optional<Screen>, expected);
+        QCOMPARE(mainScreen(pointer, screens), expected);
     }
 
     void height_data()

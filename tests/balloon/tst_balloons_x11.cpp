@@ -11,6 +11,7 @@
 #include "balloon/ui/BalloonWindow.h"
 #include "balloon/ui/PillRow.h"
 #include "platform/Clock.h"
+#include "platform/FloatingWindow.h"
 #include "platform/TimerSource.h"
 
 #include <QDir>
@@ -86,6 +87,45 @@ private Q_SLOTS:
         QCOMPARE(client.activeWindow(), otherWindow);
         balloons.closeAll();
         QVERIFY(!balloons.hasCurrent());
+    }
+
+    void withoutACompositorAFadedBalloonIsTheBar()
+    {
+        if (FloatingWindow::translucencyShows())
+            QSKIP("a compositing manager runs: fading shows as such");
+        BalloonRig rig;
+        rig.host.clickElsewhere = [] { return AppSettings::ClickElsewhere(AppSettings::ClickElsewhere::Fade); };
+        Balloons balloons(TimerSource::system(), Clock::system());
+        balloons.attach(rig.store, rig.memory, rig.host);
+        const Card card = rig.addCard(QStringLiteral("A word to explain"),
+                                      {BalloonRig::turn(TurnState::Done, QStringLiteral("An answer of a few lines.\n\n"
+                                                                                        "And a second paragraph."))});
+        balloons.show(card.id, std::nullopt, QRectF(300, 200, 120, 16));
+        BalloonWindow *window = currentWindow(balloons);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(window->height() > int(BalloonGeometry::barHeight) + 40);
+        const QRect whole = window->geometry();
+
+        // The opacity would not show: the balloon shrinks to its bar, its top in place.
+        balloons.clickedElsewhere();
+        QVERIFY(balloons.isCurrentFaded());
+        QVERIFY(balloons.controller()->current()->state().bar());
+        QTRY_COMPARE(window->height(), int(BalloonGeometry::barHeight));
+        QCOMPARE(window->geometry().top(), whole.top());
+        QVERIFY(window->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        QCoreApplication::processEvents();
+        const QRect around = window->frameGeometry().adjusted(-24, -24, 24, 24);
+        window->screen()
+            ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+            .save(folder + QStringLiteral("/balloon-x11-faded-bar.png"));
+
+        // Brought back, it is whole again.
+        balloons.unfade(false);
+        QVERIFY(!balloons.controller()->current()->state().bar());
+        QTRY_COMPARE(window->geometry(), whole);
+        QVERIFY(!window->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
     }
 
     void standsAboveASelectionNearTheBottom()

@@ -1,13 +1,9 @@
-// The tray icon follows the capture switch and the icon setting; its small window
-// switches capturing.
+// The tray icon follows the capture switch and the icon setting; a click says
+// where the icon and the pointer are.
 #include "AppFixture.h"
 
 #include "menubar/ui/TrayIcon.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QPointer>
-#include <QWidget>
 #include <QtTest>
 
 class TestTrayIcon : public QObject
@@ -16,7 +12,6 @@ class TestTrayIcon : public QObject
 
 private Q_SLOTS:
     void symbolFollowsCapturing();
-    void panelSwitchesCapturing();
 };
 
 void TestTrayIcon::symbolFollowsCapturing()
@@ -29,33 +24,12 @@ void TestTrayIcon::symbolFollowsCapturing()
     QCOMPARE(tray.currentSymbol(), QStringLiteral("highlighter"));
     model.setCapturing(false);
     QCOMPARE(tray.currentSymbol(), QStringLiteral("pencil.slash"));
-    // Shown only while the setting is on and the desktop has a tray.
-    QCOMPARE(tray.isShown(), TrayIcon::available());
+    // Kept while the setting is on, tray or not (a tray that starts later shows it).
+    QVERIFY(tray.isShown());
     model.setShowMenuBarIcon(false);
     QVERIFY(!tray.isShown());
-}
-
-void TestTrayIcon::panelSwitchesCapturing()
-{
-    AppFixture f;
-    AppModel &model = f.build();
-    TrayIcon tray(model);
-    tray.togglePanel();
-    QWidget *panel = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() && widget->findChild<QCheckBox *>(QStringLiteral("capturing")))
-            panel = widget;
-    QVERIFY(panel);
-    auto *box = panel->findChild<QCheckBox *>(QStringLiteral("capturing"));
-    QVERIFY(!box->isChecked());
-    box->click();
-    QVERIFY(model.capturing());
-    // The switch elsewhere shows in the open window.
-    model.setCapturing(false);
-    QVERIFY(!box->isChecked());
-    QPointer<QWidget> open(panel);
-    tray.togglePanel();
-    QTRY_VERIFY(!open);
+    model.setShowMenuBarIcon(true);
+    QVERIFY(tray.isShown());
 }
 
 QTEST_MAIN(TestTrayIcon)

@@ -83,10 +83,11 @@ BalloonFooter::BalloonFooter(QWidget *parent)
 void BalloonFooter::showCard(const Card &card, bool openAIKind, bool copied)
 {
     m_row = BalloonViewModel::actionRow(card);
-    m_stopRow->setVisible(m_row == ActionRow::Stop);
-    m_pills->setVisible(m_row == ActionRow::Pills);
+    // The pills first: a row shown before its buttons exist shows for a frame without them.
     if (m_row == ActionRow::Pills)
         m_pills->setPills(pills(openAIKind), copied);
+    m_stopRow->setVisible(m_row == ActionRow::Stop);
+    m_pills->setVisible(m_row == ActionRow::Pills);
 }
 
 void BalloonFooter::updateSend()

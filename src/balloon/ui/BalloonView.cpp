@@ -16,6 +16,7 @@
 #include "platform/OwnClipboard.h"
 #include "platform/TimerSource.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QLayout>
@@ -27,6 +28,25 @@
 #include <QVariantAnimation>
 
 using namespace BalloonViewModel;
+
+namespace {
+
+// Notes whether any layout request reached a widget.
+class LayoutRequestSpy final : public QObject
+{
+public:
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            seen = true;
+        return false;
+    }
+};
+
+} // namespace
 
 BalloonView::BalloonView(BalloonState &state, CardStore &store, MemoryIndex &memory, const BalloonHost &host,
                          TimerSource &timers, const Clock &clock, QWidget *parent)
@@ -153,8 +173,29 @@ void BalloonView::refresh()
         m_footer->hide();
     }
     turnCountChanged(card ? int(card->turns.size()) : 0);
+    settleLayouts();
     m_refreshing = false;
     measure();
+    // The panel may have changed the window's height.
+    settleLayouts();
+}
+
+void BalloonView::settleLayouts()
+{
+    // Qt lays nested layouts out one level per turn of the event loop (each level
+    // asks its parent in a posted event) and paints in between: a streamed piece
+    // would show for a few frames with a block still at its old height and the
+    // blocks under it drawn over it. Deliver the pending layout requests now,
+    // until no new one comes, so the next frame shows the whole column.
+    LayoutRequestSpy spy;
+    qApp->installEventFilter(&spy);
+    for (int pass = 0; pass < maxLayoutPasses; ++pass) {
+        spy.seen = false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!spy.seen)
+            break;
+    }
+    qApp->removeEventFilter(&spy);
 }
 
 void BalloonView::styleScrollBar()

@@ -40,6 +40,8 @@ public:
     static constexpr qint64 scrollDelayMs = 100;
     static constexpr int scrollAnimationMs = 250;
     static constexpr qint64 copiedMs = 1500;
+    // More than the balloon's widgets are deep.
+    static constexpr int maxLayoutPasses = 32;
 
     BalloonView(BalloonState &state, CardStore &store, MemoryIndex &memory, const BalloonHost &host,
                 TimerSource &timers, const Clock &clock, QWidget *parent = nullptr);
@@ -83,6 +85,8 @@ protected:
 
 private:
     void measure();
+    // Lays every nested level out now instead of one level per turn of the event loop.
+    void settleLayouts();
     void styleScrollBar();
     void pillClicked(int pill);
     void turnCountChanged(int count);

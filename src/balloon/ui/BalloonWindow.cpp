@@ -1,5 +1,6 @@
 #include "balloon/ui/BalloonWindow.h"
 
+#include "balloon/ui/BalloonDesktop.h"
 #include "balloon/ui/BalloonStyle.h"
 #include "platform/FloatingWindow.h"
 
@@ -161,12 +162,11 @@ void BalloonWindow::applyMode(BalloonMode mode)
 
 std::optional<QRectF> BalloonWindow::availableArea() const
 {
-    QScreen *screen = QGuiApplication::screenAt(geometry().center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return std::nullopt;
-    return QRectF(screen->availableGeometry());
+    if (QScreen *screen = QGuiApplication::screenAt(geometry().center()))
+        return QRectF(screen->availableGeometry());
+    // Off every screen: the one the user works on.
+    const auto main = BalloonGeometry::mainScreen(BalloonDesktop::pointerPosition(), BalloonDesktop::screens());
+    return main ? std::optional<QRectF>(main->available) : std::nullopt;
 }
 
 void BalloonWindow::layoutNow()

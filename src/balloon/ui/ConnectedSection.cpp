@@ -105,6 +105,8 @@ void ConnectedSection::rebuild()
         stack->addWidget(button);
     }
     layout()->addWidget(m_body);
+    // Not left to the layout, which would show it only at the next turn of the event loop.
+    m_body->show();
     show();
 }
 

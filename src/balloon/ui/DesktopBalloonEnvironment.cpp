@@ -3,6 +3,7 @@
 #include "balloon/ui/BalloonDesktop.h"
 #include "history/CardStore.h"
 #include "platform/Appearance.h"
+#include "platform/FloatingWindow.h"
 
 DesktopBalloonEnvironment::DesktopBalloonEnvironment(const CardStore &store, const BalloonHost &host)
     : m_store(store), m_host(host)
@@ -47,4 +48,9 @@ QList<BalloonGeometry::Screen> DesktopBalloonEnvironment::screens() const
 bool DesktopBalloonEnvironment::reduceMotion() const
 {
     return Appearance::shared().reducesMotion();
+}
+
+bool DesktopBalloonEnvironment::translucencyShows() const
+{
+    return FloatingWindow::translucencyShows();
 }

@@ -20,6 +20,7 @@ public:
     bool anyButtonPressed() const override;
     QList<BalloonGeometry::Screen> screens() const override;
     bool reduceMotion() const override;
+    bool translucencyShows() const override;
 
 private:
     const CardStore &m_store;

@@ -52,6 +52,8 @@ void PillRow::setPills(const QList<Pill> &pills, bool copied)
                     onPill(pill);
             });
             strip->insertWidget(int(i), button);
+            // A layout shows a widget added to a shown parent only at the next turn of the event loop.
+            button->show();
             m_buttons.append(button);
         }
     }

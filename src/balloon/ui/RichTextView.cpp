@@ -109,6 +109,7 @@ void RichTextView::applyColors(int from) const
                                          return r.start + r.length <= position;
                                      })
         - m_colors.cbegin();
+    const int firstPosition = block.position();
     for (; block.isValid(); block = block.next()) {
         const int start = block.position();
         const int end = start + block.length() - 1;  // without the block's separator
@@ -128,6 +129,10 @@ void RichTextView::applyColors(int from) const
         }
         block.layout()->setFormats(ranges);
     }
+    // New formats throw away the lines of a block that is already laid out, and
+    // the document would only lay it out again at its next edit: until then the
+    // block draws nothing. Ask for that layout now.
+    m_document.markContentsDirty(firstPosition, m_document.characterCount() - firstPosition);
 }
 
 QColor RichTextView::colorAt(int position) const

@@ -146,6 +146,8 @@ void TurnBlock::rebuildLeadIn()
     }
     }
     layout->addWidget(m_leadInWidget);
+    // Shown here: a layout shows a widget added to a shown parent only at the next turn of the event loop.
+    m_leadInWidget->show();
     m_leadInSlot->show();
 }
 
@@ -163,9 +165,11 @@ void TurnBlock::updateAnswer()
             if (m_timers)
                 m_markdown->setTimerSource(m_timers);
             m_answerSlot->layout()->addWidget(m_markdown);
+            m_markdown->show();
         } else if (part == AnswerPart::Thinking) {
             m_thinking = new Thinking({210, 260, 150}, m_answerSlot);
             m_answerSlot->layout()->addWidget(m_thinking);
+            m_thinking->show();
         }
         m_answerSlot->setVisible(part != AnswerPart::None);
     }
@@ -237,6 +241,7 @@ void TurnBlock::rebuildOutcome()
     }
     }
     m_outcomeSlot->layout()->addWidget(m_outcomeWidget);
+    m_outcomeWidget->show();
     m_outcomeSlot->show();
 }
 

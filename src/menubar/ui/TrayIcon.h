@@ -1,20 +1,19 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
+#include <QPoint>
+#include <QRect>
 
 class AppModel;
 class QAction;
-class QLabel;
 class QMenu;
 class QSystemTrayIcon;
-class QWidget;
 
 // The program's icon in the desktop's tray: a highlighter while capturing, a
-// crossed-out pencil otherwise; shown while the menu-bar icon setting is on and
-// the desktop has a tray. A click opens a small window with the state and the
-// capture switch (it stands where the menu window will be); the context menu
-// offers Settings and Quit.
+// crossed-out pencil otherwise; kept while the menu-bar icon setting is on, so
+// that a tray started later (a panel at login) shows it. A click says where the
+// icon and the pointer are (the menu window opens from there); the context menu
+// offers the capture switch, Settings and Quit.
 class TrayIcon : public QObject
 {
     Q_OBJECT
@@ -28,23 +27,23 @@ public:
     // The symbol name for the capture state.
     static QString symbolFor(bool capturing);
 
+    // The icon is kept for the tray (shown as soon as one exists).
     bool isShown() const;
     QString currentSymbol() const { return m_symbol; }
-    // Opens (or closes) the small window beside the icon.
-    void togglePanel();
+    // The icon's rectangle on the desktop; empty when the tray does not say.
+    QRect geometry() const;
 
 Q_SIGNALS:
     void quitRequested();
+    // A click on the icon: its rectangle (empty when unknown) and the pointer then.
+    void clicked(const QRect &icon, const QPoint &pointer);
 
 private:
     void refresh();
-    void refreshPanel();
 
     AppModel &m_model;
     QSystemTrayIcon *m_tray;
     QMenu *m_menu;
     QAction *m_captureAction;
     QString m_symbol;
-    QPointer<QWidget> m_panel;
-    QPointer<QLabel> m_status;
 };

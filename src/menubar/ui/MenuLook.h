@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+class QWidget;
+
+// The menu window's and the mode panel's look: fonts from design point sizes
+// (one point is one logical pixel), the text levels, the system colours in their
+// light and dark values, and a palette for the desktop's appearance.
+namespace MenuLook {
+
+enum class Level { Primary, Secondary, Tertiary };
+
+QFont font(qreal points, QFont::Weight weight = QFont::Normal);
+void setFont(QWidget *widget, qreal points, QFont::Weight weight = QFont::Normal);
+
+// The text colour at full, 55% and 30% strength.
+QColor text(const QPalette &palette, Level level);
+QColor green(bool dark);
+QColor red(bool dark);
+QColor orange(bool dark);
+
+// The palette for the appearance: the application's own when its lightness
+// agrees, else a plain light or dark one.
+QPalette palette(bool dark);
+
+// Sets the widget's text colours (window text, button text) to a level of the
+// window's palette.
+void setTextLevel(QWidget *widget, const QPalette &window, Level level);
+
+} // namespace MenuLook

@@ -1,0 +1,98 @@
+#include "menubar/ui/ModeHUD.h"
+
+#include "balloon/CaptureHiding.h"
+#include "core/AppLanguage.h"
+#include "menubar/ModePanelPlacement.h"
+#include "menubar/ui/HUDView.h"
+#include "platform/TimerSource.h"
+
+#include <QCursor>
+#include <QPropertyAnimation>
+#include <QWindow>
+
+ModeHUD::ModeHUD(TimerSource &timers, std::function<std::optional<QPoint>()> pointer, QObject *parent)
+    : QObject(parent)
+    , layoutDirection(AppLanguage::appLayoutDirection())
+    , m_timers(timers)
+    , m_pointer(std::move(pointer))
+{
+}
+
+ModeHUD::~ModeHUD()
+{
+    hide();
+}
+
+HUDView *ModeHUD::panel() const
+{
+    return m_panel;
+}
+
+QPropertyAnimation *ModeHUD::fade() const
+{
+    return m_fade;
+}
+
+void ModeHUD::show(const QString &name, const QString &symbol, const QString &detail)
+{
+    hide();
+    auto *panel = new HUDView(name, symbol, detail, layoutDirection);
+    m_panel = panel;
+    CaptureHiding::registerWindow(panel);
+    const std::optional<QPoint> pointer = m_pointer ? m_pointer() : std::nullopt;
+    panel->move(ModePanelPlacement::place(panel->size(), pointer.value_or(QCursor::pos()), screens()));
+    panel->setWindowOpacity(0.0);
+    panel->show();
+    // Clicks pass through to what lies below. Given at creation, X11 still let
+    // the panel take a click; set on the live window, the input shape is emptied.
+    if (QWindow *window = panel->windowHandle())
+        window->setFlag(Qt::WindowTransparentForInput, true);
+
+    auto *fadeIn = new QPropertyAnimation(panel, "windowOpacity", panel);
+    fadeIn->setDuration(fadeInMs);
+    fadeIn->setStartValue(0.0);
+    fadeIn->setEndValue(1.0);
+    m_fade = fadeIn;
+    fadeIn->start(QAbstractAnimation::DeleteWhenStopped);
+
+    m_stay = m_timers.makeTimer([this, shown = QPointer<HUDView>(panel)] {
+        if (shown && shown == m_panel)
+            fadeOut();
+    });
+    m_stay->start(stayMs, false);
+}
+
+void ModeHUD::fadeOut()
+{
+    HUDView *panel = m_panel;
+    if (!panel)
+        return;
+    if (m_fade)
+        m_fade->stop();
+    auto *fadeOut = new QPropertyAnimation(panel, "windowOpacity", panel);
+    fadeOut->setDuration(fadeOutMs);
+    fadeOut->setEndValue(0.0);
+    connect(fadeOut, &QPropertyAnimation::finished, panel, [this, shown = QPointer<HUDView>(panel)] {
+        if (!shown)
+            return;
+        shown->hide();
+        shown->deleteLater();
+        if (m_panel == shown)
+            m_panel = nullptr;
+    });
+    m_fade = fadeOut;
+    fadeOut->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ModeHUD::hide()
+{
+    m_stay.reset();
+    if (m_fade)
+        m_fade->stop();
+    m_fade = nullptr;
+    if (HUDView *panel = m_panel) {
+        m_panel = nullptr;
+        panel->hide();
+        panel->deleteLater();
+    }
+}
