@@ -23,6 +23,8 @@ PACKAGES=(
   fonts-noto-color-emoji  # colour emoji in answers
   # the browser sign-in opens its page with xdg-open
   xdg-utils
+  # companion link tests: local-network announcement inside a network namespace
+  avahi-daemon avahi-utils iproute2
   # benchmarks
   libbenchmark-dev libmd4c-dev
 )

@@ -3,10 +3,10 @@
 #include "app/AppModel.h"
 #include "app/ClipboardWatcherAdapter.h"
 #include "app/HotKeysAdapter.h"
+#include "app/LinkServerAdapter.h"
 #include "app/SelectionReaderAdapter.h"
 #include "app/SelectionWatcherAdapter.h"
 #include "app/HostedAccountAdapter.h"
-#include "app/StandInLinkService.h"
 #include "app/RemoteConfigAdapter.h"
 #include "app/StandardEngineFactory.h"
 #include "app/Startup.h"
@@ -23,6 +23,7 @@
 #include "capture/ui/KeyPanel.h"
 #include "capture/ui/TellPanel.h"
 #include "capture/ui/TellView.h"
+#include "companion/LinkServer.h"
 #include "menubar/ui/MenuWindow.h"
 #include "menubar/ui/ModeHUD.h"
 #include "menubar/ui/TrayIcon.h"
@@ -31,6 +32,7 @@
 #include "platform/AtspiBackend.h"
 #include "platform/AutostartLoginItem.h"
 #include "platform/BuildInfo.h"
+#include "platform/AvahiAdvertiser.h"
 #include "platform/Clock.h"
 #include "platform/LibsecretStore.h"
 #include "platform/Log.h"
@@ -159,7 +161,9 @@ int main(int argc, char *argv[])
     ConfirmBubble bubble(timers);
     TellPanel tellPanel(timers);
 
-    StandInLinkService link;
+    AvahiAdvertiser advertiser;
+    LinkServer linkServer(&advertiser);
+    LinkServerAdapter link(linkServer);
     Balloons balloons(timers, Clock::system());
     // The hosted service, when this build (or the environment, for tests) names one.
     const ServiceConfig service = ServiceConfig::fromBuild(BuildInfo::current(), QProcessEnvironment::systemEnvironment());

@@ -76,6 +76,8 @@ bool LinkParameters::applyTcpOptions(qintptr socketDescriptor) const
             && ok;
         ok = setIntOption(socketDescriptor, IPPROTO_TCP, TCP_KEEPCNT, m_tcp.keepAliveCount, "TCP_KEEPCNT") && ok;
     }
+    ok = setIntOption(socketDescriptor, IPPROTO_TCP, TCP_USER_TIMEOUT, m_tcp.userTimeoutMilliseconds, "TCP_USER_TIMEOUT")
+        && ok;
     return ok;
 }
 

@@ -32,6 +32,10 @@ public:
         int keepAliveIdleSeconds = 4;
         int keepAliveIntervalSeconds = 2;
         int keepAliveCount = 3;
+        // Unacknowledged data is given up after this long, so a peer that vanished
+        // while sends flow (where keepalive never starts) is noticed as fast as an
+        // idle one; the kernel's own retries would take about fifteen minutes.
+        int userTimeoutMilliseconds = 10000;
 
         friend bool operator==(const TcpOptions &, const TcpOptions &) = default;
     };

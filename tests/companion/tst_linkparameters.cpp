@@ -79,7 +79,7 @@ void TestLinkParameters::tlsSettings()
     QCOMPARE(config.peerVerifyMode(), QSslSocket::VerifyNone);
 
     const LinkParameters::TcpOptions tcp = PairingInvite::linkParameters(pairedCode).tcpOptions();
-    QCOMPARE(tcp, (LinkParameters::TcpOptions{true, true, 4, 2, 3}));
+    QCOMPARE(tcp, (LinkParameters::TcpOptions{true, true, 4, 2, 3, 10000}));
 }
 
 void TestLinkParameters::keyOnlyForOurIdentity_data()
@@ -206,6 +206,7 @@ void TestLinkParameters::acceptedSocketGetsTcpOptions()
     QCOMPARE(intOption(descriptor, IPPROTO_TCP, TCP_KEEPIDLE), 4);
     QCOMPARE(intOption(descriptor, IPPROTO_TCP, TCP_KEEPINTVL), 2);
     QCOMPARE(intOption(descriptor, IPPROTO_TCP, TCP_KEEPCNT), 3);
+    QCOMPARE(intOption(descriptor, IPPROTO_TCP, TCP_USER_TIMEOUT), 10000);
 
     // A descriptor the system does not know is refused, not a crash.
     QVERIFY(!PairingInvite::linkParameters(pairedCode).applyTcpOptions(-1));

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs one command inside a throwaway desktop session and passes its exit code through.
 #
-#   desktop-session.sh [--needs x11,wm,dbus,keyring,atspi,tray] [--keep] -- <command> [args...]
+#   desktop-session.sh [--needs x11,wm,dbus,keyring,atspi,tray,netns,sysbus,avahi] [--keep] -- <command> [args...]
 #
 # Starts only what is asked for (wm implies x11; tray implies x11 and dbus;
-# keyring and atspi imply dbus):
+# keyring and atspi imply dbus; avahi implies sysbus and netns):
 #   x11      Xvfb on a free display (the server picks it), QT_QPA_PLATFORM=xcb
 #   wm       openbox as window manager
 #   dbus     a private session bus, like dbus-run-session, ending with the command
@@ -12,6 +12,12 @@
 #            "login" collection is the default collection libsecret stores into
 #   atspi    the AT-SPI bus launcher, with org.a11y.Status.IsEnabled switched on
 #   tray     trayer as system-tray host
+#   netns    a network namespace of its own with only lo (up, multicast on) and a
+#            private tmpfs over /run: nothing reaches or leaves the machine's network
+#   sysbus   a private system bus (DBUS_SYSTEM_BUS_ADDRESS), open to every name
+#   avahi    avahi-daemon on that bus, on lo only, IPv4 only, no wide area
+# netns, sysbus and avahi need root; without it the command is not run and the
+# script exits with 77 (a skip) and says why.
 # Everything runs with a scratch HOME and XDG_RUNTIME_DIR (0700), is stopped afterwards,
 # and dies with this script even when it is killed outright (parent-death signal).
 # Service logs are printed when the command fails; --keep keeps the scratch folder.
@@ -20,6 +26,7 @@ set -uo pipefail
 die() { echo "desktop-session: $*" >&2; exit 125; }
 
 # ---------------------------------------------------------------- arguments
+original_args=("$@")
 needs=""
 keep=0
 while [ $# -gt 0 ]; do
@@ -28,13 +35,14 @@ while [ $# -gt 0 ]; do
     --needs=*) needs="${1#--needs=}"; shift ;;
     --keep) keep=1; shift ;;
     --) shift; break ;;
-    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,24p' "$0"; exit 0 ;;
     *) die "unknown option $1" ;;
   esac
 done
 [ $# -gt 0 ] || die "no command given (use: desktop-session.sh --needs ... -- command)"
 
 want_x11=0 want_wm=0 want_dbus=0 want_keyring=0 want_atspi=0 want_tray=0
+want_netns=0 want_sysbus=0 want_avahi=0
 IFS=',' read -r -a need_list <<< "$needs"
 for n in "${need_list[@]}"; do
   case "$n" in
@@ -45,9 +53,27 @@ for n in "${need_list[@]}"; do
     keyring) want_keyring=1; want_dbus=1 ;;
     atspi) want_atspi=1; want_dbus=1 ;;
     tray) want_tray=1; want_dbus=1; want_x11=1 ;;
-    *) die "unknown need '$n' (known: x11 wm dbus keyring atspi tray)" ;;
+    netns) want_netns=1 ;;
+    sysbus) want_sysbus=1 ;;
+    avahi) want_avahi=1; want_sysbus=1; want_netns=1 ;;
+    *) die "unknown need '$n' (known: x11 wm dbus keyring atspi tray netns sysbus avahi)" ;;
   esac
 done
+
+if [ $((want_netns + want_sysbus + want_avahi)) -gt 0 ] && [ "$(id -u)" -ne 0 ]; then
+  echo "desktop-session: skipped: netns, sysbus and avahi need root (a network namespace, a tmpfs over /run)" >&2
+  exit 77
+fi
+
+# The namespace comes first: the script starts again inside it, where every
+# service below lives and dies with it. /run is private there, so a second
+# avahi-daemon or system bus never meets the machine's own.
+if [ "$want_netns" -eq 1 ] && [ -z "${BRINDLARK_IN_NETNS:-}" ]; then
+  command -v unshare >/dev/null || die "unshare is missing"
+  command -v ip >/dev/null || die "ip is missing (iproute2)"
+  export BRINDLARK_IN_NETNS=1
+  exec unshare --net --mount --propagation private -- "$0" "${original_args[@]}"
+fi
 
 # ---------------------------------------------------------------- helpers
 pids=()
@@ -132,6 +158,9 @@ unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 # Without a bus of our own, point at one that does not exist, so no client autolaunches
 # a session bus that outlives the command.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/run/no-bus"
+# Nor the machine's system bus: a program under test must not announce itself
+# through the machine's Avahi on the real network (sysbus brings a bus of its own).
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/run/no-system-bus"
 export NO_AT_BRIDGE=1
 export QT_QPA_PLATFORM=offscreen
 
@@ -200,6 +229,59 @@ if [ "$want_tray" -eq 1 ]; then
   # trayer maps its "panel" window once it owns the tray selection.
   wait_for 200 bash -c 'xwininfo -root -tree | grep -q "\"panel\": (\"panel\""' \
     || die "trayer did not start"
+fi
+
+if [ "$want_netns" -eq 1 ]; then
+  ip link set lo up || die "could not bring lo up in the namespace"
+  ip link set lo multicast on || die "could not switch multicast on for lo"
+  mount -t tmpfs -o mode=755 tmpfs /run || die "could not put a tmpfs over /run"
+fi
+
+if [ "$want_sysbus" -eq 1 ]; then
+  command -v dbus-daemon >/dev/null || die "dbus-daemon is missing"
+  cat > "$scratch/system-bus.conf" <<EOF_BUS
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$scratch/run/system_bus_socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+EOF_BUS
+  export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/run/system_bus_socket"
+  start sysbus dbus-daemon --config-file="$scratch/system-bus.conf" --nofork --nopidfile
+  wait_for 200 bash -c 'dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.GetId' || die "the system bus did not start"
+fi
+
+if [ "$want_avahi" -eq 1 ]; then
+  command -v avahi-daemon >/dev/null || die "avahi-daemon is missing (run scripts/install-deps.sh)"
+  cat > "$scratch/avahi-daemon.conf" <<'EOF_AVAHI'
+[server]
+host-name=brindlark-test
+use-ipv4=yes
+use-ipv6=no
+allow-interfaces=lo
+enable-dbus=yes
+[wide-area]
+enable-wide-area=no
+[publish]
+publish-hinfo=no
+publish-workstation=no
+[reflector]
+enable-reflector=no
+EOF_AVAHI
+  start avahi avahi-daemon --no-drop-root --no-chroot --no-rlimits -f "$scratch/avahi-daemon.conf"
+  # Running (state 2) once its own host name is established on lo.
+  wait_for 400 bash -c 'dbus-send --system --print-reply --dest=org.freedesktop.Avahi / \
+      org.freedesktop.Avahi.Server.GetState | grep -q "int32 2"' || die "avahi-daemon did not start"
+  export BRINDLARK_AVAHI_CONFIG="$scratch/avahi-daemon.conf"
 fi
 
 # The command runs in the background so a signal reaches the trap at once.

@@ -1,0 +1,125 @@
+// The controller with the real link: what a companion receives when it links,
+// and what a new pairing code does to companions of the old one.
+#include "AppFixture.h"
+#include "LinkFixture.h"
+
+#include "app/LinkServerAdapter.h"
+#include "history/CardStore.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString firstCode = QStringLiteral("ABCDEFGHJKMNPQRSTVWX");
+const QString secondCode = QStringLiteral("23456789ABCDEFGHJKMN");
+
+AppServices withLink(const AppServices &base, LinkService &link)
+{
+    return AppServices{
+        .defaults = base.defaults,
+        .secrets = base.secrets,
+        .loginItem = base.loginItem,
+        .accessibility = base.accessibility,
+        .frontmost = base.frontmost,
+        .pasteboard = base.pasteboard,
+        .clock = base.clock,
+        .timers = base.timers,
+        .link = link,
+        .balloons = base.balloons,
+        .account = base.account,
+        .engines = base.engines,
+        .remoteConfig = base.remoteConfig,
+        .modePanel = base.modePanel,
+        .windows = base.windows,
+        .tellPanel = base.tellPanel,
+        .hotKeys = base.hotKeys,
+        .watcher = base.watcher,
+        .reader = base.reader,
+        .clipboard = base.clipboard,
+        .bubble = base.bubble,
+        .historyDirectory = base.historyDirectory,
+        .uiLanguages = base.uiLanguages,
+    };
+}
+
+std::unique_ptr<PskClient> linkedClient(quint16 port, const QString &code, const QString &name)
+{
+    auto client = std::make_unique<PskClient>(code);
+    client->connectTo(port);
+    if (!QTest::qWaitFor([&] { return client->isEncrypted(); }, 20000))
+        return nullptr;
+    client->sendHello(name);
+    return client;
+}
+
+} // namespace
+
+class TestLinkController : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void helloStateCardsAndPong();
+    void newCodeCutsOldCompanions();
+};
+
+void TestLinkController::helloStateCardsAndPong()
+{
+    AppFixture f;
+    f.secrets.items.insert(QString::fromLatin1(AppModel::pairingCodeAccount), firstCode);
+    FakeServiceAdvertiser advertiser;
+    LinkServer server(&advertiser, LinkFixture::loopback());
+    LinkServerAdapter link(server);
+    f.model = std::make_unique<AppModel>(withLink(f.services(), link));
+    f.model->start();
+    QTRY_VERIFY(server.port() != 0);
+    QCOMPARE(server.code(), firstCode);
+    QVERIFY(!advertiser.calls.isEmpty());
+
+    auto phone = linkedClient(server.port(), firstCode, QStringLiteral("Phone"));
+    QVERIFY(phone);
+    QTRY_COMPARE(phone->frames().size(), 3);
+    QCOMPARE(phone->caseNames(), (QStringList{QStringLiteral("hello"), QStringLiteral("state"), QStringLiteral("cards")}));
+    QCOMPARE(link.peers().size(), 1);
+    QCOMPARE(link.peers().first().name, QStringLiteral("Phone"));
+
+    phone->sendPing();
+    QTRY_COMPARE(phone->count(QStringLiteral("pong")), 1);
+    QCOMPARE(phone->frames().size(), 4);
+}
+
+void TestLinkController::newCodeCutsOldCompanions()
+{
+    AppFixture f;
+    f.secrets.items.insert(QString::fromLatin1(AppModel::pairingCodeAccount), firstCode);
+    FakeServiceAdvertiser advertiser;
+    LinkServer server(&advertiser, LinkFixture::loopback());
+    LinkServerAdapter link(server);
+    f.model = std::make_unique<AppModel>(withLink(f.services(), link));
+    f.model->start();
+    QTRY_VERIFY(server.port() != 0);
+    auto old = linkedClient(server.port(), firstCode, QStringLiteral("Old phone"));
+    QVERIFY(old);
+    QTRY_COMPARE(link.peers().size(), 1);
+
+    // What the Settings window does with a new code.
+    f.model->setPairingCode(secondCode);
+    f.model->restartLink();
+    QCOMPARE(server.code(), secondCode);
+    QTRY_VERIFY(old->isClosed());
+    QCOMPARE(link.peers().size(), 0);
+    QVERIFY(server.port() != 0);
+
+    PskClient stale(firstCode);
+    stale.connectTo(server.port());
+    QTRY_VERIFY_WITH_TIMEOUT(stale.failed() || stale.isClosed(), 20000);
+    QVERIFY(!stale.isEncrypted());
+
+    auto fresh = linkedClient(server.port(), secondCode, QStringLiteral("New phone"));
+    QVERIFY(fresh);
+    QTRY_COMPARE(fresh->frames().size(), 3);
+    QCOMPARE(link.peers().size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestLinkController)
+#include "tst_linkcontroller.moc"
