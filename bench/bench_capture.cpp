@@ -5,6 +5,8 @@
 // same run.
 #include "RatioReporter.h"
 
+#include "FakeAccessibility.h"
+#include "FakeFrontmostApp.h"
 #include "FakeKeySender.h"
 #include "../tests/capture/XTestDriver.h"
 #include "capture/SelectionReader.h"
@@ -178,6 +180,68 @@ void primaryRead(benchmark::State &state)
     });
 }
 
+// The longest the main thread goes without running while the copy route reads the
+// clipboard of an owner that never answers, as a share of one frame at 60 Hz.
+void silentOwnerStall(benchmark::State &state)
+{
+    QProcess owner;
+    owner.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/support/support_fake_clipboard_owner"),
+                {"--silent"});
+    waitUntil([&owner] { return owner.canReadLine(); });
+    if (owner.readLine().trimmed() != "ready") {
+        state.SkipWithError("the clipboard owner did not start");
+        return;
+    }
+    // The application read: no accessibility, its window the active one.
+    constexpr qint64 readPid = 4242;
+    FakeAccessibility accessibility;
+    FakeKeySender keys;
+    FakeFrontmostApp frontmost;
+    frontmost.info = FrontmostApp::Info{readPid, "org.example.Editor", "Editor", "Editor", false};
+    SelectionReader reader({accessibility, desktop->pasteboard, desktop->own, keys, frontmost});
+    SelectionReader::Options options;
+    options.allowClipboard = true;
+    options.skipAccessibility = true;
+    // A press after the terminal's selection: it is no longer the selection just
+    // made, and the route goes on to the clipboard.
+    desktop->driver.click({1800, 1000});
+    waitUntil([] { return false; }, 200);
+
+    double shortest = std::numeric_limits<double>::infinity();
+    double longest = 0;
+    for (auto _ : state) {
+        bool done = false;
+        QElapsedTimer took;
+        took.start();
+        reader.read(readPid, options, [&done](const SelectionReader::Outcome &) { done = true; });
+        QElapsedTimer sinceBeat;
+        sinceBeat.start();
+        qint64 stall = 0;
+        QTimer beat;
+        beat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&beat, &QTimer::timeout, [&] { stall = std::max(stall, sinceBeat.restart()); });
+        beat.start(1);
+        waitUntil([&done] { return done; });
+        stall = std::max(stall, sinceBeat.elapsed());
+        if (!done || keys.copiesSent != 0) {
+            state.SkipWithError("the route did not give up before typing");
+            break;
+        }
+        // Given up at the deadline, not before: the owner was really waited on.
+        if (took.elapsed() < CopyRoute::readDeadlineMs / 2) {
+            state.SkipWithError("the route did not wait on the clipboard");
+            break;
+        }
+        shortest = std::min(shortest, double(stall));
+        longest = std::max(longest, double(stall));
+    }
+    owner.kill();
+    owner.waitForFinished();
+    state.counters["stall_ms"] = shortest;
+    state.counters["worst_stall_ms"] = longest;
+    state.counters["ratio"] = shortest / (1000.0 / 60.0);
+}
+
 // Runs this benchmark again inside a private desktop session: it moves the pointer
 // and clicks, which must never happen on the user's own desktop.
 int runInPrivateSession(char **argv)
@@ -225,12 +289,14 @@ int main(int argc, char **argv)
     if (windowReady)
         benchmark::RegisterBenchmark("capture/read through AT-SPI", atspiRead)->Iterations(20)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("capture/read through PRIMARY", primaryRead)->Iterations(20)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("capture/copy route, silent owner", silentOwnerStall)->Iterations(5)->Unit(benchmark::kMillisecond);
 
     benchmark::Initialize(&argc, argv);
     RatioBench::Reporter reporter({
         {"release to trigger / settle time (the watcher adds < 2%)", "capture/release to trigger", 1.02},
         {"AT-SPI read of a selected line / settle time", "capture/read through AT-SPI", 0.25},
         {"PRIMARY read / settle time", "capture/read through PRIMARY", 0.1},
+        {"main-thread stall, copy route with a silent owner / 16.7 ms frame", "capture/copy route, silent owner", 1.0},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -45,7 +45,7 @@ void AppModel::updateCapture()
         const bool allowed = clipboardWatchAllowed();
         clipboard.setWantsEveryCopy(allowed);
         if (allowed) {
-            clipboard.start(false);
+            clipboard.start();
             return;
         }
     }

@@ -23,9 +23,9 @@ bool ClipboardWatcherAdapter::wantsEveryCopy() const
     return m_watcher.wantsEveryCopy();
 }
 
-void ClipboardWatcherAdapter::start(bool fast)
+void ClipboardWatcherAdapter::start()
 {
-    m_watcher.start(fast);
+    m_watcher.start();
 }
 
 void ClipboardWatcherAdapter::stop()

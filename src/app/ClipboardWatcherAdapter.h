@@ -13,7 +13,7 @@ public:
 
     void setWantsEveryCopy(bool wants) override;
     bool wantsEveryCopy() const override;
-    void start(bool fast) override;
+    void start() override;
     void stop() override;
     bool isRunning() const override;
 

@@ -424,14 +424,34 @@ std::optional<QRectF> AtspiBackend::selectionBounds(const Element &element)
     if (!ref)
         return std::nullopt;
     const auto range = selectionRange(*ref);
-    if (!range)
+    if (!range || range->second <= range->first)
         return std::nullopt;
-    const QDBusMessage reply = call(*ref, textInterface, QStringLiteral("GetRangeExtents"),
-                                    {range->first, range->second, uint(ATSPI_COORD_TYPE_SCREEN)});
+    // Toolkits disagree on whether a range's end offset is measured too (Qt's bridge
+    // measures it, which past the end of the text makes the application warn), so
+    // only offsets of selected characters are asked for: the range up to the last
+    // one, and the last one on its own.
+    const int last = range->second - 1;
+    const uint screen = uint(ATSPI_COORD_TYPE_SCREEN);
+    std::optional<QRect> box = extents(*ref, QStringLiteral("GetCharacterExtents"), {last, screen});
+    if (last > range->first) {
+        if (const std::optional<QRect> rest = extents(*ref, QStringLiteral("GetRangeExtents"), {range->first, last, screen}))
+            box = box ? box->united(*rest) : *rest;
+    }
+    if (!box)
+        return std::nullopt;
+    return X11Connection::toLogical(QRectF(*box));
+}
+
+std::optional<QRect> AtspiBackend::extents(const Ref &ref, const QString &method, const QVariantList &args)
+{
+    const QDBusMessage reply = call(ref, textInterface, method, args);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 4)
         return std::nullopt;
     const QVariantList box = reply.arguments();
-    return X11Connection::toLogical(QRectF(box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt()));
+    const QRect rect(box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt());
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return std::nullopt;
+    return rect;
 }
 
 AccessibilityBackend::Element AtspiBackend::menuBar(const Element &application)

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QHash>
+#include <QRect>
 #include <QSet>
 #include <QString>
 
@@ -67,6 +68,8 @@ private:
     QList<Ref> windows(const Ref &application, bool activeOnly);
     std::optional<Ref> focusIn(const Ref &window);
     std::optional<std::pair<int, int>> selectionRange(const Ref &ref);
+    // A box on screen in device pixels from an extents reply; none for an error or an empty box.
+    std::optional<QRect> extents(const Ref &ref, const QString &method, const QVariantList &args);
 
     QString m_connectionName;
     std::optional<QDBusConnection> m_bus;

@@ -3,10 +3,12 @@
 #include "platform/Log.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
 
+#include <xcb/res.h>
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
 
@@ -175,6 +177,49 @@ QByteArray X11Connection::atomName(xcb_atom_t atom)
 bool X11Connection::isOwnWindow(xcb_window_t window) const
 {
     return m_ownMask != 0 && window != XCB_NONE && (window & ~m_ownMask) == m_ownBase;
+}
+
+std::optional<quint32> X11Connection::cardinal(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    if (window == XCB_NONE || property == XCB_NONE)
+        return std::nullopt;
+    auto reply = owned(xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 1), nullptr));
+    if (!reply || reply->type != type || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return std::nullopt;
+    return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+}
+
+std::optional<qint64> X11Connection::selectionOwnerPid(xcb_atom_t selection)
+{
+    auto owner = owned(xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection), nullptr));
+    if (!owner || owner->owner == XCB_NONE)
+        return std::nullopt;
+    const xcb_window_t window = owner->owner;
+    if (isOwnWindow(window))
+        return QCoreApplication::applicationPid();
+
+    const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+    if (const std::optional<quint32> pid = cardinal(window, pidAtom, XCB_ATOM_CARDINAL); pid && *pid)
+        return qint64(*pid);
+    if (const std::optional<quint32> leader = cardinal(window, atom("WM_CLIENT_LEADER"), XCB_ATOM_WINDOW); leader && *leader) {
+        if (const std::optional<quint32> pid = cardinal(*leader, pidAtom, XCB_ATOM_CARDINAL); pid && *pid)
+            return qint64(*pid);
+    }
+
+    // Toolkits rarely mark the hidden window that owns a selection; the server knows
+    // which local process made it.
+    const xcb_query_extension_reply_t *res = xcb_get_extension_data(m_connection, &xcb_res_id);
+    if (!res || !res->present)
+        return std::nullopt;
+    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    auto ids = owned(xcb_res_query_client_ids_reply(m_connection, xcb_res_query_client_ids(m_connection, 1, &spec), nullptr));
+    if (!ids)
+        return std::nullopt;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem; xcb_res_client_id_value_next(&it)) {
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && xcb_res_client_id_value_value_length(it.data) >= 1)
+            return qint64(*xcb_res_client_id_value_value(it.data));
+    }
+    return std::nullopt;
 }
 
 bool X11Connection::primaryChangedSinceLastPress() const

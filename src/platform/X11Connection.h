@@ -7,6 +7,7 @@
 #include <QRectF>
 
 #include <memory>
+#include <optional>
 
 #include <xcb/xcb.h>
 
@@ -37,6 +38,11 @@ public:
     // Whether the window was made by this program (through Qt's own connection).
     bool isOwnWindow(xcb_window_t window) const;
 
+    // The process that owns the selection (CLIPBOARD, PRIMARY): the owner window's
+    // _NET_WM_PID, or its client leader's, or else the X server's record of the
+    // owner's local client. None without an owner or when nothing tells.
+    std::optional<qint64> selectionOwnerPid(xcb_atom_t selection);
+
     // Whether raw key and button-release events are wanted too (while input is
     // watched); left-button presses are always watched.
     void setInputEventsWanted(bool wanted);
@@ -65,6 +71,7 @@ private:
     bool initialise();
     void selectRawEvents();
     void handle(const xcb_generic_event_t *event);
+    std::optional<quint32> cardinal(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
 
     xcb_connection_t *m_connection;
     xcb_window_t m_root = XCB_NONE;

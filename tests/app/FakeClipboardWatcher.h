@@ -10,14 +10,14 @@ class FakeClipboardWatcher final : public ClipboardWatcherService
 public:
     bool wants = true;
     bool running = false;
-    QList<bool> starts; // the fast flag of each start
+    int starts = 0;
     int stops = 0;
 
     void setWantsEveryCopy(bool value) override { wants = value; }
     bool wantsEveryCopy() const override { return wants; }
-    void start(bool fast) override
+    void start() override
     {
-        starts.append(fast);
+        ++starts;
         running = true;
     }
     void stop() override

@@ -202,7 +202,7 @@ void TestAppModelConstruction::constructionStartsNothing()
     f.storeSettings(QStringLiteral("[General]\ncapturing=true\nchatPerSelection=false\nsendCopies=true\n"));
     f.build();
     QCOMPARE(f.watcher.starts, 0);
-    QVERIFY(f.clipboard.starts.isEmpty());
+    QCOMPARE(f.clipboard.starts, 0);
     QVERIFY(f.hotKeys.registerCalls.isEmpty());
     QVERIFY(f.link.starts.isEmpty());
     QCOMPARE(f.remoteConfig.starts, 0);

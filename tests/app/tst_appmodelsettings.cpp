@@ -101,7 +101,7 @@ QString effects(const AppFixture &f, const AppModel &model, const QList<quint32>
         out << QStringLiteral("watcher:start");
     if (f.watcher.stops)
         out << QStringLiteral("watcher:stop");
-    if (!f.clipboard.starts.isEmpty())
+    if (f.clipboard.starts)
         out << QStringLiteral("clipboard:on");
     if (f.clipboard.stops)
         out << QStringLiteral("clipboard:off");

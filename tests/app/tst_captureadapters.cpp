@@ -85,7 +85,7 @@ void TestCaptureAdapters::clipboardWatcher()
 
     QStringList copies;
     adapter.onCopy = [&](const QString &text) { copies << text; };
-    adapter.start(false);
+    adapter.start();
     QVERIFY(adapter.isRunning());
 
     // Without a test installed nothing is the program's own.

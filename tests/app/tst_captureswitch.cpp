@@ -70,8 +70,6 @@ void TestCaptureSwitch::updateCapture()
     QCOMPARE(f.watcher.starts, (watcher && !watcherBefore) ? 1 : 0);
     QCOMPARE(f.clipboard.running, polling);
     QCOMPARE(f.clipboard.wants, wants);
-    if (polling)
-        QVERIFY(!f.clipboard.starts.contains(true)); // never the fast poll
     QCOMPARE(f.bubble.dismissals > 0, bubbleDismissed);
 }
 

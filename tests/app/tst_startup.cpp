@@ -66,7 +66,7 @@ public:
     }
     void setWantsEveryCopy(bool wants) override { m_wants = wants; }
     bool wantsEveryCopy() const override { return m_wants; }
-    void start(bool) override
+    void start() override
     {
         m_journal << (onCopy && isOwnChange ? QStringLiteral("clipboard start, wired")
                                             : QStringLiteral("clipboard start, unwired"));

@@ -261,6 +261,47 @@ private Q_SLOTS:
                                 .arg(outcome->selection.bounds->width()).arg(outcome->selection.bounds->height())));
     }
 
+    void readingDoesNotPokeTheApplication_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("selected");
+        const QString line = QStringLiteral("The quick brown fox jumps over the lazy dog");
+        QTest::newRow("QTextEdit, to the end of the text") << "rich" << line << QStringLiteral("lazy dog");
+        QTest::newRow("QTextEdit, all of it") << "rich" << line << line;
+        QTest::newRow("QTextEdit, one character") << "rich" << line << QStringLiteral("g");
+        QTest::newRow("QPlainTextEdit, to the end of the text") << "plain" << line << QStringLiteral("lazy dog");
+        QTest::newRow("QLineEdit, to the end of the text") << "line" << line << QStringLiteral("lazy dog");
+        QTest::newRow("QLineEdit, all of it") << "line" << line << line;
+    }
+
+    // Every offset asked for lies inside the text: the application has nothing to warn about.
+    void readingDoesNotPokeTheApplication()
+    {
+        QFETCH(QString, widget);
+        QFETCH(QString, text);
+        QFETCH(QString, selected);
+        QProcess *window = selectionWindow({"--widget", widget, "--text", text, "--select", selected});
+        QVERIFY(window);
+        window->readAllStandardError();
+        const QRect frame = m_driver->windowOf(window->processId());
+
+        ReaderRig<FakeKeySender> rig(*m_x11);
+        auto [pasteboard, keys, reader] = rig.parts();
+        std::optional<Outcome> outcome;
+        reader.read(window->processId(), {}, [&outcome](const Outcome &o) { outcome = o; });
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+        QCOMPARE(int(outcome->kind), int(Outcome::Kind::Text));
+        QCOMPARE(outcome->selection.text, selected);
+        QVERIFY2(outcome->selection.bounds, "no bounds");
+        QVERIFY(frame.contains(outcome->selection.bounds->toRect()));
+
+        // Time for what the application printed while it was read to come through.
+        window->waitForReadyRead(300);
+        const QByteArray printed = window->readAllStandardError();
+        QVERIFY2(!printed.contains("out of range"), printed.constData());
+    }
+
     void refusesAPasswordField()
     {
         QProcess *window = selectionWindow({"--password"});

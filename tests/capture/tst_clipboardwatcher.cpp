@@ -10,7 +10,7 @@ namespace {
 
 struct Step
 {
-    enum What { Start, StartFast, Stop, Copy, CopyImage, CopyConcealed, CopyHinted, OwnWrite, Wants, DoesNotWant };
+    enum What { Start, Stop, Copy, CopyImage, CopyConcealed, CopyHinted, OwnWrite, Wants, DoesNotWant };
     qint64 at;
     What what;
     QString text = {};
@@ -61,11 +61,6 @@ private Q_SLOTS:
             << QList<Report>{{1050, "user"}};
         QTest::newRow("start while polling changes nothing")
             << QList<Step>{{0, Step::Start}, {100, Step::Copy, "kept"}, {200, Step::Start}} << QList<Report>{{350, "kept"}};
-        QTest::newRow("fast polling reports within 0.05 s")
-            << QList<Step>{{0, Step::StartFast}, {10, Step::Copy, "quick"}} << QList<Report>{{50, "quick"}};
-        QTest::newRow("switching to fast polling forgets earlier copies")
-            << QList<Step>{{0, Step::Start}, {100, Step::Copy, "slow"}, {120, Step::StartFast}, {200, Step::Copy, "fast"}}
-            << QList<Report>{{220, "fast"}};
         QTest::newRow("copies are not reported while not wanted, and not later either")
             << QList<Step>{{0, Step::Start}, {0, Step::DoesNotWant}, {100, Step::Copy, "unwanted"}, {500, Step::Wants},
                            {600, Step::Copy, "wanted"}}
@@ -90,7 +85,6 @@ private Q_SLOTS:
             scheduler.advance(step.at - clock.monotonicMs());
             switch (step.what) {
             case Step::Start: watcher.start(); break;
-            case Step::StartFast: watcher.start(true); break;
             case Step::Stop: watcher.stop(); break;
             case Step::Copy: pasteboard.copyText(step.text); break;
             case Step::CopyImage: pasteboard.copy({{QStringLiteral("image/png"), QByteArray("\x89PNG")}}); break;
@@ -109,6 +103,51 @@ private Q_SLOTS:
         }
         scheduler.advance(1500);
         QCOMPARE(reports, expected);
+    }
+
+    // The text is read away from the main thread: what happens while it is on its way.
+    void readsOnTheirWay()
+    {
+        FakeClock clock;
+        FakeTimerSource scheduler(clock);
+        FakePasteboard pasteboard;
+        pasteboard.deferReads = true;
+        ClipboardWatcher watcher(pasteboard, scheduler);
+        QStringList reports;
+        watcher.onCopy = [&reports](const QString &text) { reports << text; };
+        watcher.start();
+
+        // A second copy while the first is read: the first is dropped, the second
+        // read at a later poll.
+        pasteboard.copyText(QStringLiteral("first"));
+        scheduler.advance(ClipboardWatcher::intervalMs);
+        QCOMPARE(pasteboard.pendingReads.size(), 1);
+        pasteboard.copyText(QStringLiteral("second"));
+        scheduler.advance(ClipboardWatcher::intervalMs);
+        QCOMPARE(pasteboard.pendingReads.size(), 1); // one read at a time
+        pasteboard.finishReads();
+        QCOMPARE(reports, QStringList());
+        scheduler.advance(ClipboardWatcher::intervalMs);
+        pasteboard.finishReads();
+        QCOMPARE(reports, QStringList{QStringLiteral("second")});
+
+        // An owner that never answers: nothing reported, and the next copy still is.
+        pasteboard.ownerSilent = true;
+        pasteboard.copyText(QStringLiteral("hung"));
+        scheduler.advance(ClipboardWatcher::intervalMs);
+        pasteboard.finishReads();
+        pasteboard.ownerSilent = false;
+        pasteboard.copyText(QStringLiteral("after"));
+        scheduler.advance(ClipboardWatcher::intervalMs);
+        pasteboard.finishReads();
+        QCOMPARE(reports, (QStringList{QStringLiteral("second"), QStringLiteral("after")}));
+
+        // Stopped while a read is on its way: nothing comes of it.
+        pasteboard.copyText(QStringLiteral("stopped"));
+        scheduler.advance(ClipboardWatcher::intervalMs);
+        watcher.stop();
+        pasteboard.finishReads();
+        QCOMPARE(reports.size(), 2);
     }
 
     void concealedTest_data()

@@ -3,6 +3,8 @@
 #include "FakeFrontmostApp.h"
 #include "FakeKeySender.h"
 #include "FakePasteboard.h"
+#include "FakeTimerSource.h"
+#include "capture/ClipboardWatcher.h"
 #include "capture/CopyRoute.h"
 
 #include <QTest>
@@ -12,6 +14,7 @@ namespace {
 const QString plain = QStringLiteral("text/plain");
 const QString custom = QStringLiteral("application/x-brindlark-test");
 constexpr qint64 appPid = 42;
+constexpr qint64 otherPid = 77;
 
 // The application under the route: copies what it has selected some time after
 // it is asked to, or never.
@@ -47,7 +50,7 @@ struct Rig
         clock.advance(ms);
         if (copyDueAt && clock.monotonicMs() >= *copyDueAt && appCopies) {
             copyDueAt.reset();
-            pasteboard.copy(*appCopies);
+            pasteboard.copy(*appCopies, appPid);
         }
     }
 
@@ -146,28 +149,89 @@ private Q_SLOTS:
     void aLateCopyIsUndone_data()
     {
         QTest::addColumn<qint64>("lateBy");
+        QTest::addColumn<std::optional<qint64>>("copiedBy");
         QTest::addColumn<bool>("undone");
-        QTest::newRow("within the grace period") << qint64(900) << true;
-        QTest::newRow("after it") << qint64(1500) << false;
+        const std::optional<qint64> app = appPid;
+        const std::optional<qint64> other = otherPid;
+        QTest::newRow("the application, within the grace period") << qint64(900) << app << true;
+        QTest::newRow("the application, after it") << qint64(1500) << app << false;
+        // The user copies elsewhere in that second: the copy is theirs.
+        QTest::newRow("another program, within the grace period") << qint64(300) << other << false;
+        QTest::newRow("an owner that cannot be told") << qint64(300) << std::optional<qint64>() << false;
     }
 
     void aLateCopyIsUndone()
     {
         QFETCH(qint64, lateBy);
+        QFETCH(std::optional<qint64>, copiedBy);
         QFETCH(bool, undone);
         Rig rig;
+        FakeTimerSource timers(rig.clock);
+        ClipboardWatcher watcher(rig.pasteboard, timers);
+        watcher.isOwnChange = [&rig](qint64 count) { return rig.own.isOwnChange(count); };
+        QStringList seen;
+        watcher.onCopy = [&seen](const QString &text) { seen << text; };
+        watcher.start();
+
         const Pasteboard::Snapshot before = rig.pasteboard.contents;
         rig.appCopies.reset();
         QCOMPARE(rig.run(), std::optional<QString>());
 
-        rig.clock.advance(lateBy);
-        rig.pasteboard.copyText(QStringLiteral("late"));
+        timers.advance(lateBy);
+        rig.pasteboard.copyText(QStringLiteral("late"), copiedBy);
         const qint64 lateCount = rig.pasteboard.changeCount();
         QCOMPARE(rig.own.isOwnChange(lateCount), undone);
         const Pasteboard::Snapshot expected = undone ? before : Pasteboard::Snapshot{{plain, "late"}};
         QCOMPARE(rig.pasteboard.contents, expected);
         if (undone)
             QVERIFY(rig.own.isOwnChange(rig.pasteboard.changeCount()));
+        timers.advance(ClipboardWatcher::intervalMs);
+        QCOMPARE(seen, undone ? QStringList() : QStringList{QStringLiteral("late")});
+    }
+
+    void theUsersCopyEndsTheGracePeriod()
+    {
+        Rig rig;
+        rig.appCopies.reset();
+        QCOMPARE(rig.run(), std::optional<QString>());
+        rig.clock.advance(200);
+        rig.pasteboard.copyText(QStringLiteral("the user's new copy"), otherPid);
+        // The application's copy lands after it: the user's copy is not put back over
+        // with what was there before the read.
+        rig.clock.advance(200);
+        rig.pasteboard.copyText(QStringLiteral("late"), appPid);
+        QCOMPARE(rig.pasteboard.contents, (Pasteboard::Snapshot{{plain, "late"}}));
+        QCOMPARE(rig.pasteboard.writes, 0);
+        QVERIFY(!rig.own.isOwnChange(rig.pasteboard.changeCount()));
+    }
+
+    void aSilentOwnerEndsTheRouteBeforeAnyKey_data()
+    {
+        QTest::addColumn<bool>("menuItem");
+        QTest::newRow("Control+C would be typed") << false;
+        QTest::newRow("the Copy item would be pressed") << true;
+    }
+
+    void aSilentOwnerEndsTheRouteBeforeAnyKey()
+    {
+        QFETCH(bool, menuItem);
+        Rig rig;
+        if (menuItem)
+            rig.addMenus({{}, {"<Control>c"}});
+        rig.pasteboard.ownerSilent = true;
+        const Pasteboard::Snapshot before = rig.pasteboard.contents;
+        const qint64 count = rig.pasteboard.changeCount();
+
+        QCOMPARE(rig.run(), std::optional<QString>());
+        QCOMPARE(rig.pasteboard.clipboardReads, 1);
+        QCOMPARE(rig.keys.copiesSent, 0);
+        QCOMPARE(rig.keys.modifierWaits, 0);
+        QVERIFY(rig.ax.pressed.isEmpty());
+        QCOMPARE(rig.pasteboard.changeCount(), count);
+        QCOMPARE(rig.pasteboard.contents, before);
+        // Nothing is expected: a copy the user makes next is theirs.
+        rig.pasteboard.copyText(QStringLiteral("next"), appPid);
+        QVERIFY(!rig.own.isOwnChange(rig.pasteboard.changeCount()));
     }
 
     void ownWritesDuringTheGracePeriodStay()
@@ -197,12 +261,14 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("frontPid");
         QTest::addColumn<bool>("modifiersUp");
         QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("snapshots");
 
-        QTest::newRow("an ordinary application") << false << false << appPid << true << true;
-        QTest::newRow("a terminal by its accessibility role") << true << false << appPid << true << false;
-        QTest::newRow("a terminal by its window") << false << true << appPid << true << false;
-        QTest::newRow("another application became active") << false << false << qint64(7) << true << false;
-        QTest::newRow("the hot key's modifiers are still held") << false << false << appPid << false << false;
+        QTest::newRow("an ordinary application") << false << false << appPid << true << true << 1;
+        // Where no key will be sent, the user's clipboard is not even read.
+        QTest::newRow("a terminal by its accessibility role") << true << false << appPid << true << false << 0;
+        QTest::newRow("a terminal by its window") << false << true << appPid << true << false << 0;
+        QTest::newRow("another application became active") << false << false << qint64(7) << true << false << 0;
+        QTest::newRow("the hot key's modifiers are still held") << false << false << appPid << false << false << 1;
     }
 
     void noKeysWhereTheyWouldDoHarm()
@@ -212,6 +278,7 @@ private Q_SLOTS:
         QFETCH(qint64, frontPid);
         QFETCH(bool, modifiersUp);
         QFETCH(bool, typed);
+        QFETCH(int, snapshots);
         Rig rig;
         rig.ax.entry("field").terminal = terminalRole;
         rig.frontmost.info->isTerminal = terminalWindow;
@@ -221,6 +288,7 @@ private Q_SLOTS:
 
         QCOMPARE(rig.run().has_value(), typed);
         QCOMPARE(rig.keys.copiesSent, typed ? 1 : 0);
+        QCOMPARE(rig.pasteboard.clipboardReads, snapshots);
         QCOMPARE(rig.pasteboard.contents, before);
     }
 

@@ -369,9 +369,10 @@ private Q_SLOTS:
         QCOMPARE(results, (QList<QString>{"0:threaded", "1:threaded", "2:threaded"}));
     }
 
-    void theCopyRouteUsesTheClipboardOnTheMainThread()
+    void theCopyRouteWritesTheClipboardOnTheMainThread()
     {
-        // The copy route's clipboard work crosses to the main thread and back.
+        // The copy route reads on the reader's thread; putting the user's clipboard
+        // back crosses to the main thread and back.
         Rig rig;
         rig.reader.setSleep({}); // real, short waits
         rig.pasteboard.copyText(QStringLiteral("user"));

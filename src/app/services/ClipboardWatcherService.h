@@ -13,8 +13,8 @@ public:
     // Whether new copies are reported at all.
     virtual void setWantsEveryCopy(bool wants) = 0;
     virtual bool wantsEveryCopy() const = 0;
-    // Polls every 0.35 s (0.05 s when fast); nothing when already polling so.
-    virtual void start(bool fast) = 0;
+    // Polls every 0.35 s; nothing when already polling.
+    virtual void start() = 0;
     virtual void stop() = 0;
     virtual bool isRunning() const = 0;
 
