@@ -52,6 +52,7 @@
 #include "service/BrindlarkAccount.h"
 #include "service/RemoteConfigStore.h"
 #include "service/ServiceConfig.h"
+#include "settings/SettingsWindowController.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -208,6 +209,9 @@ int main(int argc, char *argv[])
     });
 
     connectBalloons(balloons, model, windows, &ownClipboard);
+    // The Settings window, made on its first show; its Quit ends the program the way the tray does.
+    SettingsWindowController settingsWindow(model, SettingsEnvironment::standard([] { QApplication::quit(); }));
+    windows.settings = [&settingsWindow](const std::optional<SettingsTab> &tab) { settingsWindow.show(tab); };
     tellPanel.onAsk = [&model](const QString &text) { model.askTyped(text); };
 
     AppDelegate delegate(model, Clock::system());

@@ -103,6 +103,8 @@ class AppModel : public QObject
     Q_PROPERTY(std::optional<QString> pairingProblem READ pairingProblem NOTIFY pairingCodeChanged)
     Q_PROPERTY(std::optional<QString> captureProblem READ captureProblem NOTIFY captureProblemChanged)
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
+    Q_PROPERTY(std::optional<QString> loginItemProblem READ loginItemProblem NOTIFY launchAtLoginChanged)
+    Q_PROPERTY(QStringList refusedHotKeys READ refusedHotKeys NOTIFY hotKeysChanged)
     Q_PROPERTY(bool filingOlder READ filingOlder WRITE setFilingOlder NOTIFY filingOlderChanged)
     Q_PROPERTY(std::optional<QString> filingNote READ filingNote WRITE setFilingNote NOTIFY filingNoteChanged)
 
@@ -267,6 +269,8 @@ public:
     // Why selections cannot be watched here (no X11 display); none while they can.
     std::optional<QString> captureProblem() const { return m_captureProblem; }
     bool launchAtLogin() const { return m_launchAtLogin; }
+    // Why the last change of the login item did not take; none after one that did.
+    std::optional<QString> loginItemProblem() const { return m_loginItemProblem; }
     bool filingOlder() const { return m_filingOlder; }
     void setFilingOlder(bool value);
     std::optional<QString> filingNote() const { return m_filingNote; }
@@ -345,6 +349,10 @@ public:
     void setPending(const std::optional<Pending> &pending, std::unique_ptr<Timer> settle = {});
     void registerNewChatHotKey();
     void registerScrollHotKeys();
+    // The chords of the program's hot keys that the desktop refused (another program
+    // holds them), as "⌃⌥G", "⌃⌥↑↓" or "⌃⌥←→"; only keys the settings ask for, and
+    // nothing before the first registration pass.
+    QStringList refusedHotKeys() const;
     // Sends a nudge (0 down … 5 previous) to the companions and moves the balloon.
     void nudge(int direction);
     // Ends the shared chat: the next selection starts a new card.
@@ -469,6 +477,8 @@ Q_SIGNALS:
     void pairingCodeChanged();
     void captureProblemChanged();
     void launchAtLoginChanged();
+    // After each pass that registers hot keys (from the event loop, once the pass is over).
+    void hotKeysChanged();
     void filingOlderChanged();
     void filingNoteChanged();
 
@@ -495,6 +505,8 @@ private:
     void setKeyState(KeyState state);
     void setAPIKeyProblem(const std::optional<QString> &problem);
     void retryKeyRead();
+    // Queues one hotKeysChanged for the end of the current registration pass.
+    void announceHotKeys();
     // Closes balloons, the history window, the typed-question panel and the mode panel.
     void closeAnswerSurfaces();
 
@@ -538,6 +550,9 @@ private:
     std::optional<QString> m_pairingProblem;
     std::optional<QString> m_captureProblem;
     bool m_launchAtLogin = false;
+    std::optional<QString> m_loginItemProblem;
+    bool m_hotKeysRegistered = false;
+    bool m_hotKeysAnnouncePending = false;
     QStringList m_standingNotes;
     QString m_ownInstructions;
     double m_balloonTextScale = 1.0;

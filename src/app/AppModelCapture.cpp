@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 
 #include "app/SelectionRoad.h"
+#include "app/Startup.h"
 #include "app/services/BalloonService.h"
 #include "app/services/ClipboardWatcherService.h"
 #include "app/services/HotKeyService.h"
@@ -74,6 +75,7 @@ void AppModel::setPending(const std::optional<Pending> &pending, std::unique_ptr
 void AppModel::registerNewChatHotKey()
 {
     m_services.hotKeys.unregister({newChatHotKey});
+    announceHotKeys();
     // With a card per selection there is no chat to end.
     if (m_chatPerSelection)
         return;
@@ -88,6 +90,8 @@ void AppModel::registerNewChatHotKey()
 void AppModel::registerScrollHotKeys()
 {
     m_services.hotKeys.unregister(QList<quint32>(std::begin(scrollHotKeys), std::end(scrollHotKeys)));
+    m_hotKeysRegistered = true;
+    announceHotKeys();
     quint32 modifiers = 0;
     switch (m_scrollKeys) {
     case ScrollKeys::ControlOption:
@@ -123,6 +127,64 @@ void AppModel::registerScrollHotKeys()
                 self->nudge(direction);
         });
     }
+}
+
+void AppModel::announceHotKeys()
+{
+    // The registrations of one pass (start-up registers several keys in a row) end
+    // before the event loop runs again: one signal then covers all of them.
+    if (m_hotKeysAnnouncePending)
+        return;
+    m_hotKeysAnnouncePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_hotKeysAnnouncePending = false;
+            Q_EMIT hotKeysChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+QStringList AppModel::refusedHotKeys() const
+{
+    if (!m_hotKeysRegistered)
+        return {};
+    const HotKeyService &keys = m_services.hotKeys;
+    const auto refused = [&keys](quint32 id) { return !keys.isRegistered(id); };
+    QStringList chords;
+    if (refused(Startup::sendHotKey))
+        chords << QStringLiteral("⌃⌥G");
+    if (refused(Startup::captureHotKey))
+        chords << QStringLiteral("⌃⌥⇧G");
+    if (refused(Startup::modeHotKey))
+        chords << QStringLiteral("⌃⌥M");
+    if (refused(Startup::tellHotKey))
+        chords << QStringLiteral("⌃⌥T");
+    if (m_scrollKeys != ScrollKeys::Off) {
+        QString chord;
+        switch (m_scrollKeys) {
+        case ScrollKeys::ControlOption:
+            chord = QStringLiteral("⌃⌥");
+            break;
+        case ScrollKeys::ControlCommand:
+            chord = QStringLiteral("⌃⌘");
+            break;
+        case ScrollKeys::ControlOptionShift:
+            chord = QStringLiteral("⌃⌥⇧");
+            break;
+        case ScrollKeys::Off:
+            break;
+        }
+        if (refused(scrollHotKeys[0]) || refused(scrollHotKeys[1]))
+            chords << chord + QStringLiteral("↑↓");
+        if (refused(scrollHotKeys[2]) || refused(scrollHotKeys[3]))
+            chords << chord + QStringLiteral("←→");
+    }
+    if (!m_chatPerSelection && refused(newChatHotKey))
+        chords << QStringLiteral("⌃⌥N");
+    if (refused(Startup::balloonHotKey))
+        chords << QStringLiteral("⌃⌥B");
+    return chords;
 }
 
 void AppModel::nudge(int direction)

@@ -119,8 +119,15 @@ void AppModel::setAPIKey(const QString &typed)
 void AppModel::setLaunchAtLogin(bool wanted)
 {
     QString error;
-    if (!m_services.loginItem.setEnabled(wanted, &error))
+    if (!m_services.loginItem.setEnabled(wanted, &error)) {
         appLogger().error(QStringLiteral("launch at login failed: %1"), {Logger::pub(error)});
+        const QString reason = error.isEmpty() ? QString() : QStringLiteral(" ") + error;
+        m_loginItemProblem = (wanted ? localized("Brindlark could not set itself to open at login.")
+                                     : localized("Brindlark could not stop opening at login."))
+                             + reason;
+    } else {
+        m_loginItemProblem.reset();
+    }
     refreshLaunchAtLogin();
 }
 

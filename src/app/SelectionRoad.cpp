@@ -152,19 +152,23 @@ void SelectionRoad::handleReadSelection(const Outcome &outcome, const GestureRea
     m_lastSeen.remove(pid);
     if (read.kind != Kind::Gesture)
         return;
-    if (const std::optional<QString> copied = appCopyDuringGesture(read.clipboardAtPress)) {
-        if (clipboardRepeat(*copied))
-            return;
-        if (const std::optional<QString> reason = refusalReason(*copied, false)) {
-            appLogger().info(QStringLiteral("selection in %1 not sent: %2"), {Logger::priv(name), Logger::pub(*reason)});
+    appCopyDuringGesture(read.clipboardAtPress, [this, read, name](const std::optional<QString> &copied) {
+        if (copied) {
+            if (clipboardRepeat(*copied))
+                return;
+            if (const std::optional<QString> reason = refusalReason(*copied, false)) {
+                appLogger().info(QStringLiteral("selection in %1 not sent: %2"),
+                                 {Logger::priv(name), Logger::pub(*reason)});
+                return;
+            }
+            makePending(*copied, read.app, QStringLiteral("copied by the app"), std::nullopt);
             return;
         }
-        makePending(*copied, read.app, QStringLiteral("copied by the app"), std::nullopt);
-        return;
-    }
-    const char *pointer = !read.textCursor ? "unknown" : (*read.textCursor ? "text" : "not text");
-    appLogger().info(QStringLiteral("selection gesture in %1: nothing readable (pointer %2, clipboard route %3)"),
-                     {Logger::priv(name), Logger::pub(pointer), Logger::pub(read.allowClipboard ? "tried" : "skipped")});
+        const char *pointer = !read.textCursor ? "unknown" : (*read.textCursor ? "text" : "not text");
+        appLogger().info(QStringLiteral("selection gesture in %1: nothing readable (pointer %2, clipboard route %3)"),
+                         {Logger::priv(name), Logger::pub(pointer),
+                          Logger::pub(read.allowClipboard ? "tried" : "skipped")});
+    });
 }
 
 bool SelectionRoad::appRuleAllows(const std::optional<QString> &bundleID) const
@@ -191,19 +195,21 @@ std::optional<QString> SelectionRoad::refusalReason(const QString &text, bool ed
     return QStringLiteral("shorter than your minimum (") + minimum.title().toLower() + QStringLiteral(")");
 }
 
-std::optional<QString> SelectionRoad::appCopyDuringGesture(qint64 since) const
+void SelectionRoad::appCopyDuringGesture(qint64 since, std::function<void(const std::optional<QString> &)> done)
 {
-    const Pasteboard &pasteboard = m_model.m_services.pasteboard;
+    Pasteboard &pasteboard = m_model.m_services.pasteboard;
     const qint64 count = pasteboard.changeCount();
-    if (count == since || m_model.m_services.reader.ownChangeCount() >= count || pasteboard.isConcealed())
-        return std::nullopt;
-    const std::optional<QString> text = pasteboard.text();
-    if (!text)
-        return std::nullopt;
-    const QString trimmed = TextUnits::trimWhitespace(*text);
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
+    if (count == since || m_model.m_services.reader.ownChangeCount() >= count) {
+        done(std::nullopt);
+        return;
+    }
+    pasteboard.readLater(Pasteboard::Source::Clipboard, Pasteboard::Want::Text, appCopyDeadlineMs, &m_model,
+                         [done = std::move(done)](const Pasteboard::Reading &reading) {
+                             // A concealed or unanswered clipboard gives no text.
+                             const std::optional<QString> text = Pasteboard::textOf(reading);
+                             const QString trimmed = text ? TextUnits::trimWhitespace(*text) : QString();
+                             done(trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+                         });
 }
 
 bool SelectionRoad::readerOwnsChange(qint64 changeCount) const

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class AppModel;
@@ -43,6 +44,8 @@ public:
 
     // The same text through a clipboard route is not sent again within this time.
     static constexpr qint64 clipboardRepeatMs = 2000;
+    // How long the application that copied during a gesture has to hand over its text.
+    static constexpr int appCopyDeadlineMs = 1000;
     // How long the Send button waits for a click.
     static constexpr double bubbleExpirySeconds = 5.0;
 
@@ -55,9 +58,11 @@ public:
 
     bool appRuleAllows(const std::optional<QString> &bundleID) const;
     std::optional<QString> refusalReason(const QString &text, bool editable) const;
-    // The text the application itself put on the clipboard since the press, trimmed; none when
-    // the clipboard did not change, the change was ours, it is concealed or holds no text.
-    std::optional<QString> appCopyDuringGesture(qint64 since) const;
+    // Hands `done` the text the application itself put on the clipboard since the press,
+    // trimmed; none when the clipboard did not change, the change was ours, it is
+    // concealed, holds no text or its owner does not answer in time. The text is read
+    // away from the main thread, so a silent owner never freezes the windows.
+    void appCopyDuringGesture(qint64 since, std::function<void(const std::optional<QString> &)> done);
     // The clipboard change with this count was made by the reader's own copy route.
     bool readerOwnsChange(qint64 changeCount) const;
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QVariant>
+#include <QWidget>
+
+#include <optional>
+
+class QAbstractButton;
+class QButtonGroup;
+
+// A row of joined buttons of which one is chosen (a segmented picker). Each option
+// carries its raw value. `activated` reports a choice made by the user or assistive
+// technology, never one made by setValue.
+class SegmentedPicker : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SegmentedPicker(QWidget *parent = nullptr);
+
+    void addOption(const QString &title, const QVariant &value);
+    // Chooses the option with this value; none (or a value not offered) leaves nothing chosen.
+    void setValue(const std::optional<QVariant> &value);
+    // The chosen option's value; none when nothing is chosen.
+    std::optional<QVariant> value() const;
+    QList<QAbstractButton *> buttons() const;
+    int count() const { return int(m_values.size()); }
+
+Q_SIGNALS:
+    void activated(const QVariant &value);
+
+private:
+    QButtonGroup *m_group;
+    QList<QVariant> m_values;
+};

@@ -1,0 +1,66 @@
+#include "settings/SettingsGroup.h"
+
+#include "settings/Separated.h"
+#include "settings/SettingsLook.h"
+#include "settings/ToneLabel.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// The box behind the rows: filled at 0.045, outlined inside its edge at 0.07.
+class GroupBox final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setBrush(SettingsLook::textColor(palette(), 0.045));
+        painter.setPen(QPen(SettingsLook::textColor(palette(), 0.07), 1));
+        painter.drawRoundedRect(box, 12, 12);
+    }
+};
+
+} // namespace
+
+SettingsGroup::SettingsGroup(const QString &title, const std::optional<QString> &footnote, QWidget *parent)
+    : QWidget(parent)
+    , m_title(new ToneLabel(13, SettingsLook::Tone::Primary, QFont::DemiBold))
+    , m_box(new GroupBox)
+    , m_rows(new Separated)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    m_title->setText(title);
+    m_title->setAccessibleName(title);
+    layout->addWidget(m_title);
+    auto *boxLayout = new QVBoxLayout(m_box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    boxLayout->setSpacing(0);
+    boxLayout->addWidget(m_rows);
+    layout->addWidget(m_box);
+    if (footnote) {
+        m_footnote = new ToneLabel(11.5, SettingsLook::Tone::Secondary);
+        m_footnote->setText(*footnote);
+        m_footnote->setContentsMargins(2, 0, 2, 0);
+        layout->addWidget(m_footnote);
+    }
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+}
+
+void SettingsGroup::addChild(QWidget *child)
+{
+    m_rows->add(child);
+}
+
+QString SettingsGroup::title() const
+{
+    return m_title->text();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QString>
+
+class QWidget;
+
+// The Settings window's fonts and colours. Sizes are the design's points, one point
+// one logical pixel. Primary, secondary and tertiary colours are the palette's text
+// colour at fixed opacities, so they follow light and dark.
+namespace SettingsLook {
+
+QFont font(qreal points, QFont::Weight weight = QFont::Normal);
+
+enum class Tone { Primary, Secondary, Tertiary, Orange };
+
+// The palette's text colour at `opacity`.
+QColor textColor(const QPalette &palette, qreal opacity = 1.0);
+QColor toneColor(const QPalette &palette, Tone tone);
+// The system's orange for warnings, a shade lighter on dark backgrounds.
+QColor orange(const QPalette &palette);
+bool isDarkPalette(const QPalette &palette);
+
+// The Settings window's palette in the dark appearance (Fusion keeps the light one).
+QPalette darkPalette();
+
+// A localized text of the window (the English text is the key).
+QString localized(const char *english);
+
+} // namespace SettingsLook

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QWidget>
+
+// A page of the Settings window. It is made when its tab is chosen and updated in
+// place by refresh() after every change the controller publishes.
+class SettingsPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    // Shows the current values: visibility, hints and controls. Writes nothing.
+    virtual void refresh() = 0;
+};

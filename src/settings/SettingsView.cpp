@@ -1,0 +1,188 @@
+#include "settings/SettingsView.h"
+
+#include "app/AppModel.h"
+#include "app/services/AccountService.h"
+#include "settings/AnswersTab.h"
+#include "settings/CaptureTab.h"
+#include "settings/GeneralTab.h"
+#include "settings/SettingsLook.h"
+#include "settings/SettingsState.h"
+#include "settings/TabButton.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// The one-pixel line under the tab bar.
+class Divider final : public QWidget
+{
+public:
+    Divider()
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), SettingsLook::textColor(palette(), 0.12));
+    }
+};
+
+// A page this build does not have yet: an empty page, so its tab still answers.
+class EmptyPage final : public SettingsPage
+{
+public:
+    void refresh() override {}
+};
+
+// capture and apps show one page.
+SettingsTab pageKind(SettingsTab tab)
+{
+    return tab == SettingsTab::Apps ? SettingsTab(SettingsTab::Capture) : tab;
+}
+
+} // namespace
+
+SettingsView::SettingsView(AppModel &model, SettingsState &state, const SettingsEnvironment &environment,
+                           QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_state(state)
+    , m_environment(environment)
+    , m_scroll(new QScrollArea)
+{
+    setFixedSize(width, height);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *bar = new QWidget;
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(16, 14, 16, 12);
+    barLayout->setSpacing(4);
+    for (SettingsTab tab : SettingsState::barTabs()) {
+        auto *button = new TabButton(tab);
+        button->setObjectName(tab.rawValue());
+        connect(button, &QAbstractButton::clicked, this, [this, tab] { m_state.setTab(tab); });
+        barLayout->addWidget(button, 1, Qt::AlignVCenter);
+        m_buttons.append(button);
+    }
+    layout->addWidget(bar);
+    layout->addWidget(new Divider);
+
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_pageLayout = new QVBoxLayout(content);
+    m_pageLayout->setContentsMargins(28, 24, 28, 24);
+    m_pageLayout->setSpacing(22);
+    m_pageLayout->addStretch(1);
+    m_scroll->setWidget(content);
+    layout->addWidget(m_scroll, 1);
+
+    connect(&m_state, &SettingsState::tabChanged, this, &SettingsView::showTab);
+    connect(&model, &AppModel::changed, this, &SettingsView::scheduleRefresh);
+    connect(&model, &AppModel::hotKeysChanged, this, &SettingsView::scheduleRefresh);
+    connect(&model.account(), &AccountService::changed, this, &SettingsView::scheduleRefresh);
+    showTab(m_state.tab());
+}
+
+void SettingsView::showTab(SettingsTab tab)
+{
+    const SettingsTab barTab = SettingsState::barTab(tab);
+    for (TabButton *button : std::as_const(m_buttons))
+        button->setSelected(button->tab() == barTab);
+    const SettingsTab kind = pageKind(tab);
+    if (m_pageTab == kind && m_page)
+        return;
+    // The old page may be the sender of this switch (one of its buttons): let it
+    // finish before it goes.
+    if (m_page) {
+        m_page->hide();
+        m_pageLayout->removeWidget(m_page);
+        m_page->deleteLater();
+    }
+    m_page = makePage(kind);
+    m_pageTab = kind;
+    ++m_pagesMade;
+    m_pageLayout->insertWidget(0, m_page);
+    m_page->show();
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+SettingsPage *SettingsView::makePage(SettingsTab tab)
+{
+    switch (tab) {
+    case SettingsTab::Answers:
+        return new AnswersTab(m_model, m_environment);
+    case SettingsTab::Capture:
+    case SettingsTab::Apps:
+        return new CaptureTab(m_model);
+    case SettingsTab::General:
+        return new GeneralTab(m_model, m_environment);
+    case SettingsTab::Modes:
+    case SettingsTab::Display:
+    case SettingsTab::Memory:
+    case SettingsTab::Companion:
+        break;
+    }
+    return new EmptyPage;
+}
+
+void SettingsView::scheduleRefresh()
+{
+    m_refreshDue = true;
+    // A hidden window catches up when it shows.
+    if (!isVisible() || m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    // Posted behind everything else of this turn (the controller announces some
+    // changes from the event loop), so one refresh covers them all.
+    QCoreApplication::postEvent(this, new QEvent(refreshEvent()), Qt::LowEventPriority);
+}
+
+QEvent::Type SettingsView::refreshEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+bool SettingsView::event(QEvent *event)
+{
+    if (event->type() == refreshEvent()) {
+        m_refreshQueued = false;
+        refreshNow();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void SettingsView::refreshNow()
+{
+    if (!m_refreshDue)
+        return;
+    m_refreshDue = false;
+    if (m_page) {
+        ++m_refreshes;
+        m_page->refresh();
+    }
+}
+
+void SettingsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshNow();
+}

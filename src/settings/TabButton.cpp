@@ -1,0 +1,109 @@
+#include "settings/TabButton.h"
+
+#include "core/AccentColors.h"
+#include "platform/Symbols.h"
+#include "settings/SettingsLook.h"
+#include "settings/SettingsState.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int symbolHeight = 20;
+constexpr int spacing = 5;
+constexpr int verticalMargin = 8;
+
+} // namespace
+
+TabButton::TabButton(SettingsTab tab, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_tab(tab)
+{
+    setText(SettingsState::title(tab));
+    setAccessibleName(text());
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+}
+
+void TabButton::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+QColor TabButton::backgroundColor() const
+{
+    if (m_selected) {
+        QColor accent = markerYellow();
+        accent.setAlphaF(0.22f);
+        return accent;
+    }
+    if (m_hovering)
+        return SettingsLook::textColor(palette(), 0.05);
+    return Qt::transparent;
+}
+
+QSize TabButton::sizeHint() const
+{
+    const QFontMetrics metrics(SettingsLook::font(11.5, QFont::DemiBold));
+    return {qMax(64, metrics.horizontalAdvance(text()) + 12),
+            verticalMargin * 2 + symbolHeight + spacing + metrics.height()};
+}
+
+QSize TabButton::minimumSizeHint() const
+{
+    return {40, sizeHint().height()};
+}
+
+bool TabButton::hitButton(const QPoint &pos) const
+{
+    return rect().contains(pos);
+}
+
+void TabButton::enterEvent(QEnterEvent *event)
+{
+    m_hovering = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void TabButton::leaveEvent(QEvent *event)
+{
+    m_hovering = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void TabButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(backgroundColor());
+    painter.drawRoundedRect(QRectF(rect()), 10, 10);
+
+    const QColor ink = SettingsLook::toneColor(palette(), m_selected ? SettingsLook::Tone::Primary
+                                                                      : SettingsLook::Tone::Secondary);
+    const QSize symbolSize(19, 19);
+    const QPixmap picture = Symbols::pixmap(SettingsState::symbol(m_tab), symbolSize, devicePixelRatioF(), ink);
+    const int symbolTop = verticalMargin + (symbolHeight - symbolSize.height()) / 2;
+    painter.drawPixmap(QPoint((width() - symbolSize.width()) / 2, symbolTop), picture);
+
+    const QFont font = SettingsLook::font(11.5, m_selected ? QFont::DemiBold : QFont::Normal);
+    painter.setFont(font);
+    painter.setPen(ink);
+    const QRect titleRect(0, verticalMargin + symbolHeight + spacing, width(), QFontMetrics(font).height());
+    painter.drawText(titleRect, Qt::AlignHCenter | Qt::AlignTop, text());
+
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        QColor ring = palette().color(QPalette::Highlight);
+        ring.setAlphaF(0.6f);
+        painter.setPen(QPen(ring, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 9, 9);
+    }
+}

@@ -1,0 +1,185 @@
+// The building blocks every Settings page is made of: groups, separated rows, rows,
+// switches and segmented pickers.
+#include "settings/Row.h"
+#include "settings/SegmentedPicker.h"
+#include "settings/Separated.h"
+#include "settings/SettingsGroup.h"
+#include "settings/Switch.h"
+#include "settings/SymbolTile.h"
+#include "settings/ToneLabel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestSettingsBlocks : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dividersFollowShownRows_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("hidden");
+        QTest::addColumn<int>("dividers");
+        QTest::newRow("one row") << 1 << QList<int>{} << 0;
+        QTest::newRow("three rows") << 3 << QList<int>{} << 2;
+        QTest::newRow("middle hidden") << 3 << QList<int>{1} << 1;
+        QTest::newRow("last hidden") << 3 << QList<int>{2} << 1;
+        QTest::newRow("first hidden") << 3 << QList<int>{0} << 1;
+        QTest::newRow("all but one hidden") << 3 << QList<int>{0, 2} << 0;
+    }
+
+    void dividersFollowShownRows()
+    {
+        QFETCH(int, rows);
+        QFETCH(QList<int>, hidden);
+        QFETCH(int, dividers);
+        SettingsGroup group(QStringLiteral("Group"));
+        QList<Row *> made;
+        for (int i = 0; i < rows; ++i)
+            made << group.add(new Row(QStringLiteral("Row %1").arg(i), QStringLiteral("power")));
+        for (int i : hidden)
+            made[i]->hide();
+        group.resize(600, 400);
+        group.show();
+        QTRY_COMPARE(int(group.rows()->dividerPositions().size()), dividers);
+        // Dividers sit between shown rows: under each one's bottom, above the next.
+        QList<Row *> shown;
+        for (Row *row : made)
+            if (row->isVisible())
+                shown << row;
+        const QList<int> positions = group.rows()->dividerPositions();
+        for (int i = 0; i < positions.size(); ++i) {
+            const int bottom = shown[i]->mapTo(group.rows(), QPoint(0, shown[i]->height())).y();
+            const int nextTop = shown[i + 1]->mapTo(group.rows(), QPoint(0, 0)).y();
+            QVERIFY(positions[i] >= bottom && positions[i] <= nextTop);
+        }
+        // Showing a hidden row again brings its divider back.
+        for (int i : hidden)
+            made[i]->show();
+        QTRY_COMPARE(int(group.rows()->dividerPositions().size()), rows - 1);
+    }
+
+    void groupTitleBoxAndFootnote()
+    {
+        SettingsGroup plain(QStringLiteral("Plain"));
+        QVERIFY(!plain.footnoteLabel());
+        SettingsGroup noted(QStringLiteral("Noted"), QStringLiteral("A long footnote that wraps onto more than one line "
+                                                                   "when the group is narrow enough to need it."));
+        QVERIFY(noted.footnoteLabel());
+        QVERIFY(noted.footnoteLabel()->wordWrap());
+        QCOMPARE(noted.footnoteLabel()->contentsMargins(), QMargins(2, 0, 2, 0));
+        noted.add(new Row(QStringLiteral("Row")));
+        noted.resize(240, 300);
+        noted.show();
+        QTRY_VERIFY(noted.footnoteLabel()->height() > QFontMetrics(noted.footnoteLabel()->font()).height() * 1.5);
+        QVERIFY(noted.footnoteLabel()->y() > noted.box()->geometry().bottom());
+    }
+
+    void rowLaysOutSymbolLabelAndControl_data()
+    {
+        QTest::addColumn<bool>("symbol");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<bool>("longLabel");
+        QTest::newRow("symbol") << true << Qt::LeftToRight << false;
+        QTest::newRow("no symbol") << false << Qt::LeftToRight << false;
+        QTest::newRow("right to left") << true << Qt::RightToLeft << false;
+        QTest::newRow("long label") << true << Qt::LeftToRight << true;
+    }
+
+    void rowLaysOutSymbolLabelAndControl()
+    {
+        QFETCH(bool, symbol);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(bool, longLabel);
+        SettingsGroup group(QStringLiteral("Group"));
+        group.setLayoutDirection(direction);
+        const QString label = longLabel ? QStringLiteral("A label long enough to wrap onto several lines in a narrow "
+                                                         "row, which must grow in height rather than cut the text")
+                                        : QStringLiteral("Label");
+        Row *row = group.add(new Row(label, symbol ? QStringLiteral("power") : QString()));
+        row->setHint(QStringLiteral("A hint under it."));
+        auto *control = new QPushButton(QStringLiteral("Go"));
+        row->setControl(control);
+        group.resize(longLabel ? 300 : 600, 400);
+        group.show();
+        QTRY_VERIFY(control->isVisible());
+        QCoreApplication::processEvents();
+
+        const QWidget *rows = group.rows();
+        const int labelLeft = row->labelWidget()->mapTo(rows, QPoint(0, 0)).x();
+        const int labelRight = labelLeft + row->labelWidget()->width();
+        if (direction == Qt::LeftToRight) {
+            QCOMPARE(labelLeft, symbol ? 14 + 28 + 12 : 14);
+            QVERIFY(control->mapTo(rows, QPoint(0, 0)).x() > labelRight);
+        } else {
+            QCOMPARE(rows->width() - labelRight, 14 + 28 + 12);
+            QVERIFY(control->mapTo(rows, QPoint(control->width(), 0)).x() < labelLeft);
+            QVERIFY(row->symbolTile()->mapTo(rows, QPoint(0, 0)).x() > labelRight);
+            QCOMPARE(group.rows()->dividerSpan().first, rows->width() - 14);
+        }
+        QCOMPARE(bool(row->symbolTile()), symbol);
+        // Label and hint are whole (never cut), and the control is centred in the row.
+        QVERIFY(row->labelWidget()->height() >= row->labelWidget()->heightForWidth(row->labelWidget()->width()));
+        if (longLabel)
+            QVERIFY(row->labelWidget()->height() > 2 * QFontMetrics(row->labelWidget()->font()).height());
+        const int controlMiddle = control->geometry().center().y();
+        QVERIFY(qAbs(controlMiddle - row->height() / 2) <= 2);
+        QCOMPARE(control->accessibleDescription(), label);
+    }
+
+    void controlsTakeTheRowLabelAsName()
+    {
+        Row row(QStringLiteral("Send key"), QStringLiteral("keyboard"));
+        auto *picker = new QComboBox;
+        row.setControl(picker);
+        QCOMPARE(picker->accessibleName(), QStringLiteral("Send key"));
+        QVERIFY(row.symbolTile()->accessibleName().isEmpty());
+    }
+
+    void switchTogglesFromKeysAndQuietly()
+    {
+        Switch control;
+        control.show();
+        QSignalSpy toggled(&control, &QAbstractButton::toggled);
+        control.setFocus();
+        QTest::keyClick(&control, Qt::Key_Space);
+        QVERIFY(control.isChecked());
+        QCOMPARE(toggled.size(), 1);
+        control.setCheckedQuietly(false);
+        QVERIFY(!control.isChecked());
+        QCOMPARE(toggled.size(), 1);
+        // Assistive technology toggles without a click.
+        control.toggle();
+        QCOMPARE(toggled.size(), 2);
+        QCOMPARE(control.focusPolicy(), Qt::StrongFocus);
+    }
+
+    void segmentedPickerChoosesAndClears()
+    {
+        SegmentedPicker picker;
+        picker.addOption(QStringLiteral("Quick"), QStringLiteral("quick"));
+        picker.addOption(QStringLiteral("Balanced"), QStringLiteral("balanced"));
+        picker.addOption(QStringLiteral("Deep"), QStringLiteral("deep"));
+        QSignalSpy activated(&picker, &SegmentedPicker::activated);
+        picker.setValue(QVariant(QStringLiteral("balanced")));
+        QCOMPARE(picker.value().value(), QVariant(QStringLiteral("balanced")));
+        QCOMPARE(activated.size(), 0);
+        picker.setValue(QVariant(QStringLiteral("nonsense")));
+        QVERIFY(!picker.value());
+        for (QAbstractButton *button : picker.buttons())
+            QVERIFY(!button->isChecked());
+        picker.buttons().at(2)->click();
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated.first().first(), QVariant(QStringLiteral("deep")));
+        // Still exclusive after clearing.
+        picker.buttons().at(0)->click();
+        QVERIFY(!picker.buttons().at(2)->isChecked());
+    }
+};
+
+QTEST_MAIN(TestSettingsBlocks)
+#include "tst_settingsblocks.moc"
