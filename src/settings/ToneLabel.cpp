@@ -2,7 +2,6 @@
 
 #include <QEvent>
 
-#include <algorithm>
 #include <utility>
 
 ToneLabel::ToneLabel(qreal points, SettingsLook::Tone tone, QFont::Weight weight, QWidget *parent)
@@ -32,7 +31,8 @@ void ToneLabel::setTextIfChanged(const QString &value)
 
 QSize ToneLabel::fit(int width) const
 {
-    const Look look{contentsMargins(), indent(), margin(), alignment(), wordWrap(), textFormat(), sizePolicy()};
+    const Look look{contentsMargins(), indent(), margin(), alignment(), wordWrap(), textFormat(), sizePolicy(),
+                    maximumWidth()};
     if (m_fitLook != look) {
         m_fitLook = look;
         m_fits.clear();
@@ -58,7 +58,10 @@ QSize ToneLabel::fit(int width) const
 
 int ToneLabel::heightForWidth(int width) const
 {
-    return fit(std::max(width, 0)).height();
+    // No width means the label picks one; rare, and kept apart from the hints.
+    if (width < 0)
+        return QLabel::heightForWidth(width);
+    return fit(width).height();
 }
 
 QSize ToneLabel::sizeHint() const

@@ -56,6 +56,8 @@ private:
         bool wrap;
         Qt::TextFormat format;
         QSizePolicy policy;
+        // A wrapped label's preferred width is capped by it.
+        int maximumWidth;
         bool operator==(const Look &) const = default;
     };
     mutable std::optional<Look> m_fitLook;

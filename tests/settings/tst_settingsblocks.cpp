@@ -75,6 +75,7 @@ private Q_SLOTS:
         QTest::newRow("font") << QStringLiteral("font");
         QTest::newRow("no wrapping") << QStringLiteral("wrap");
         QTest::newRow("size policy") << QStringLiteral("policy");
+        QTest::newRow("maximum width") << QStringLiteral("maximum");
     }
 
     void toneLabelSizesFollowTextAndLook()
@@ -94,20 +95,23 @@ private Q_SLOTS:
             step(plain);
         };
         apply([&](QLabel &l) { l.setText(first); });
-        // Ask first, so what follows is answered after a change.
-        label.sizeHint();
-        label.minimumSizeHint();
-        for (int width : widths)
-            label.heightForWidth(width);
+        // Both are asked first, so what follows is answered after a change (a plain
+        // label keeps some answers of its own too).
+        const auto ask = [&] {
+            apply([&](QLabel &l) {
+                l.sizeHint();
+                l.minimumSizeHint();
+                for (int width : widths)
+                    l.heightForWidth(width);
+            });
+        };
+        ask();
 
         if (change == QLatin1String("text")) {
             apply([&](QLabel &l) { l.setText(second); });
         } else if (change == QLatin1String("text and back")) {
             apply([&](QLabel &l) { l.setText(second); });
-            label.sizeHint();
-            label.minimumSizeHint();
-            for (int width : widths)
-                label.heightForWidth(width);
+            ask();
             apply([&](QLabel &l) { l.setText(first); });
         } else if (change == QLatin1String("margins")) {
             apply([](QLabel &l) { l.setContentsMargins(10, 4, 30, 4); });
@@ -119,6 +123,8 @@ private Q_SLOTS:
             apply([](QLabel &l) { l.setWordWrap(false); });
         } else if (change == QLatin1String("policy")) {
             apply([](QLabel &l) { l.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum); });
+        } else if (change == QLatin1String("maximum")) {
+            apply([](QLabel &l) { l.setMaximumWidth(150); });
         }
 
         QCOMPARE(label.sizeHint(), plain.sizeHint());
