@@ -21,6 +21,8 @@ PACKAGES=(
   xvfb xauth x11-utils xterm openbox trayer dbus dbus-x11 gnome-keyring libsecret-tools
   at-spi2-core openssl fonts-dejavu-core fonts-noto-core
   fonts-noto-color-emoji  # colour emoji in answers
+  # the browser sign-in opens its page with xdg-open
+  xdg-utils
   # companion link tests: local-network announcement inside a network namespace
   avahi-daemon avahi-utils iproute2
   # benchmarks

@@ -6,9 +6,10 @@
 #include "app/LinkServerAdapter.h"
 #include "app/SelectionReaderAdapter.h"
 #include "app/SelectionWatcherAdapter.h"
-#include "app/StandInAccountService.h"
-#include "app/StandInRemoteConfig.h"
+#include "app/HostedAccountAdapter.h"
+#include "app/RemoteConfigAdapter.h"
 #include "app/StandardEngineFactory.h"
+#include "app/Startup.h"
 #include "app/WindowHandlers.h"
 #include "balloon/ui/BalloonWiring.h"
 #include "balloon/ui/Balloons.h"
@@ -23,6 +24,7 @@
 #include "capture/ui/TellPanel.h"
 #include "capture/ui/TellView.h"
 #include "companion/LinkServer.h"
+#include "library/LibraryWindowController.h"
 #include "menubar/ui/MenuWindow.h"
 #include "menubar/ui/ModeHUD.h"
 #include "menubar/ui/TrayIcon.h"
@@ -30,6 +32,7 @@
 #include "platform/AppIdentity.h"
 #include "platform/AtspiBackend.h"
 #include "platform/AutostartLoginItem.h"
+#include "platform/BuildInfo.h"
 #include "platform/AvahiAdvertiser.h"
 #include "platform/Clock.h"
 #include "platform/LibsecretStore.h"
@@ -39,6 +42,7 @@
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "platform/TimerSource.h"
+#include "platform/UrlOpener.h"
 #include "platform/Translations.h"
 #include "platform/UserDefaults.h"
 #include "platform/X11Connection.h"
@@ -46,12 +50,16 @@
 #include "platform/X11HotKeyGrabber.h"
 #include "platform/XInputMonitor.h"
 #include "platform/XTestKeySender.h"
+#include "service/BrindlarkAccount.h"
+#include "service/RemoteConfigStore.h"
+#include "service/ServiceConfig.h"
 #include "settings/SettingsWindowController.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QProcessEnvironment>
 #include <QSettings>
 
 #include <memory>
@@ -159,11 +167,18 @@ int main(int argc, char *argv[])
     LinkServer linkServer(&advertiser);
     LinkServerAdapter link(linkServer);
     Balloons balloons(timers, Clock::system());
-    StandInAccountService account;
-    StandardEngineFactory engines;
-    StandInRemoteConfig remoteConfig;
+    // The hosted service, when this build (or the environment, for tests) names one.
+    const ServiceConfig service = ServiceConfig::fromBuild(BuildInfo::current(), QProcessEnvironment::systemEnvironment());
+    DesktopUrlOpener browser;
+    BrindlarkAccount brindlarkAccount(service, secrets, browser, Clock::system(), timers, Startup::machineName());
+    HostedAccountAdapter account(brindlarkAccount);
+    StandardEngineFactory engines(&account);
+    // Before the controller: it reads the default model while it is made.
+    RemoteConfigStore remoteConfigStore(service, defaults, Clock::system(), timers);
+    RemoteConfigAdapter remoteConfig(remoteConfigStore);
     ModeHUD modePanel(timers, [&input]() -> std::optional<QPoint> { return input->pointerPosition().toPoint(); });
     WindowHandlers windows;
+    LibraryWindowController history;
 
     AppModel model(AppServices{
         .defaults = defaults,
@@ -196,6 +211,11 @@ int main(int argc, char *argv[])
     });
 
     connectBalloons(balloons, model, windows, &ownClipboard);
+    history.attach(model, &ownClipboard);
+    windows.history = [&history](const std::optional<QUuid> &card, const std::optional<QString> &topic) {
+        history.show(card, topic);
+    };
+    windows.historyClose = [&history] { history.close(); };
     // The Settings window, made on its first show; its Quit ends the program the way the tray does.
     SettingsWindowController settingsWindow(model, SettingsEnvironment::standard([] { QApplication::quit(); }));
     windows.settings = [&settingsWindow](const std::optional<SettingsTab> &tab) { settingsWindow.show(tab); };
@@ -209,7 +229,7 @@ int main(int argc, char *argv[])
     QObject::connect(&tray, &TrayIcon::clicked, &tray, [&](const QRect &icon, const QPoint &pointer) {
         if (!menuWindow)
             menuWindow = std::make_unique<MenuWindow>(model, &QApplication::quit,
-                                                      [](const QUrl &url) { return QDesktopServices::openUrl(url); });
+                                                      [&browser](const QUrl &url) { return browser.open(url); });
         menuWindow->toggle(icon, pointer);
     });
     QObject::connect(&instance, &SingleInstance::received, &delegate, &AppDelegate::handleLaunchArguments);

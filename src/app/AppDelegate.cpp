@@ -84,6 +84,17 @@ void AppDelegate::openUrls(const QList<QUrl> &urls)
     }
 }
 
+bool AppDelegate::isExactSignInLinkText(const QString &text)
+{
+    // QUrl lowercases scheme and host, so the letter case is judged on the text.
+    const QLatin1String prefix("brindlark://activate");
+    if (!text.startsWith(prefix))
+        return false;
+    const qsizetype next = prefix.size();
+    return next == text.size() || text.at(next) == QLatin1Char('?') || text.at(next) == QLatin1Char('/')
+           || text.at(next) == QLatin1Char('#');
+}
+
 QList<QUrl> AppDelegate::linksIn(const QStringList &arguments)
 {
     QList<QUrl> urls;
@@ -91,6 +102,8 @@ QList<QUrl> AppDelegate::linksIn(const QStringList &arguments)
         if (argument.startsWith(QLatin1Char('-')))
             continue;
         const QUrl url(argument, QUrl::StrictMode);
+        if (url.scheme() == QLatin1String("brindlark") && !isExactSignInLinkText(argument))
+            continue; // "BRINDLARK://Activate…" is not the sign-in link
         if (url.isValid() && !url.scheme().isEmpty())
             urls.append(url);
     }
@@ -100,10 +113,17 @@ QList<QUrl> AppDelegate::linksIn(const QStringList &arguments)
 void AppDelegate::handleLaunchArguments(const QStringList &arguments)
 {
     const QList<QUrl> urls = linksIn(arguments);
-    if (urls.isEmpty())
-        reopen();
-    else
+    if (!urls.isEmpty()) {
         openUrls(urls);
+        return;
+    }
+    // A link that is not taken is still no "opened again".
+    for (const QString &argument : arguments) {
+        const QUrl url(argument, QUrl::StrictMode);
+        if (!argument.startsWith(QLatin1Char('-')) && url.isValid() && !url.scheme().isEmpty())
+            return;
+    }
+    reopen();
 }
 
 void AppDelegate::willTerminate()

@@ -41,7 +41,11 @@ public:
     // Writes the whole history at once.
     void willTerminate();
 
-    // The arguments that are links (they have a scheme); switches are left out.
+    // The text is a sign-in link by its exact letters: "brindlark://activate", then
+    // nothing or a query, path or fragment.
+    static bool isExactSignInLinkText(const QString &text);
+    // The arguments that are links (they have a scheme); switches are left out, and so
+    // are "brindlark" links whose scheme or host is not written exactly.
     static QList<QUrl> linksIn(const QStringList &arguments);
     // The login item starts the program with --autostart.
     static bool launchedAsLoginItem(const QStringList &arguments);

@@ -164,6 +164,9 @@ std::optional<QString> AppModel::engineProblem() const
     case EngineKind::Brindlark:
         if (const std::optional<QString> paused = m_services.remoteConfig.hostedPausedMessage())
             return paused;
+        if (m_services.account.tokenUnreadable())
+            return localized("Brindlark could not read your sign-in: the keyring is locked or unavailable. "
+                             "Unlock it and try again.");
         if (!m_services.account.isSignedIn())
             return localized("Sign in to Brindlark in Settings on your computer, or use your own Anthropic API key.");
         return std::nullopt;

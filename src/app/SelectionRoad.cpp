@@ -344,6 +344,10 @@ void SelectionRoad::handleClipboardCopy(const QString &copied)
     const std::optional<FrontmostApp::Info> app = m_model.m_services.frontmost.current();
     if (app && !app->appId.isEmpty() && m_model.m_excludedApps.contains(app->appId))
         return;
+    // A copy made in one of our own windows (a passage of an answer in the history
+    // window) is the reader's, not a new question.
+    if (app && app->pid == QCoreApplication::applicationPid())
+        return;
     capture(TextUnits::trimWhitespace(copied), app, CardSource::Kind::Clipboard, QStringLiteral("copy"), std::nullopt);
 }
 

@@ -1,15 +1,32 @@
 #include "app/StandardEngineFactory.h"
 
+#include "app/services/AccountService.h"
 #include "engines/AnthropicEngine.h"
-#include "platform/Log.h"
+#include "service/BrindlarkEngine.h"
+
+#include <QPointer>
+
+StandardEngineFactory::StandardEngineFactory(const AccountService *account)
+    : m_account(account)
+{
+}
 
 std::unique_ptr<AnswerEngine> StandardEngineFactory::makeAnthropic(const QString &apiKey)
 {
     return std::make_unique<AnthropicEngine>(apiKey, AnthropicEngine::apiBaseUrl());
 }
 
-std::unique_ptr<AnswerEngine> StandardEngineFactory::makeHosted(const QString &, const QUrl &, std::function<void()>)
+std::unique_ptr<AnswerEngine> StandardEngineFactory::makeHosted(const QString &token, const QUrl &baseURL,
+                                                                std::function<void()> onSignedOut)
 {
-    appLogger().info(QStringLiteral("hosted answers are not part of this build"));
-    return nullptr;
+    // The engine runs on the main event loop, so the account is asked there.
+    QPointer<const AccountService> account(m_account);
+    const bool checked = m_account != nullptr;
+    auto report = [account, checked, token, onSignedOut] {
+        if (checked && (!account || account->storedToken() != token))
+            return;
+        if (onSignedOut)
+            onSignedOut();
+    };
+    return std::make_unique<BrindlarkEngine>(token, baseURL.toString(QUrl::FullyEncoded), report);
 }

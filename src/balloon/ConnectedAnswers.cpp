@@ -22,12 +22,10 @@ QString trCount(const char *one, const char *many, qint64 n)
     return QCoreApplication::translate("Brindlark", n == 1 ? one : many).arg(n);
 }
 
+// Invalid for a date that is not finite or beyond what a QDateTime holds.
 QDateTime fromReference(ReferenceSeconds seconds)
 {
-    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
-    if (!std::isfinite(seconds))
-        return reference;
-    return reference.addMSecs(qint64(seconds * 1000.0));
+    return StrictJson::fromReferenceSeconds(seconds);
 }
 
 } // namespace
@@ -47,8 +45,10 @@ Section build(const Card &card, bool compact, const QList<Card> &cards, const Me
         line.replace(u'\n', u' ');
         const QString shared = connection.shared.isEmpty() ? tr("similar meaning")
                                                            : connection.shared.join(QStringLiteral(", "));
-        const QString when = relativeDate(fromReference(connection.card.createdAt), now);
-        section.rows.append({connection.card.id, line, shared + QStringLiteral(" · ") + when});
+        const QDateTime then = fromReference(connection.card.createdAt);
+        // A card without a usable date says only what it shares.
+        const QString meta = then.isValid() ? shared + QStringLiteral(" · ") + relativeDate(then, now) : shared;
+        section.rows.append({connection.card.id, line, meta});
     }
     return section;
 }

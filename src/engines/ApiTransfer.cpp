@@ -120,10 +120,11 @@ void ApiTransfer::onFinished()
     const bool broken = error != QNetworkReply::NoError
                         && !(hasStatus && m_status >= 400 && isStatusError(error));
     if (broken) {
-        const QString text = error == QNetworkReply::OperationCanceledError ? timeoutText()
-                                                                              : m_reply->errorString();
+        // Only the idle time-out cancels a reply that is still connected here.
+        const bool timedOut = error == QNetworkReply::OperationCanceledError;
+        const QString text = timedOut ? timeoutText() : m_reply->errorString();
         m_done = true;
-        Q_EMIT failed(text);
+        Q_EMIT failed(text, timedOut ? QNetworkReply::TimeoutError : error);
         return;
     }
     if (!announce())

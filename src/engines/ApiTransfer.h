@@ -51,7 +51,8 @@ Q_SIGNALS:
     void responseStarted();
     void readyRead();
     void finished();
-    void failed(const QString &text);
+    // `error` is the network's code; an idle time-out is TimeoutError.
+    void failed(const QString &text, QNetworkReply::NetworkError error);
 
 private:
     void send(const QNetworkRequest &request, const QByteArray &verb, const QByteArray &body);

@@ -468,6 +468,7 @@ void TestSelectionRoad::copies_data()
         << on + "showOnMac=false\nsendTrigger=key" << "other" << "copied words" << false;
     QTest::newRow("from an excluded application") << on << "excluded" << "copied words" << false;
     QTest::newRow("with no window in front") << on << "none" << "copied words" << true;
+    QTest::newRow("in one of our own windows") << on << "own" << "copied words" << false;
     QTest::newRow("one character after trimming") << on << "other" << "  x\n" << false;
 }
 
@@ -483,6 +484,8 @@ void TestSelectionRoad::copies()
         road.f.frontmost.info.reset();
     else if (front == QLatin1String("excluded"))
         road.f.frontmost.info->appId = QStringLiteral("org.keepassxc.KeePassXC");
+    else if (front == QLatin1String("own"))
+        road.f.frontmost.info->pid = QCoreApplication::applicationPid();
     road.log.clear();
     road.model->handleClipboardCopy(copied);
     QCOMPARE(road.captures(), sent ? QStringList{"clipboard/copy"} : QStringList());

@@ -188,6 +188,8 @@ void TestStartupDelegate::launchArguments_data()
     QTest::newRow("a link of another kind: ignored") << QStringList{"https://example.org/?code=k1"} << QStringList() << 0;
     QTest::newRow("the right scheme, another host: ignored")
         << QStringList{"brindlark://elsewhere?code=k1"} << QStringList() << 0;
+    QTest::newRow("capitals in the scheme or host: ignored")
+        << QStringList{"BRINDLARK://activate?code=k1", "brindlark://Activate?code=k2"} << QStringList() << 0;
 }
 
 void TestStartupDelegate::launchArguments()

@@ -351,6 +351,14 @@ private Q_SLOTS:
         QCOMPARE(chipsOnly.chips.size(), 1);
         QCOMPARE(chipsOnly.chips.at(0).count, 0);
         QVERIFY(chipsOnly.rows.isEmpty());
+
+        // A connected card whose date is out of range says what it shares, without a date.
+        QList<Card> odd = cards;
+        odd[0].createdAt = 1e300;
+        memory.rebuild(odd);
+        const ConnectedAnswers::Section undated = ConnectedAnswers::build(shown, false, odd, memory, now);
+        QCOMPARE(undated.rows.at(0).cardID, a.id);
+        QVERIFY2(!undated.rows.at(0).meta.contains(QStringLiteral(" · ")), qPrintable(undated.rows.at(0).meta));
     }
 
     void relativeDates_data()

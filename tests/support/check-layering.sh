@@ -10,6 +10,9 @@
 # logic: they may include any logic folder (app/services/ holds the interfaces they
 # implement), their own folder's windows and the windows of lower folders. No logic
 # file ever includes a window header. main.cpp may include anything.
+# The windows-only folders settings and library (the history window) rank above
+# every ui/ folder: they may use balloon/ui, nothing below may use them, and they
+# may not use each other.
 set -uo pipefail
 
 # check_tree <src folder>: prints every include against the layers; false when there is one.
@@ -24,10 +27,10 @@ check_tree() {
       if (folder == "engines" || folder == "menubar") return 3
       if (folder == "companion" || folder == "service" || folder == "balloon" || folder == "capture") return 4
       if (folder == "app") return 5
-      if (folder == "settings") return 6
+      if (folder == "settings" || folder == "library") return 6
       return -1
     }
-    function isUi(path) { return path ~ /^settings\// || path ~ /\/ui\// }
+    function isUi(path) { return path ~ /^settings\// || path ~ /^library\// || path ~ /\/ui\// }
     function report(where, target, why) { printf "%s: includes \"%s\": %s\n", where, target, why; bad++ }
     FNR == 1 {
       rel = FILENAME; sub(/^\.\//, "", rel)
@@ -92,6 +95,12 @@ if [ "${1:-}" = "--self-test" ]; then
   case_ logic-uses-ui 1 "app/AppModel.cpp=balloon/ui/BalloonWindow.h"
   case_ logic-uses-settings 1 "app/AppModel.cpp=settings/SettingsWindow.h"
   case_ ui-uses-higher-ui 1 "history/ui/List.cpp=balloon/ui/BalloonWindow.h"
+  case_ library-uses-balloon-ui 0 "library/CardDetail.cpp=balloon/ui/MarkdownView.h" "library/LibraryView.cpp=app/services/WindowService.h"
+  case_ library-uses-history 0 "library/LibraryView.cpp=history/LibraryList.h"
+  case_ balloon-ui-uses-library 1 "balloon/ui/Balloons.cpp=library/LibraryView.h"
+  case_ library-uses-settings 1 "library/LibraryView.cpp=settings/SettingsWindow.h"
+  case_ settings-uses-library 1 "settings/SettingsWindow.cpp=library/LibraryView.h"
+  case_ logic-uses-library 1 "history/LibraryList.cpp=library/LibraryView.h"
   case_ unknown-folder 1 "newthing/X.h=platform/Log.h"
   if [ "$failures" -gt 0 ]; then exit 1; fi
   echo "check-layering: self-test passed"

@@ -56,6 +56,9 @@ public:
     virtual QString statusLine() const = 0;
     // The token for the current base address; none when there is none.
     virtual std::optional<QString> storedToken() const = 0;
+    // The keyring could not be asked for the token (locked or unavailable): not
+    // signed in, but not signed out either.
+    virtual bool tokenUnreadable() const { return false; }
 
     // Reads the account's details; a refused token signs out locally. Calls onChange.
     virtual void refresh() = 0;

@@ -82,6 +82,7 @@ void ConnectedSection::rebuild()
         chips->setSpacing(6);
         for (const ConnectedAnswers::Chip &chip : std::as_const(m_section.chips)) {
             auto *button = new TopicChip(chip.name, chip.count, false, strip);
+            button->setFocusable(m_focusable);
             const QString key = chip.key;
             connect(button, &QAbstractButton::clicked, this, [this, key] {
                 if (onTopic)
@@ -97,6 +98,7 @@ void ConnectedSection::rebuild()
 
     for (const ConnectedAnswers::Row &row : std::as_const(m_section.rows)) {
         auto *button = new ConnectionRow(row.line, row.meta, m_compact, m_body);
+        button->setFocusable(m_focusable);
         const QUuid id = row.cardID;
         connect(button, &QAbstractButton::clicked, this, [this, id] {
             if (onOpen)
@@ -108,6 +110,17 @@ void ConnectedSection::rebuild()
     // Not left to the layout, which would show it only at the next turn of the event loop.
     m_body->show();
     show();
+}
+
+void ConnectedSection::setFocusable(bool focusable)
+{
+    if (focusable == m_focusable)
+        return;
+    m_focusable = focusable;
+    for (TopicChip *chip : chips())
+        chip->setFocusable(focusable);
+    for (ConnectionRow *row : rows())
+        row->setFocusable(focusable);
 }
 
 QList<TopicChip *> ConnectedSection::chips() const

@@ -27,6 +27,10 @@ public:
     const ConnectedAnswers::Section &section() const { return m_section; }
     bool isCompact() const { return m_compact; }
 
+    // The history window's full section takes keyboard focus on its chips and rows.
+    void setFocusable(bool focusable);
+    bool isFocusable() const { return m_focusable; }
+
     QList<TopicChip *> chips() const;
     QList<ConnectionRow *> rows() const;
 
@@ -39,5 +43,6 @@ private:
     const bool m_compact;
     ConnectedAnswers::Section m_section;
     bool m_built = false;
+    bool m_focusable = false;
     QWidget *m_body = nullptr;
 };

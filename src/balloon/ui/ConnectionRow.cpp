@@ -30,6 +30,11 @@ ConnectionRow::ConnectionRow(const QString &line, const QString &meta, bool comp
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void ConnectionRow::setFocusable(bool focusable)
+{
+    setFocusPolicy(focusable ? Qt::StrongFocus : Qt::NoFocus);
+}
+
 QSize ConnectionRow::sizeHint() const
 {
     const qreal h = 2 * paddingY + QFontMetricsF(m_lineFont).height() + lineSpacing + QFontMetricsF(m_metaFont).height();
@@ -49,6 +54,12 @@ void ConnectionRow::paintEvent(QPaintEvent *)
     back.addRoundedRect(QRectF(rect()), 9, 9);
     // The history window's "surface" is the answer palette's raised fill.
     painter.fillPath(back, BalloonStyle::color(Palette::raised(), isDown() ? 1.0 : 0.7));
+    if (hasFocus()) {
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 9, 9);
+        painter.setPen(QPen(BalloonStyle::color(Palette::accent()), 1.5));
+        painter.drawPath(ring);
+    }
 
     const qreal textWidth = width() - 2 * paddingX;
     const QFontMetricsF lineMetrics(m_lineFont);

@@ -16,6 +16,9 @@ public:
     QString line() const { return m_line; }
     QString meta() const { return m_meta; }
 
+    // The history window lets the keyboard reach its rows (balloons do not).
+    void setFocusable(bool focusable);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

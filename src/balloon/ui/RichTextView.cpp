@@ -1,5 +1,7 @@
 #include "balloon/ui/RichTextView.h"
 
+#include "platform/OwnClipboard.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
@@ -292,7 +294,13 @@ void RichTextView::clearSelection()
 
 void RichTextView::copySelection() const
 {
-    if (hasSelection())
+    if (!hasSelection())
+        return;
+    // Through the program's own clipboard when it has one, so the copy watcher
+    // never takes the reader's copy for a new question.
+    if (context().clipboard)
+        context().clipboard->setText(selectedText());
+    else
         QGuiApplication::clipboard()->setText(selectedText());
 }
 

@@ -34,6 +34,11 @@ TopicChip::TopicChip(const QString &name, std::optional<int> count, bool active,
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void TopicChip::setFocusable(bool focusable)
+{
+    setFocusPolicy(focusable ? Qt::StrongFocus : Qt::NoFocus);
+}
+
 QString TopicChip::countText() const
 {
     return m_count ? QLocale().toString(*m_count) : QString();
@@ -57,6 +62,14 @@ void TopicChip::paintEvent(QPaintEvent *)
     QPainterPath capsule;
     capsule.addRoundedRect(area, area.height() / 2, area.height() / 2);
     painter.fillPath(capsule, BalloonStyle::color(m_active ? Palette::marker() : Palette::raised()));
+
+    if (hasFocus()) {
+        QPainterPath ring;
+        const QRectF inner = area.adjusted(0.75, 0.75, -0.75, -0.75);
+        ring.addRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+        painter.setPen(QPen(BalloonStyle::color(m_active ? Palette::onMarker() : Palette::accent()), 1.5));
+        painter.drawPath(ring);
+    }
 
     QColor ink = BalloonStyle::color(m_active ? Palette::onMarker() : Palette::secondary());
     if (isDown())

@@ -26,6 +26,9 @@ public:
     // The cross shown by an active chip.
     bool showsCross() const { return m_active; }
 
+    // The history window lets the keyboard reach its chips (balloons do not).
+    void setFocusable(bool focusable);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -1,0 +1,392 @@
+#include "library/GraphView.h"
+
+#include "balloon/ui/BalloonStyle.h"
+#include "library/LibraryListModel.h"
+#include "platform/Symbols.h"
+
+#include <QCursor>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace {
+
+QFont topicFont(double size)
+{
+    return BalloonStyle::systemFont(size, QFont::DemiBold);
+}
+
+QFont captionFont()
+{
+    return AnswerFonts::font(12.5, QFont::Medium, AnswerFonts::Design::Serif);
+}
+
+constexpr double dotPadded = 21;
+constexpr double dotSide = 9;
+
+} // namespace
+
+GraphView::GraphView(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("GraphView"));
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    // The map has no reading direction.
+    setLayoutDirection(Qt::LeftToRight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void GraphView::setData(const QList<Card> &cards, const QList<MemoryIndex::Topic> &topics, int revision)
+{
+    m_cards = cards;
+    m_topics = topics;
+    if (revision == m_revision)
+        return;
+    m_revision = revision;
+    if (isVisible())
+        relayout();
+}
+
+void GraphView::relayout()
+{
+    m_layout = GraphLayout::build(m_topics, m_cards, QSizeF(size()));
+    ++m_relayouts;
+    if (m_focused && *m_focused >= m_layout.nodes.size())
+        m_focused.reset();
+    // What lies under the pointer now, after the nodes moved.
+    if (underMouse())
+        hoverAt(mapFromGlobal(QCursor::pos()));
+    else if (m_hovered && !m_focused)
+        m_hovered.reset();
+    update();
+}
+
+void GraphView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    relayout();
+}
+
+void GraphView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible())
+        relayout();
+}
+
+bool GraphView::isLit(const QString &id) const
+{
+    if (!m_hovered)
+        return false;
+    if (*m_hovered == id)
+        return true;
+    const auto it = m_layout.neighbours.constFind(*m_hovered);
+    return it != m_layout.neighbours.constEnd() && it->contains(id);
+}
+
+void GraphView::enterNode(const QString &id)
+{
+    if (m_hovered == id)
+        return;
+    m_hovered = id;
+    update();
+}
+
+void GraphView::leaveNode(const QString &id)
+{
+    // A leave that arrives after the next node's enter leaves that node lit.
+    if (m_hovered != id)
+        return;
+    m_hovered.reset();
+    update();
+}
+
+QRectF GraphView::nodeRect(const GraphLayout::Node &node) const
+{
+    if (node.isTopic()) {
+        const double width = QFontMetricsF(topicFont(node.fontSize)).horizontalAdvance(node.label) + 18;
+        const double height = node.halfHeight * 2;
+        return {node.x - width / 2, node.y - height / 2, width, height};
+    }
+    return {node.x - dotPadded / 2, node.y - dotPadded / 2, dotPadded, dotPadded};
+}
+
+std::optional<qsizetype> GraphView::nodeAt(const QPointF &point) const
+{
+    // Topmost first: the reverse of the painting order.
+    for (qsizetype i = m_layout.nodes.size() - 1; i >= 0; --i) {
+        const GraphLayout::Node &node = m_layout.nodes.at(i);
+        if ((node.isTopic() || node.isCard()) && nodeRect(node).contains(point))
+            return i;
+    }
+    return std::nullopt;
+}
+
+void GraphView::hoverAt(const QPointF &point)
+{
+    const std::optional<qsizetype> index = nodeAt(point);
+    if (index) {
+        enterNode(m_layout.nodes.at(*index).id);
+        setCursor(Qt::PointingHandCursor);
+    } else {
+        if (m_hovered)
+            leaveNode(*m_hovered);
+        unsetCursor();
+    }
+}
+
+QString GraphView::caption() const
+{
+    if (!m_hovered || !m_hovered->startsWith(QStringLiteral("c:")))
+        return {};
+    for (const GraphLayout::Node &node : m_layout.nodes)
+        if (node.id == *m_hovered)
+            return LibraryListModel::oneLine(node.label, 600);
+    return {};
+}
+
+QString GraphView::tooltipFor(const GraphLayout::Node &node) const
+{
+    if (node.isTopic())
+        return tr("Answers about %1: %2. Click to list them.").arg(node.label).arg(node.weight);
+    // A selection may be tens of thousands of characters: the tip shows its start.
+    if (node.label.size() > tooltipLimit)
+        return node.label.left(tooltipLimit) + QStringLiteral("…");
+    return node.label;
+}
+
+bool GraphView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const std::optional<qsizetype> index = nodeAt(help->pos());
+        if (index) {
+            const GraphLayout::Node &node = m_layout.nodes.at(*index);
+            QToolTip::showText(help->globalPos(), tooltipFor(node).toHtmlEscaped(), this,
+                               nodeRect(node).toAlignedRect());
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void GraphView::mouseMoveEvent(QMouseEvent *event)
+{
+    hoverAt(event->position());
+}
+
+void GraphView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton ? nodeAt(event->position()) : std::nullopt;
+}
+
+void GraphView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const std::optional<qsizetype> pressed = std::exchange(m_pressed, std::nullopt);
+    if (event->button() != Qt::LeftButton || !pressed)
+        return;
+    if (nodeAt(event->position()) == pressed)
+        activate(*pressed);
+}
+
+void GraphView::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    if (m_hovered && !m_focused)
+        leaveNode(*m_hovered);
+}
+
+void GraphView::activate(qsizetype index)
+{
+    if (index < 0 || index >= m_layout.nodes.size())
+        return;
+    const GraphLayout::Node node = m_layout.nodes.at(index);
+    if (node.topicKey && onTopic)
+        onTopic(*node.topicKey);
+    else if (node.cardID && onCard)
+        onCard(*node.cardID);
+}
+
+void GraphView::focusNode(std::optional<qsizetype> index)
+{
+    m_focused = index;
+    if (index)
+        enterNode(m_layout.nodes.at(*index).id);
+    else if (m_hovered)
+        leaveNode(*m_hovered);
+    update();
+}
+
+bool GraphView::focusNextPrevChild(bool next)
+{
+    const qsizetype count = m_layout.nodes.size();
+    if (hasFocus() && count > 0) {
+        const qsizetype at = m_focused ? *m_focused + (next ? 1 : -1) : (next ? 0 : count - 1);
+        if (at >= 0 && at < count) {
+            focusNode(at);
+            return true;
+        }
+        focusNode(std::nullopt);
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void GraphView::keyPressEvent(QKeyEvent *event)
+{
+    const qsizetype count = m_layout.nodes.size();
+    switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        if (count > 0)
+            focusNode(m_focused ? (*m_focused + 1) % count : 0);
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        if (count > 0)
+            focusNode(m_focused ? (*m_focused + count - 1) % count : count - 1);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_focused)
+            activate(*m_focused);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void GraphView::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    if (m_focused)
+        focusNode(std::nullopt);
+}
+
+void GraphView::paintEmpty(QPainter &painter)
+{
+    const QPointF middle = QRectF(rect()).center();
+    const int side = 26;
+    const QFont title = BalloonStyle::systemFont(14, QFont::Medium);
+    const QFont body = BalloonStyle::systemFont(12);
+    const QString first = tr("The map fills in as you select text");
+    const QString second = tr("Each answer is filed under a few topics. Answers that share a topic are joined here.");
+    const QFontMetricsF titleMetrics(title);
+    const QRectF bodyBox = QFontMetricsF(body).boundingRect(QRectF(0, 0, 320, 1000),
+                                                            Qt::AlignHCenter | Qt::TextWordWrap, second);
+    const double total = side + 8 + titleMetrics.height() + 8 + bodyBox.height();
+    double y = middle.y() - total / 2;
+    painter.drawPixmap(QPointF(middle.x() - side / 2.0, y),
+                       Symbols::pixmap(QStringLiteral("point.3.connected.trianglepath.dotted"), QSize(side, side),
+                                       devicePixelRatioF(), BalloonStyle::color(Palette::muted())));
+    y += side + 8;
+    painter.setFont(title);
+    painter.setPen(BalloonStyle::color(Palette::secondary()));
+    painter.drawText(QRectF(0, y, width(), titleMetrics.height()), Qt::AlignHCenter | Qt::AlignVCenter, first);
+    y += titleMetrics.height() + 8;
+    painter.setFont(body);
+    painter.setPen(BalloonStyle::color(Palette::muted()));
+    painter.drawText(QRectF(middle.x() - 160, y, 320, bodyBox.height()), Qt::AlignHCenter | Qt::TextWordWrap, second);
+}
+
+void GraphView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), BalloonStyle::color(Palette::canvas()));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (m_layout.isEmpty()) {
+        paintEmpty(painter);
+        return;
+    }
+    const QList<GraphLayout::Node> &nodes = m_layout.nodes;
+    const QColor litLine = BalloonStyle::color(Palette::marker());
+    const QColor faintLine = BalloonStyle::color(Palette::muted(), 0.3);
+    for (const auto &[a, b] : m_layout.edges) {
+        const GraphLayout::Node &from = nodes.at(a);
+        const GraphLayout::Node &to = nodes.at(b);
+        const bool lit = isLit(from.id) || isLit(to.id);
+        painter.setPen(QPen(lit ? litLine : faintLine, lit ? 1.5 : 0.8));
+        painter.drawLine(QPointF(from.x, from.y), QPointF(to.x, to.y));
+    }
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const GraphLayout::Node &node = nodes.at(i);
+        const bool lit = isLit(node.id);
+        const QRectF box = nodeRect(node);
+        if (node.isTopic()) {
+            QPainterPath capsule;
+            capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
+            painter.fillPath(capsule, BalloonStyle::color(lit ? Palette::marker() : Palette::surface()));
+            QPainterPath border;
+            const QRectF inner = box.adjusted(0.5, 0.5, -0.5, -0.5);
+            border.addRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+            painter.setPen(QPen(BalloonStyle::color(Palette::hairline()), 1));
+            painter.drawPath(border);
+            painter.setFont(topicFont(node.fontSize));
+            painter.setPen(BalloonStyle::color(lit ? Palette::onMarker() : Palette::ink()));
+            painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, node.label);
+        } else if (node.isCard()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(BalloonStyle::color(lit ? Palette::marker() : Palette::secondary()));
+            painter.drawEllipse(QPointF(node.x, node.y), dotSide / 2, dotSide / 2);
+        }
+        if (m_focused == i && hasFocus()) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(BalloonStyle::color(Palette::accent()), 1.5));
+            painter.drawRoundedRect(box.adjusted(-2, -2, 2, 2), (box.height() + 4) / 2, (box.height() + 4) / 2);
+        }
+    }
+    const QString text = caption();
+    if (text.isEmpty())
+        return;
+    // The caption: two centred lines at most, at the bottom, on a rounded fill.
+    const QFont font = captionFont();
+    const double maxWidth = std::min(double(width()) - 40, 520.0);
+    const double textWidth = std::max(10.0, maxWidth - 24);
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    double used = 0;
+    for (int n = 0; n < 2; ++n) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(textWidth);
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+        used = std::max(used, line.naturalTextWidth());
+    }
+    if (layout.createLine().isValid() && !lines.isEmpty()) {
+        const QFontMetricsF metrics(font);
+        lines.last() = metrics.elidedText(lines.last() + QStringLiteral(" …"), Qt::ElideRight, textWidth);
+    }
+    layout.endLayout();
+    const QFontMetricsF metrics(font);
+    const double boxWidth = std::min(used, textWidth) + 24;
+    const double boxHeight = lines.size() * metrics.height() + 14;
+    const QRectF box(width() / 2.0 - boxWidth / 2, height() - 30 - boxHeight / 2, boxWidth, boxHeight);
+    QPainterPath path;
+    path.addRoundedRect(box, 10, 10);
+    painter.fillPath(path, BalloonStyle::color(Palette::raised()));
+    painter.setFont(font);
+    painter.setPen(BalloonStyle::color(Palette::ink()));
+    double y = box.top() + 7;
+    for (const QString &line : std::as_const(lines)) {
+        painter.drawText(QRectF(box.left() + 12, y, box.width() - 24, metrics.height()),
+                         Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        y += metrics.height();
+    }
+}

@@ -1,0 +1,696 @@
+#include "library/LibraryView.h"
+
+#include "app/AppModel.h"
+#include "balloon/ui/BalloonStyle.h"
+#include "balloon/ui/FilledBox.h"
+#include "balloon/ui/Spinner.h"
+#include "balloon/ui/SymbolView.h"
+#include "balloon/ui/TopicChip.h"
+#include "history/MemoryIndex.h"
+#include "library/CardDetail.h"
+#include "library/GraphView.h"
+#include "library/LibraryListModel.h"
+#include "library/LibraryRowDelegate.h"
+#include "library/SegmentedSwitch.h"
+#include "platform/Appearance.h"
+#include "platform/Clock.h"
+#include "platform/Symbols.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+QString rgba(const QColor &color)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(QString::number(color.alphaF(), 'f', 3));
+}
+
+// Stock widgets (the search field, scroll bars, buttons, dialogs) take their colours from the palette.
+QPalette stockPalette(const QPalette &base, const Palette::Color &window)
+{
+    QPalette palette = base;
+    const auto set = [&palette](QPalette::ColorRole role, const Palette::Color &color) {
+        palette.setColor(role, BalloonStyle::color(color));
+    };
+    set(QPalette::Window, window);
+    set(QPalette::WindowText, Palette::ink());
+    set(QPalette::Base, window);
+    set(QPalette::AlternateBase, Palette::raised());
+    set(QPalette::Text, Palette::ink());
+    set(QPalette::Button, Palette::raised());
+    set(QPalette::ButtonText, Palette::ink());
+    set(QPalette::PlaceholderText, Palette::muted());
+    set(QPalette::Highlight, Palette::marker());
+    set(QPalette::HighlightedText, Palette::onMarker());
+    set(QPalette::ToolTipBase, Palette::surface());
+    set(QPalette::ToolTipText, Palette::ink());
+    set(QPalette::Mid, Palette::hairline());
+    set(QPalette::Light, Palette::raised());
+    set(QPalette::Dark, Palette::muted());
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, BalloonStyle::color(Palette::muted()));
+    palette.setColor(QPalette::Disabled, QPalette::Text, BalloonStyle::color(Palette::muted()));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, BalloonStyle::color(Palette::muted()));
+    return palette;
+}
+
+} // namespace
+
+LibraryView::LibraryView(LibraryState &state, AppModel &model, OwnClipboard *clipboard, QWidget *parent)
+    : QWidget(parent), m_state(state), m_model(model), m_clipboard(clipboard)
+{
+    setObjectName(QStringLiteral("LibraryView"));
+    setAutoFillBackground(true);
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(0);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &LibraryView::refreshNow);
+    m_midnightTimer.setSingleShot(true);
+    connect(&m_midnightTimer, &QTimer::timeout, this, &LibraryView::scheduleRefresh);
+
+    auto *root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    buildListPane();
+    root->addWidget(m_listPane);
+    auto *divider = new FilledBox(Palette::hairline(), 0, 1.0, this);
+    divider->setFixedWidth(1);
+    root->addWidget(divider);
+    buildDetailPane();
+    root->addWidget(m_pages, 1);
+
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        m_search->selectAll();
+    });
+
+    auto *close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    close->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(close, &QShortcut::activated, this, [this] { window()->close(); });
+
+    connect(&m_model.store(), &CardStore::cardsChanged, this, &LibraryView::scheduleRefresh);
+    connect(&m_model.memory(), &MemoryIndex::revisionChanged, this, &LibraryView::scheduleRefresh);
+    connect(&m_state, &LibraryState::selectionChanged, this, &LibraryView::scheduleRefresh);
+    connect(&m_state, &LibraryState::topicChanged, this, &LibraryView::scheduleRefresh);
+    connect(&m_state, &LibraryState::queryChanged, this, [this] {
+        if (m_search->text() != m_state.query())
+            m_search->setText(m_state.query());
+        scheduleRefresh();
+    });
+    connect(&m_state, &LibraryState::tabChanged, this, [this] {
+        m_switch->setCurrentIndex(m_state.tab() == LibraryState::Tab::Map ? 1 : 0);
+        scheduleRefresh();
+    });
+    connect(&m_model, &AppModel::filingOlderChanged, this, &LibraryView::scheduleRefresh);
+    connect(&m_model, &AppModel::filingNoteChanged, this, &LibraryView::scheduleRefresh);
+    connect(&m_model, &AppModel::showOnMacChanged, this, &LibraryView::scheduleRefresh);
+    connect(&Appearance::shared(), &Appearance::darkChanged, this, [this] {
+        restyle();
+        scheduleRefresh();
+    });
+    m_search->setText(m_state.query());
+    m_switch->setCurrentIndex(m_state.tab() == LibraryState::Tab::Map ? 1 : 0);
+    restyle();
+}
+
+LibraryView::~LibraryView() = default;
+
+void LibraryView::buildListPane()
+{
+    m_listPane = new QWidget(this);
+    m_listPane->setObjectName(QStringLiteral("listPane"));
+    m_listPane->setFixedWidth(listWidth);
+    m_listPane->setAutoFillBackground(true);
+    auto *pane = new QVBoxLayout(m_listPane);
+    pane->setContentsMargins(0, 0, 0, 0);
+    pane->setSpacing(0);
+
+    auto *header = new QVBoxLayout;
+    header->setContentsMargins(14, 14, 14, 14);
+    header->setSpacing(10);
+    m_search = new QLineEdit(m_listPane);
+    m_search->setObjectName(QStringLiteral("search"));
+    m_search->setPlaceholderText(tr("Search what you selected"));
+    m_search->setFont(BalloonStyle::systemFont(13));
+    m_search->setClearButtonEnabled(false);
+    m_search->addAction(Symbols::icon(QStringLiteral("magnifyingglass"), BalloonStyle::color(Palette::muted())),
+                        QLineEdit::LeadingPosition);
+    m_search->installEventFilter(this);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_state.setQuery(text); });
+    header->addWidget(m_search);
+
+    m_switch = new SegmentedSwitch({tr("List"), tr("Map")}, m_listPane);
+    m_switch->setObjectName(QStringLiteral("tabSwitch"));
+    connect(m_switch, &SegmentedSwitch::chosen, this, [this](int index) {
+        m_state.setTab(index == 1 ? LibraryState::Tab::Map : LibraryState::Tab::List);
+    });
+    header->addWidget(m_switch);
+
+    m_chipScroller = new QScrollArea(m_listPane);
+    m_chipScroller->setObjectName(QStringLiteral("chips"));
+    m_chipScroller->setFrameShape(QFrame::NoFrame);
+    m_chipScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipScroller->setWidgetResizable(true);
+    m_chipScroller->setFixedHeight(TopicChip::chipHeight + 4);
+    m_chipScroller->setFocusPolicy(Qt::NoFocus);
+    m_chipScroller->viewport()->setAutoFillBackground(false);
+    m_chipScroller->viewport()->installEventFilter(this);
+    m_chipScroller->hide();
+    header->addWidget(m_chipScroller);
+    pane->addLayout(header);
+
+    m_banner = new QWidget(m_listPane);
+    m_banner->setObjectName(QStringLiteral("banner"));
+    auto *banner = new QHBoxLayout(m_banner);
+    banner->setContentsMargins(14, 0, 14, 12);
+    banner->setSpacing(8);
+    m_spinner = new Spinner(m_banner);
+    banner->addWidget(m_spinner);
+    m_bannerText = BalloonStyle::label(BalloonStyle::systemFont(11.5), m_banner, true);
+    m_bannerText->setTextFormat(Qt::PlainText);
+    BalloonStyle::tint(m_bannerText, Palette::secondary());
+    banner->addWidget(m_bannerText, 1);
+    banner->addSpacing(4);
+    m_fileButton = new QPushButton(tr("File them"), m_banner);
+    m_fileButton->setFont(BalloonStyle::systemFont(11.5));
+    connect(m_fileButton, &QPushButton::clicked, this, [this] { m_model.fileOlderAnswers(); });
+    banner->addWidget(m_fileButton);
+    m_banner->hide();
+    pane->addWidget(m_banner);
+
+    auto *rule = new FilledBox(Palette::hairline(), 0, 1.0, m_listPane);
+    rule->setFixedHeight(1);
+    pane->addWidget(rule);
+
+    auto *listBox = new QVBoxLayout;
+    listBox->setContentsMargins(8, 0, 8, 12);
+    listBox->setSpacing(0);
+    m_listModel = new LibraryListModel(this);
+    m_delegate = new LibraryRowDelegate(this);
+    m_listView = new QListView(m_listPane);
+    m_listView->setObjectName(QStringLiteral("cards"));
+    m_listView->setFrameShape(QFrame::NoFrame);
+    m_listView->setModel(m_listModel);
+    m_listView->setItemDelegate(m_delegate);
+    m_listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_listView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listView->setLayoutMode(QListView::Batched);
+    m_listView->setBatchSize(200);
+    m_listView->setMouseTracking(true);
+    m_listView->viewport()->setAutoFillBackground(false);
+    m_listView->installEventFilter(this);
+    connect(m_listView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { rowActivated(current); });
+    connect(m_listView, &QListView::clicked, this, &LibraryView::rowActivated);
+    listBox->addWidget(m_listView, 1);
+    m_empty = BalloonStyle::label(BalloonStyle::systemFont(12.5), m_listPane, true);
+    m_empty->setObjectName(QStringLiteral("emptyList"));
+    m_empty->setContentsMargins(16, 16, 16, 16);
+    m_empty->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    BalloonStyle::tint(m_empty, Palette::muted());
+    m_empty->hide();
+    listBox->addWidget(m_empty);
+    listBox->addStretch(0);
+    pane->addLayout(listBox, 1);
+}
+
+void LibraryView::buildDetailPane()
+{
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("detailPane"));
+
+    m_placeholder = new QWidget(m_pages);
+    auto *placeholder = new QVBoxLayout(m_placeholder);
+    placeholder->setSpacing(8);
+    placeholder->addStretch(1);
+    auto *symbol = new SymbolView(QStringLiteral("highlighter"), 26, Palette::muted(), m_placeholder);
+    placeholder->addWidget(symbol, 0, Qt::AlignHCenter);
+    m_placeholderText = BalloonStyle::label(BalloonStyle::systemFont(14, QFont::Medium), m_placeholder);
+    m_placeholderText->setObjectName(QStringLiteral("placeholder"));
+    BalloonStyle::tint(m_placeholderText, Palette::secondary());
+    placeholder->addWidget(m_placeholderText, 0, Qt::AlignHCenter);
+    placeholder->addStretch(1);
+    m_pages->addWidget(m_placeholder);
+
+    m_detailHost = new QWidget(m_pages);
+    auto *host = new QVBoxLayout(m_detailHost);
+    host->setContentsMargins(0, 0, 0, 0);
+    m_pages->addWidget(m_detailHost);
+
+    m_graph = new GraphView(m_pages);
+    m_graph->onTopic = [this](const QString &key) {
+        m_state.setTopic(key);
+        m_state.setTab(LibraryState::Tab::List);
+    };
+    m_graph->onCard = [this](const QUuid &id) {
+        m_state.setSelection(id);
+        m_state.setTab(LibraryState::Tab::List);
+    };
+    m_pages->addWidget(m_graph);
+    m_pages->setCurrentWidget(m_placeholder);
+}
+
+QWidget *LibraryView::currentDetailPage() const
+{
+    QWidget *page = m_pages->currentWidget();
+    if (page == m_detailHost)
+        return m_detail;
+    return page;
+}
+
+QList<TopicChip *> LibraryView::chips() const
+{
+    return m_chipStrip ? m_chipStrip->findChildren<TopicChip *>(Qt::FindDirectChildrenOnly) : QList<TopicChip *>();
+}
+
+QDateTime LibraryView::now() const
+{
+    return m_model.services().clock.now();
+}
+
+void LibraryView::scheduleRefresh()
+{
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    if (!m_refreshTimer.isActive())
+        m_refreshTimer.start();
+}
+
+void LibraryView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
+        refreshNow();
+}
+
+void LibraryView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        m_listView->viewport()->update();
+}
+
+void LibraryView::refreshNow()
+{
+    m_refreshTimer.stop();
+    m_stale = false;
+    ++m_refreshes;
+    refreshChips();
+    refreshBanner();
+    refreshList();
+    refreshDetail();
+    armMidnight();
+}
+
+void LibraryView::armMidnight()
+{
+    // Titles such as "TODAY" change at midnight even when nothing else does.
+    const QDateTime local = now().toLocalTime();
+    const QDateTime next = local.date().addDays(1).startOfDay();
+    const qint64 ms = std::clamp<qint64>(local.msecsTo(next) + 500, 1000, qint64(26) * 3600 * 1000);
+    m_midnightTimer.start(int(ms));
+}
+
+void LibraryView::refreshChips()
+{
+    struct Chip
+    {
+        QString key;
+        QString name;
+        int count;
+    };
+    QList<Chip> shown;
+    const std::optional<QString> active = m_state.topic();
+    bool activeShown = false;
+    for (const MemoryIndex::Topic &topic : m_model.memory().topics()) {
+        if (shown.size() == maximumChips)
+            break;
+        if (topic.name.trimmed().isEmpty() || topic.key.isEmpty())
+            continue;
+        shown.append({topic.key, topic.name, topic.count});
+        activeShown = activeShown || topic.key == active;
+    }
+    // A filter set from the map or a balloon may name a topic without a chip: it
+    // gets one, first, so the filter can always be seen and cleared.
+    if (active && !activeShown) {
+        const QString name = m_model.memory().names().value(*active, *active);
+        shown.prepend({*active, name, int(m_model.memory().cardsByTopic().value(*active).size())});
+    }
+    QString signature = active.value_or(QString()) + QChar(0xFFFF);
+    for (const Chip &chip : std::as_const(shown))
+        signature += chip.key + QChar(0xFFFE) + chip.name + QChar(0xFFFE) + QString::number(chip.count) + QChar(0xFFFF);
+    if (signature == m_chipSignature && m_chipStrip)
+        return;
+    m_chipSignature = signature;
+    QWidget *focused = focusWidget();
+    const bool chipFocused = focused && m_chipStrip && m_chipStrip->isAncestorOf(focused);
+    const int scroll = m_chipScroller->horizontalScrollBar()->value();
+    auto *strip = new QWidget;
+    strip->setAutoFillBackground(false);
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(6);
+    for (const Chip &chip : std::as_const(shown)) {
+        auto *button = new TopicChip(chip.name, chip.count, chip.key == active, strip);
+        button->setFocusable(true);
+        button->setProperty("topicKey", chip.key);
+        button->installEventFilter(this);
+        const QString key = chip.key;
+        connect(button, &QAbstractButton::clicked, this, [this, key] {
+            if (m_state.topic() == key)
+                m_state.setTopic(std::nullopt);
+            else
+                m_state.setTopic(key);
+        });
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    m_chipScroller->setWidget(strip);
+    m_chipStrip = strip;
+    m_chipScroller->setVisible(!shown.isEmpty());
+    m_chipScroller->horizontalScrollBar()->setValue(scroll);
+    // Tab goes from the switch through the chips to the banner and the list.
+    QWidget *previous = m_switch;
+    for (TopicChip *chip : chips()) {
+        setTabOrder(previous, chip);
+        previous = chip;
+    }
+    setTabOrder(previous, m_fileButton);
+    setTabOrder(m_fileButton, m_listView);
+    if (chipFocused) {
+        for (TopicChip *chip : chips())
+            if (chip->property("topicKey").toString() == active.value_or(QString())) {
+                chip->setFocus();
+                break;
+            }
+    }
+}
+
+void LibraryView::refreshBanner()
+{
+    const bool filing = m_model.filingOlder();
+    const qsizetype toFile = filing ? 0 : m_model.cardsToFile().size();
+    m_banner->setVisible(filing || toFile > 0);
+    if (!m_banner->isVisibleTo(m_listPane))
+        return;
+    m_spinner->setVisible(filing);
+    m_fileButton->setVisible(!filing);
+    if (filing) {
+        m_bannerText->setText(tr("Naming topics for older answers…"));
+        return;
+    }
+    const std::optional<QString> note = m_model.filingNote();
+    m_bannerText->setText(note ? *note : tr("Older answers with no topics yet: ") + QLocale().toString(toFile));
+}
+
+void LibraryView::refreshList()
+{
+    const QList<Card> &cards = m_model.store().cards();
+    const QList<Card> filtered = m_list.filteredCards(cards, m_state.topic(), m_state.query());
+    const QDate today = now().toLocalTime().date();
+    // Converting a date to the local day is slow: each card's day is kept (a new
+    // day, which may follow a change of time zone, starts afresh).
+    if (today != m_daysFor) {
+        m_dayOf.clear();
+        m_daysFor = today;
+    }
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QList<LibraryList::DaySection> sections = LibraryList::daySections(filtered, [this, &zone](const Card &card) {
+        auto it = m_dayOf.find(card.id);
+        if (it == m_dayOf.end() || it->first != card.createdAt)
+            it = m_dayOf.insert(card.id, {card.createdAt, LibraryList::localDay(card.createdAt, zone)});
+        return it->second;
+    });
+    const bool listTab = m_state.tab() == LibraryState::Tab::List;
+    const std::optional<QUuid> selection = m_state.selection();
+
+    QList<LibraryListModel::Row> rows;
+    rows.reserve(filtered.size() + sections.size());
+    QHash<QUuid, int> seen;
+    for (const LibraryList::DaySection &section : sections) {
+        LibraryListModel::Row title;
+        title.kind = LibraryListModel::Row::Kind::Title;
+        title.key = section.day ? QStringLiteral("d:") + section.day->toString(Qt::ISODate) : QStringLiteral("d:none");
+        title.title = dayTitle(section.day, today);
+        rows.append(title);
+        for (const Card &card : section.cards) {
+            LibraryListModel::Row row;
+            const int occurrence = seen.value(card.id, 0);
+            seen.insert(card.id, occurrence + 1);
+            row.key = rowKey(card.id, occurrence);
+            row.card = card;
+            row.selected = listTab && selection == card.id && occurrence == 0;
+            rows.append(row);
+        }
+    }
+
+    // Keep the row at the top of the list where it is.
+    QString anchorKey;
+    int anchorTop = 0;
+    const QModelIndex top = m_listView->indexAt(QPoint(4, 4));
+    if (top.isValid() && m_listView->verticalScrollBar()->value() > 0) {
+        anchorKey = m_listModel->rowAt(top.row()).key;
+        anchorTop = m_listView->visualRect(top).top();
+    }
+    m_syncing = true;
+    m_listModel->update(rows);
+    m_syncing = false;
+    if (!anchorKey.isEmpty()) {
+        for (int i = 0; i < m_listModel->rows().size(); ++i) {
+            if (m_listModel->rowAt(i).key != anchorKey)
+                continue;
+            const int shift = m_listView->visualRect(m_listModel->index(i)).top() - anchorTop;
+            if (shift != 0)
+                m_listView->verticalScrollBar()->setValue(m_listView->verticalScrollBar()->value() + shift);
+            break;
+        }
+    }
+    syncCurrentRow();
+
+    const bool empty = filtered.isEmpty();
+    m_empty->setText(cards.isEmpty() ? tr("Answers appear here as you select text.") : tr("Nothing matches."));
+    m_empty->setVisible(empty);
+    m_listView->setVisible(!empty);
+}
+
+QString LibraryView::rowKey(const QUuid &id, int occurrence)
+{
+    if (occurrence == 0) {
+        auto it = m_keys.constFind(id);
+        if (it == m_keys.constEnd())
+            it = m_keys.insert(id, QStringLiteral("c:") + id.toString(QUuid::WithoutBraces));
+        return *it;
+    }
+    return QStringLiteral("c:") + id.toString(QUuid::WithoutBraces) + QLatin1Char('#') + QString::number(occurrence);
+}
+
+QString LibraryView::dayTitle(const std::optional<QDate> &day, const QDate &today)
+{
+    // Titles are formatted once per day shown; "TODAY" and "YESTERDAY" move at midnight.
+    if (today != m_titleDay) {
+        m_titles.clear();
+        m_titleDay = today;
+    }
+    const QDate key = day.value_or(QDate());
+    auto it = m_titles.constFind(key);
+    if (it == m_titles.constEnd())
+        it = m_titles.insert(key, LibraryList::dayTitle(day, today));
+    return *it;
+}
+
+void LibraryView::syncCurrentRow()
+{
+    const std::optional<QUuid> selection = m_state.selection();
+    QItemSelectionModel *selectionModel = m_listView->selectionModel();
+    m_syncing = true;
+    const int row = selection && m_state.tab() == LibraryState::Tab::List ? m_listModel->rowOf(*selection) : -1;
+    if (row >= 0) {
+        const QModelIndex index = m_listModel->index(row);
+        if (selectionModel->currentIndex() != index) {
+            selectionModel->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            m_listView->scrollTo(index);
+        }
+    } else {
+        selectionModel->clearSelection();
+    }
+    m_syncing = false;
+}
+
+int LibraryView::cardRowFor(int key) const
+{
+    const QList<LibraryListModel::Row> &rows = m_listModel->rows();
+    const int count = int(rows.size());
+    const int current = m_listView->currentIndex().isValid() ? m_listView->currentIndex().row() : -1;
+    // The card row at or beyond `from` in the direction `step`; -1 when there is none.
+    auto card = [&rows, count](int from, int step) {
+        for (int i = from; i >= 0 && i < count; i += step)
+            if (!rows.at(i).isTitle())
+                return i;
+        return -1;
+    };
+    const int viewportHeight = m_listView->viewport()->height();
+    switch (key) {
+    case Qt::Key_Down:
+        return current < 0 ? card(0, 1) : card(current + 1, 1);
+    case Qt::Key_Up:
+        return current < 0 ? card(count - 1, -1) : card(current - 1, -1);
+    case Qt::Key_Home:
+        return card(0, 1);
+    case Qt::Key_End:
+        return card(count - 1, -1);
+    case Qt::Key_PageDown: {
+        const QRect now = current >= 0 ? m_listView->visualRect(m_listModel->index(current)) : QRect();
+        const QModelIndex below = m_listView->indexAt(QPoint(4, now.top() + viewportHeight));
+        const int target = below.isValid() ? card(below.row(), 1) : card(count - 1, -1);
+        return target > current ? target : card(count - 1, -1);
+    }
+    case Qt::Key_PageUp: {
+        const QRect now = current >= 0 ? m_listView->visualRect(m_listModel->index(current)) : QRect();
+        const QModelIndex above = m_listView->indexAt(QPoint(4, now.top() - viewportHeight));
+        const int target = above.isValid() ? card(above.row(), 1) : card(0, 1);
+        return target >= 0 && target < current ? target : card(0, 1);
+    }
+    default:
+        return -2;
+    }
+}
+
+void LibraryView::rowActivated(const QModelIndex &index)
+{
+    if (m_syncing || !index.isValid() || index.row() >= m_listModel->rows().size())
+        return;
+    const LibraryListModel::Row &row = m_listModel->rowAt(index.row());
+    if (row.isTitle())
+        return;
+    m_state.setSelection(row.card.id);
+    m_state.setTab(LibraryState::Tab::List);
+}
+
+void LibraryView::refreshDetail()
+{
+    if (m_state.tab() == LibraryState::Tab::Map) {
+        m_graph->setData(m_model.store().cards(), m_model.memory().topics(), m_model.memory().revision());
+        m_pages->setCurrentWidget(m_graph);
+        return;
+    }
+    const std::optional<QUuid> selection = m_state.selection();
+    const std::optional<Card> card = selection ? m_model.store().card(*selection) : std::nullopt;
+    if (card) {
+        if (m_detail && m_detail->card().id == card->id) {
+            m_detail->setCard(*card);
+            m_detail->updateOpenButton();
+        } else {
+            if (m_detail) {
+                // Later: its own click may be what chose the new card.
+                m_detail->hide();
+                m_detail->deleteLater();
+            }
+            m_detail = new CardDetail(*card, m_state, m_model, m_clipboard, m_detailHost);
+            m_detailHost->layout()->addWidget(m_detail);
+        }
+        m_pages->setCurrentWidget(m_detailHost);
+        return;
+    }
+    if (m_detail) {
+        m_detail->hide();
+        m_detail->deleteLater();
+        m_detail = nullptr;
+    }
+    m_placeholderText->setText(m_model.store().cards().isEmpty() ? tr("No answers yet")
+                                                                  : tr("Choose an answer on the left"));
+    m_pages->setCurrentWidget(m_placeholder);
+}
+
+void LibraryView::restyle()
+{
+    setPalette(stockPalette(palette(), Palette::canvas()));
+    m_listPane->setPalette(stockPalette(m_listPane->palette(), Palette::surface()));
+    const QColor raised = BalloonStyle::color(Palette::raised());
+    m_search->setStyleSheet(QStringLiteral("QLineEdit#search { background: %1; color: %2; border: none;"
+                                           " border-radius: 9px; padding: 7px 10px; }")
+                                .arg(rgba(raised), rgba(BalloonStyle::color(Palette::ink()))));
+    const QList<QAction *> actions = m_search->actions();
+    if (!actions.isEmpty())
+        actions.first()->setIcon(
+            Symbols::icon(QStringLiteral("magnifyingglass"), BalloonStyle::color(Palette::muted())));
+    BalloonStyle::retint(this);
+    m_chipSignature.clear();
+    if (m_detail)
+        m_detail->restyle();
+    update();
+    m_listView->viewport()->update();
+}
+
+bool LibraryView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && !m_search->text().isEmpty()) {
+            m_search->clear();
+            return true;
+        }
+        if (key->key() == Qt::Key_Down && m_listView->isVisible()) {
+            m_listView->setFocus(Qt::TabFocusReason);
+            if (!m_listView->currentIndex().isValid() || !m_listView->selectionModel()->isSelected(m_listView->currentIndex())) {
+                for (int i = 0; i < m_listModel->rows().size(); ++i)
+                    if (!m_listModel->rowAt(i).isTitle()) {
+                        m_listView->setCurrentIndex(m_listModel->index(i));
+                        break;
+                    }
+            }
+            return true;
+        }
+    }
+    if (watched == m_listView && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && m_detail) {
+            m_detail->askToDelete();
+            return true;
+        }
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            const int target = cardRowFor(key->key());
+            if (target >= -1 && target != -2) {
+                if (target >= 0) {
+                    const QModelIndex index = m_listModel->index(target);
+                    m_listView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+                    m_listView->scrollTo(index);
+                }
+                return true;
+            }
+        }
+    }
+    if (watched == m_chipScroller->viewport() && event->type() == QEvent::Wheel) {
+        // The wheel moves the chips sideways.
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint delta = wheel->pixelDelta().isNull() ? wheel->angleDelta() / 4 : wheel->pixelDelta();
+        const int step = delta.x() != 0 ? delta.x() : delta.y();
+        QScrollBar *bar = m_chipScroller->horizontalScrollBar();
+        bar->setValue(bar->value() - step);
+        return true;
+    }
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *chip = qobject_cast<TopicChip *>(watched))
+            m_chipScroller->ensureWidgetVisible(chip, 8, 0);
+    }
+    return QWidget::eventFilter(watched, event);
+}

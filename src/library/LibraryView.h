@@ -1,0 +1,130 @@
+#pragma once
+
+#include "history/LibraryList.h"
+#include "history/LibraryState.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class AppModel;
+#include "library/CardDetail.h"
+class GraphView;
+class LibraryListModel;
+class LibraryRowDelegate;
+class OwnClipboard;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class SegmentedSwitch;
+class Spinner;
+class TopicChip;
+
+// The whole content of the history window. On the left, a pane of fixed width:
+// the search field, the List/Map switch, the topic chips, the filing banner and
+// the cards by day. On the right, beyond a one-pixel line, the selected card in
+// full, the topic map, or a placeholder.
+//
+// Every change of the store, the topic memory, the shared state, the filing
+// flags, the setting and the appearance asks for one refresh, run once from the
+// event loop however many changes arrived in between; a hidden window only
+// notes that it is stale and refreshes when shown.
+class LibraryView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int listWidth = 330;
+    static constexpr int maximumChips = 14;
+
+    LibraryView(LibraryState &state, AppModel &model, OwnClipboard *clipboard, QWidget *parent = nullptr);
+    ~LibraryView() override;
+
+    // Runs the refresh now (showing the window does).
+    void refreshNow();
+    int refreshCount() const { return m_refreshes; }
+    bool isStale() const { return m_stale; }
+
+    // What tests look at.
+    LibraryList &listLogic() { return m_list; }
+    QLineEdit *searchField() const { return m_search; }
+    SegmentedSwitch *tabSwitch() const { return m_switch; }
+    QList<TopicChip *> chips() const;
+    QWidget *banner() const { return m_banner; }
+    QLabel *bannerText() const { return m_bannerText; }
+    QPushButton *fileButton() const { return m_fileButton; }
+    Spinner *bannerSpinner() const { return m_spinner; }
+    QListView *listView() const { return m_listView; }
+    LibraryListModel *listModel() const { return m_listModel; }
+    QLabel *emptyText() const { return m_empty; }
+    QWidget *listPane() const { return m_listPane; }
+    // The detail pane's current page: the card, the map or the placeholder.
+    CardDetail *detail() const { return m_detail; }
+    GraphView *graph() const { return m_graph; }
+    QLabel *placeholderText() const { return m_placeholderText; }
+    QWidget *currentDetailPage() const;
+    // The time the view goes by (the controller's clock).
+    QDateTime now() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildListPane();
+    void buildDetailPane();
+    void scheduleRefresh();
+    void refreshList();
+    void refreshChips();
+    void refreshBanner();
+    void refreshDetail();
+    void syncCurrentRow();
+    QString dayTitle(const std::optional<QDate> &day, const QDate &today);
+    QString rowKey(const QUuid &id, int occurrence);
+    void restyle();
+    void armMidnight();
+    void rowActivated(const QModelIndex &index);
+    // Where a navigation key moves in the list, skipping day titles: a card row,
+    // -1 for nowhere, -2 for a key that does not navigate.
+    int cardRowFor(int key) const;
+
+    LibraryState &m_state;
+    AppModel &m_model;
+    OwnClipboard *m_clipboard;
+    LibraryList m_list;
+    QTimer m_refreshTimer;
+    QTimer m_midnightTimer;
+    bool m_stale = true;
+    bool m_syncing = false;
+    int m_refreshes = 0;
+    QHash<QDate, QString> m_titles;
+    QHash<QUuid, std::pair<ReferenceSeconds, std::optional<QDate>>> m_dayOf;
+    QDate m_daysFor;
+    QHash<QUuid, QString> m_keys;
+    QDate m_titleDay;
+
+    QWidget *m_listPane = nullptr;
+    QLineEdit *m_search = nullptr;
+    SegmentedSwitch *m_switch = nullptr;
+    QScrollArea *m_chipScroller = nullptr;
+    QWidget *m_chipStrip = nullptr;
+    QString m_chipSignature;
+    QWidget *m_banner = nullptr;
+    QLabel *m_bannerText = nullptr;
+    Spinner *m_spinner = nullptr;
+    QPushButton *m_fileButton = nullptr;
+    QListView *m_listView = nullptr;
+    LibraryListModel *m_listModel = nullptr;
+    LibraryRowDelegate *m_delegate = nullptr;
+    QLabel *m_empty = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    QWidget *m_placeholder = nullptr;
+    QLabel *m_placeholderText = nullptr;
+    QWidget *m_detailHost = nullptr;
+    QPointer<CardDetail> m_detail;
+    GraphView *m_graph = nullptr;
+};
