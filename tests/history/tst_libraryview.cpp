@@ -578,13 +578,16 @@ void TestLibraryView::oneCardChanges()
     Card older = rig.card(QStringLiteral("first"), QStringList{QStringLiteral("Optics")}, -60);
     Card newer = rig.card(QStringLiteral("second"), QStringList{QStringLiteral("Optics")}, 0);
     rig.setCards({third, older, newer});
-    rig.state().setQuery(query);
-    rig.state().setTopic(topic.isEmpty() ? std::nullopt : std::optional<QString>(topic));
     rig.controller->show(newer.id);
     LibraryView *view = rig.view();
     QTRY_VERIFY(!view->isStale());
+    int before = view->refreshCount();
+    rig.state().setQuery(query);
+    rig.state().setTopic(topic.isEmpty() ? std::nullopt : std::optional<QString>(topic));
+    if (!query.isEmpty() || !topic.isEmpty())
+        QTRY_VERIFY(view->refreshCount() > before);
     QTest::qWait(0);
-    const int before = view->refreshCount();
+    before = view->refreshCount();
 
     QList<int> changedRows;
     bool moved = false;
