@@ -158,11 +158,20 @@ bool LibraryList::matches(const Card &card, const QString &trimmedQuery, const s
 QList<Card> LibraryList::filteredCards(const QList<Card> &cards, const std::optional<QString> &topic,
                                        const QString &query)
 {
-    const QString q = trimmedQuery(query);
     QList<Card> out;
+    for (const qsizetype i : filteredIndices(cards, topic, query))
+        out.append(cards.at(i));
+    return out;
+}
+
+QList<qsizetype> LibraryList::filteredIndices(const QList<Card> &cards, const std::optional<QString> &topic,
+                                              const QString &query)
+{
+    const QString q = trimmedQuery(query);
+    QList<qsizetype> out;
     for (qsizetype i = cards.size() - 1; i >= 0; --i) {
         if (matches(cards.at(i), q, topic))
-            out.append(cards.at(i));
+            out.append(i);
     }
     // Forget cards that left the store, so the kept copies do not grow without end.
     if (m_kept.size() > cards.size() + 64) {
@@ -195,27 +204,41 @@ QList<LibraryList::DaySection> LibraryList::daySections(
     const QList<Card> &cards, const std::function<std::optional<QDate>(const Card &)> &dayOf)
 {
     QList<DaySection> sections;
+    for (const DayGroup &group : dayGroups(cards.size(), [&](qsizetype i) { return dayOf(cards.at(i)); })) {
+        DaySection section{group.day, {}};
+        section.cards.reserve(group.positions.size());
+        for (const qsizetype i : group.positions)
+            section.cards.append(cards.at(i));
+        sections.append(section);
+    }
+    return sections;
+}
+
+QList<LibraryList::DayGroup> LibraryList::dayGroups(qsizetype count,
+                                                    const std::function<std::optional<QDate>(qsizetype)> &dayOf)
+{
+    QList<DayGroup> groups;
     QHash<QDate, qsizetype> where;
-    DaySection undated;
-    for (const Card &card : cards) {
-        const std::optional<QDate> day = dayOf(card);
+    DayGroup undated;
+    for (qsizetype i = 0; i < count; ++i) {
+        const std::optional<QDate> day = dayOf(i);
         if (!day) {
-            undated.cards.append(card);
+            undated.positions.append(i);
             continue;
         }
         const auto it = where.constFind(*day);
         if (it != where.constEnd()) {
-            sections[*it].cards.append(card);
+            groups[*it].positions.append(i);
         } else {
-            where.insert(*day, sections.size());
-            sections.append({*day, {card}});
+            where.insert(*day, groups.size());
+            groups.append({*day, {i}});
         }
     }
-    std::stable_sort(sections.begin(), sections.end(),
-                     [](const DaySection &a, const DaySection &b) { return *a.day > *b.day; });
-    if (!undated.cards.isEmpty())
-        sections.append(undated);
-    return sections;
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const DayGroup &a, const DayGroup &b) { return *a.day > *b.day; });
+    if (!undated.positions.isEmpty())
+        groups.append(undated);
+    return groups;
 }
 
 QString LibraryList::dayTitle(const std::optional<QDate> &day, const QDate &today, const QLocale &locale)

@@ -49,6 +49,9 @@ public:
     bool matches(const Card &card, const QString &trimmedQuery, const std::optional<QString> &topic);
     // The cards that pass, newest (last in the store) first.
     QList<Card> filteredCards(const QList<Card> &cards, const std::optional<QString> &topic, const QString &query);
+    // The same as positions in `cards`.
+    QList<qsizetype> filteredIndices(const QList<Card> &cards, const std::optional<QString> &topic,
+                                     const QString &query);
 
     // `cards` grouped by their local day in `zone`, newest day first; each group
     // keeps the order it is given.
@@ -56,6 +59,14 @@ public:
     // The same with the day of each card given (a caller that keeps them).
     static QList<DaySection> daySections(const QList<Card> &cards,
                                          const std::function<std::optional<QDate>(const Card &)> &dayOf);
+    // The grouping above over positions 0 to count - 1, in that order: each
+    // section holds positions instead of cards.
+    struct DayGroup
+    {
+        std::optional<QDate> day;
+        QList<qsizetype> positions;
+    };
+    static QList<DayGroup> dayGroups(qsizetype count, const std::function<std::optional<QDate>(qsizetype)> &dayOf);
     // The local day of a date; none when the date is not finite or out of range.
     static std::optional<QDate> localDay(ReferenceSeconds date, const QTimeZone &zone = QTimeZone::systemTimeZone());
     // "TODAY", "YESTERDAY", or weekday, day and month as the locale writes them, in capitals;

@@ -73,6 +73,15 @@ void LibraryListModel::update(const QList<Row> &rows)
     refresh(prefix + newMiddle, newSize, 0);
 }
 
+void LibraryListModel::updateRow(int row, const Row &value)
+{
+    Q_ASSERT(m_rows.at(row).key == value.key);
+    if (m_rows.at(row) == value)
+        return;
+    m_rows[row] = value;
+    Q_EMIT dataChanged(index(row), index(row));
+}
+
 int LibraryListModel::rowOf(const QUuid &card) const
 {
     for (qsizetype i = 0; i < m_rows.size(); ++i) {

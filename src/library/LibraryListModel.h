@@ -38,6 +38,8 @@ public:
     explicit LibraryListModel(QObject *parent = nullptr);
 
     void update(const QList<Row> &rows);
+    // Puts `value` in place of one row with the same key; tells the view only when it differs.
+    void updateRow(int row, const Row &value);
     const QList<Row> &rows() const { return m_rows; }
     const Row &rowAt(int row) const { return m_rows.at(row); }
     // The first card row showing this card; -1 when none.

@@ -426,7 +426,6 @@ void LibraryView::refreshBanner()
 void LibraryView::refreshList()
 {
     const QList<Card> &cards = m_model.store().cards();
-    const QList<Card> filtered = m_list.filteredCards(cards, m_state.topic(), m_state.query());
     const QDate today = now().toLocalTime().date();
     // Converting a date to the local day is slow: each card's day is kept (a new
     // day, which may follow a change of time zone, starts afresh).
@@ -434,63 +433,131 @@ void LibraryView::refreshList()
         m_dayOf.clear();
         m_daysFor = today;
     }
+    if (refreshChangedRow(today))
+        return;
+
+    const QList<qsizetype> filtered = m_list.filteredIndices(cards, m_state.topic(), m_state.query());
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    const QList<LibraryList::DaySection> sections = LibraryList::daySections(filtered, [this, &zone](const Card &card) {
-        auto it = m_dayOf.find(card.id);
-        if (it == m_dayOf.end() || it->first != card.createdAt)
-            it = m_dayOf.insert(card.id, {card.createdAt, LibraryList::localDay(card.createdAt, zone)});
-        return it->second;
-    });
+    const QList<LibraryList::DayGroup> sections
+        = LibraryList::dayGroups(filtered.size(), [this, &zone, &cards, &filtered](qsizetype i) {
+              const Card &card = cards.at(filtered.at(i));
+              auto it = m_dayOf.find(card.id);
+              if (it == m_dayOf.end() || it->first != card.createdAt)
+                  it = m_dayOf.insert(card.id, {card.createdAt, LibraryList::localDay(card.createdAt, zone)});
+              return it->second;
+          });
     const bool listTab = m_state.tab() == LibraryState::Tab::List;
     const std::optional<QUuid> selection = m_state.selection();
 
+    m_built.valid = false;
+    m_built.rowOf = QList<int>(cards.size(), -1);
     QList<LibraryListModel::Row> rows;
     rows.reserve(filtered.size() + sections.size());
     QHash<QUuid, int> seen;
-    for (const LibraryList::DaySection &section : sections) {
+    for (const LibraryList::DayGroup &section : sections) {
         LibraryListModel::Row title;
         title.kind = LibraryListModel::Row::Kind::Title;
         title.key = section.day ? QStringLiteral("d:") + section.day->toString(Qt::ISODate) : QStringLiteral("d:none");
         title.title = dayTitle(section.day, today);
         rows.append(title);
-        for (const Card &card : section.cards) {
+        for (const qsizetype i : section.positions) {
+            const qsizetype position = filtered.at(i);
+            const Card &card = cards.at(position);
             LibraryListModel::Row row;
             const int occurrence = seen.value(card.id, 0);
             seen.insert(card.id, occurrence + 1);
             row.key = rowKey(card.id, occurrence);
             row.card = card;
             row.selected = listTab && selection == card.id && occurrence == 0;
+            m_built.rowOf[position] = int(rows.size());
             rows.append(row);
         }
     }
 
-    // Keep the row at the top of the list where it is.
-    QString anchorKey;
-    int anchorTop = 0;
-    const QModelIndex top = m_listView->indexAt(QPoint(4, 4));
-    if (top.isValid() && m_listView->verticalScrollBar()->value() > 0) {
-        anchorKey = m_listModel->rowAt(top.row()).key;
-        anchorTop = m_listView->visualRect(top).top();
-    }
-    m_syncing = true;
-    m_listModel->update(rows);
-    m_syncing = false;
-    if (!anchorKey.isEmpty()) {
-        for (int i = 0; i < m_listModel->rows().size(); ++i) {
-            if (m_listModel->rowAt(i).key != anchorKey)
-                continue;
-            const int shift = m_listView->visualRect(m_listModel->index(i)).top() - anchorTop;
-            if (shift != 0)
-                m_listView->verticalScrollBar()->setValue(m_listView->verticalScrollBar()->value() + shift);
-            break;
-        }
-    }
+    keepAnchor(true, [this, &rows] { m_listModel->update(rows); });
     syncCurrentRow();
 
     const bool empty = filtered.isEmpty();
     m_empty->setText(cards.isEmpty() ? tr("Answers appear here as you select text.") : tr("Nothing matches."));
     m_empty->setVisible(empty);
     m_listView->setVisible(!empty);
+
+    m_built.topic = m_state.topic();
+    m_built.query = m_state.query();
+    m_built.listTab = listTab;
+    m_built.selection = selection;
+    m_built.today = today;
+    m_built.locale = m_list.locale();
+    m_built.cards = QList<Card>(cards.cbegin(), cards.cend());
+    m_built.valid = true;
+}
+
+bool LibraryView::refreshChangedRow(const QDate &today)
+{
+    const QList<Card> &cards = m_model.store().cards();
+    if (!m_built.valid || m_built.topic != m_state.topic() || m_built.query != m_state.query()
+        || m_built.listTab != (m_state.tab() == LibraryState::Tab::List) || m_built.selection != m_state.selection()
+        || m_built.today != today || m_built.locale != m_list.locale() || m_built.cards.size() != cards.size())
+        return false;
+    // Unchanged cards share their texts with the kept copies: telling them apart is quick.
+    qsizetype changed = -1;
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        if (LibraryList::sameCard(cards.at(i), m_built.cards.at(i)))
+            continue;
+        if (changed >= 0)
+            return false;
+        changed = i;
+    }
+    if (changed >= 0 && !refreshRowOf(changed))
+        return false;
+    syncCurrentRow();
+    return true;
+}
+
+bool LibraryView::refreshRowOf(qsizetype changed)
+{
+    const QList<Card> &cards = m_model.store().cards();
+    const Card &card = cards.at(changed);
+    const Card &before = m_built.cards.at(changed);
+    // Another id could change which occurrence its rows are; another date, its day.
+    if (card.id != before.id || card.createdAt != before.createdAt)
+        return false;
+    const int row = m_built.rowOf.at(changed);
+    if (m_list.matches(card, LibraryList::trimmedQuery(m_state.query()), m_state.topic()) != (row >= 0))
+        return false;
+    m_built.cards[changed] = card;
+    if (row < 0)
+        return true;
+    LibraryListModel::Row updated = m_listModel->rowAt(row);
+    updated.card = card;
+    // The rows stay where they are; only the changed one may change height.
+    keepAnchor(false, [this, row, &updated] { m_listModel->updateRow(row, updated); });
+    return true;
+}
+
+void LibraryView::keepAnchor(bool moves, const std::function<void()> &change)
+{
+    const QModelIndex top = m_listView->indexAt(QPoint(4, 4));
+    const bool anchored = top.isValid() && m_listView->verticalScrollBar()->value() > 0;
+    const int anchorRow = anchored ? top.row() : -1;
+    const QString anchorKey = anchored ? m_listModel->rowAt(anchorRow).key : QString();
+    const int anchorTop = anchored ? m_listView->visualRect(top).top() : 0;
+    m_syncing = true;
+    change();
+    m_syncing = false;
+    if (!anchored)
+        return;
+    int row = moves ? -1 : anchorRow;
+    for (int i = 0; moves && i < m_listModel->rows().size(); ++i)
+        if (m_listModel->rowAt(i).key == anchorKey) {
+            row = i;
+            break;
+        }
+    if (row < 0)
+        return;
+    const int shift = m_listView->visualRect(m_listModel->index(row)).top() - anchorTop;
+    if (shift != 0)
+        m_listView->verticalScrollBar()->setValue(m_listView->verticalScrollBar()->value() + shift);
 }
 
 QString LibraryView::rowKey(const QUuid &id, int occurrence)

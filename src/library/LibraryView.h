@@ -79,6 +79,11 @@ private:
     void buildDetailPane();
     void scheduleRefresh();
     void refreshList();
+    bool refreshChangedRow(const QDate &today);
+    bool refreshRowOf(qsizetype changed);
+    // Runs `change` on the list model keeping the row at the top where it is;
+    // `moves` says whether rows may have moved (then the row is found again by key).
+    void keepAnchor(bool moves, const std::function<void()> &change);
     void refreshChips();
     void refreshBanner();
     void refreshDetail();
@@ -105,6 +110,24 @@ private:
     QHash<QUuid, std::pair<ReferenceSeconds, std::optional<QDate>>> m_dayOf;
     QDate m_daysFor;
     QHash<QUuid, QString> m_keys;
+    // What the last full list refresh was made from. When one card changed since
+    // and neither its place, its day nor its passing the filter did, only its
+    // row is refreshed.
+    struct Built
+    {
+        bool valid = false;
+        std::optional<QString> topic;
+        QString query;
+        bool listTab = true;
+        std::optional<QUuid> selection;
+        QDate today;
+        QLocale locale;
+        // One copy per card, in an array of its own: holding the store's array
+        // would make the store's next edit copy it whole.
+        QList<Card> cards;
+        // For each store position, the row showing it; -1 when filtered out.
+        QList<int> rowOf;
+    } m_built;
     QDate m_titleDay;
 
     QWidget *m_listPane = nullptr;

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void deleteDialogClosesWhenCardChanges();
     void ownClipboardCopies();
     void streaming();
+    void oneCardChanges_data();
+    void oneCardChanges();
     void coalescedAndHiddenRefresh();
     void keyboard();
     void mapLitRule();
@@ -509,6 +511,127 @@ void TestLibraryView::streaming()
     QCOMPARE(list->verticalScrollBar()->value(), scroll);
     QCOMPARE(list->currentIndex().row(), current.row());
     QCOMPARE(resets, 0);
+}
+
+namespace {
+
+enum class Change { Grow, GrowTwo, Clear, Redate, Refile };
+
+// Titles as "#TITLE", cards as "snippet=first answer".
+QStringList rowContents(LibraryView *view)
+{
+    QStringList texts;
+    for (const LibraryListModel::Row &row : view->listModel()->rows())
+        texts << (row.isTitle() ? QStringLiteral("#") + row.title
+                                : row.card.snippet + QLatin1Char('=') + row.card.turns.first().answer);
+    return texts;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+void TestLibraryView::oneCardChanges_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QStringList>("rows");
+    // The one row every dataChanged must cover; -1 when any may.
+    QTest::addColumn<int>("onlyRow");
+
+    const QString first = QStringLiteral("first=An answer about first");
+    const QString second = QStringLiteral("second=An answer about second");
+    const QString third = QStringLiteral("third=An answer about third");
+    const QString today = QStringLiteral("#TODAY");
+    const QString yesterday = QStringLiteral("#YESTERDAY");
+    QTest::newRow("answer grows") << QString() << QString() << Change::Grow
+                                  << QStringList{today, second + QStringLiteral(" more"), first, yesterday, third} << 1;
+    QTest::newRow("answer grows into the search")
+        << QStringLiteral("more") << QString() << Change::Grow
+        << QStringList{today, second + QStringLiteral(" more")} << -1;
+    QTest::newRow("answer grows outside the search")
+        << QStringLiteral("first") << QString() << Change::Grow << QStringList{today, first} << -1;
+    QTest::newRow("two answers grow")
+        << QString() << QString() << Change::GrowTwo
+        << QStringList{today, second + QStringLiteral(" more"), first + QStringLiteral(" more"), yesterday, third}
+        << -1;
+    QTest::newRow("answer cleared out of the search")
+        << QStringLiteral("about first") << QString() << Change::Clear << QStringList() << -1;
+    QTest::newRow("card moved a day back")
+        << QString() << QString() << Change::Redate << QStringList{today, second, yesterday, first, third} << -1;
+    QTest::newRow("card filed under another topic")
+        << QString() << MemoryIndex::topicKey(QStringLiteral("Optics")) << Change::Refile
+        << QStringList{today, first} << -1;
+}
+
+void TestLibraryView::oneCardChanges()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, topic);
+    QFETCH(Change, change);
+    QFETCH(QStringList, rows);
+    QFETCH(int, onlyRow);
+
+    LibraryRig rig;
+    Card third = rig.card(QStringLiteral("third"), QStringList{QStringLiteral("Waves")}, -24 * 3600);
+    Card older = rig.card(QStringLiteral("first"), QStringList{QStringLiteral("Optics")}, -60);
+    Card newer = rig.card(QStringLiteral("second"), QStringList{QStringLiteral("Optics")}, 0);
+    rig.setCards({third, older, newer});
+    rig.controller->show(newer.id);
+    LibraryView *view = rig.view();
+    QTRY_VERIFY(!view->isStale());
+    int before = view->refreshCount();
+    rig.state().setQuery(query);
+    rig.state().setTopic(topic.isEmpty() ? std::nullopt : std::optional<QString>(topic));
+    if (!query.isEmpty() || !topic.isEmpty())
+        QTRY_VERIFY(view->refreshCount() > before);
+    QTest::qWait(0);
+    before = view->refreshCount();
+
+    QList<int> changedRows;
+    bool moved = false;
+    QObject::connect(view->listModel(), &QAbstractItemModel::dataChanged, view,
+                     [&](const QModelIndex &from, const QModelIndex &to) {
+                         for (int row = from.row(); row <= to.row(); ++row)
+                             changedRows << row;
+                     });
+    QObject::connect(view->listModel(), &QAbstractItemModel::modelReset, view, [&] { moved = true; });
+    const auto more = [&rig](const Card &card) {
+        rig.model->store().appendAnswerText(card.id, card.turns.first().id, QStringLiteral(" more"));
+    };
+    switch (change) {
+    case Change::Grow:
+        more(newer);
+        break;
+    case Change::GrowTwo:
+        more(newer);
+        more(older);
+        break;
+    case Change::Clear:
+        rig.model->store().setAnswer(older.id, older.turns.first().id, QString());
+        break;
+    case Change::Redate:
+        older.createdAt = rig.now(-24 * 3600 - 60);
+        rig.setCards({third, older, newer});
+        break;
+    case Change::Refile:
+        newer.topics = QStringList{QStringLiteral("Waves")};
+        rig.setCards({third, older, newer});
+        break;
+    }
+    QTRY_VERIFY(view->refreshCount() > before);
+    QCOMPARE(rowContents(view), rows);
+    QVERIFY(!moved);
+    if (onlyRow >= 0) {
+        QVERIFY(!changedRows.isEmpty());
+        for (const int row : std::as_const(changedRows))
+            QCOMPARE(row, onlyRow);
+    }
+    // The selected card keeps its mark wherever it is listed.
+    const int selectedRow = view->listModel()->rowOf(newer.id);
+    for (int i = 0; i < view->listModel()->rows().size(); ++i)
+        QCOMPARE(view->listModel()->rowAt(i).selected, i == selectedRow);
 }
 
 void TestLibraryView::coalescedAndHiddenRefresh()
