@@ -22,6 +22,13 @@
 
 #include <memory>
 
+// Readable history requests when a comparison fails.
+static char *toString(const FakeWindows::HistoryRequest &request)
+{
+    const QString card = request.card ? request.card->toString() : QStringLiteral("none");
+    return QTest::toString(QStringLiteral("{%1, %2}").arg(card, request.topic.value_or(QStringLiteral("none"))));
+}
+
 namespace {
 
 // The fixture's services, with the real balloons in place of the fake.
