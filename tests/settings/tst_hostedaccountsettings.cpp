@@ -154,8 +154,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(b.rig.service.requests(QStringLiteral("/api/v1/signout")).size(), 1, kWait);
         QCOMPARE(b.rig.service.requests(QStringLiteral("/api/v1/signout")).first().header("Authorization"),
                  QByteArray("Bearer tok-1"));
-        QTRY_VERIFY_WITH_TIMEOUT(!b.rig.service.validTokens().contains(QStringLiteral("tok-1")), kWait);
-        QVERIFY(!b.adapter->isSignedIn());
+        QVERIFY(!b.rig.service.validTokens().contains(QStringLiteral("tok-1")));
+        // Signed out here once the service's reply is in.
+        QTRY_VERIFY_WITH_TIMEOUT(!b.adapter->isSignedIn(), kWait);
         QVERIFY(!b.rig.secrets.items.contains(b.rig.tokenName()));
         QVERIFY(!b.shows(b.signOutButton()));
         QVERIFY(!b.texts().contains(QStringLiteral("reader@example.org")));
