@@ -330,6 +330,23 @@ void stopClients(QProcess *child)
     delete child;
 }
 
+// A started link that answers every message with a pong, counting them.
+struct PongingLink
+{
+    LinkServer link{nullptr, loopback()};
+    int pongs = 0;
+
+    PongingLink()
+    {
+        link.setCode(code);
+        link.onMessage = [this](const QUuid &id, const PhoneMessage &) {
+            link.send(MacMessage::Pong{}, id);
+            ++pongs;
+        };
+        link.start(std::nullopt);
+    }
+};
+
 // Heap per companion: linked (hello, one ping and its pong) vs raw accepted
 // sockets after one frame each way. A ratio, measured once.
 void BM_MemoryPerCompanion(benchmark::State &state)
@@ -340,14 +357,9 @@ void BM_MemoryPerCompanion(benchmark::State &state)
     for (auto _ : state) {
         double linkBytes = 0;
         {
-            LinkServer link(nullptr, loopback());
-            link.setCode(code);
-            int pongs = 0;
-            link.onMessage = [&](const QUuid &id, const PhoneMessage &) {
-                link.send(MacMessage::Pong{}, id);
-                ++pongs;
-            };
-            link.start(std::nullopt);
+            PongingLink ponging;
+            LinkServer &link = ponging.link;
+            const int &pongs = ponging.pongs;
             const size_t empty = heapInUse();
             QProcess *child = startClients(link.port(), companions, true, 1);
             Clients::waitUntil([&] { return pongs == companions && link.peers().size() == companions; });
@@ -384,14 +396,9 @@ void BM_MemoryOverFrames(benchmark::State &state)
     Quiet quiet;
     double ratio = 0;
     for (auto _ : state) {
-        LinkServer link(nullptr, loopback());
-        link.setCode(code);
-        int pongs = 0;
-        link.onMessage = [&](const QUuid &id, const PhoneMessage &) {
-            link.send(MacMessage::Pong{}, id);
-            ++pongs;
-        };
-        link.start(std::nullopt);
+        PongingLink ponging;
+        LinkServer &link = ponging.link;
+        const int &pongs = ponging.pongs;
         QProcess *child = startClients(link.port(), 1, true, 100000);
         size_t atTen = 0;
         Clients::waitUntil([&] {

@@ -12,12 +12,6 @@
 
 namespace {
 
-template<typename Reply>
-std::unique_ptr<Reply, decltype(&std::free)> owned(Reply *reply)
-{
-    return {reply, &std::free};
-}
-
 // A property is read in pieces of this many 32-bit units (4 MiB).
 constexpr quint32 pieceLongs = 1u << 20;
 // More than this from one owner is given up on: no clipboard worth restoring is that
@@ -53,60 +47,23 @@ struct Conversion
 
 std::unique_ptr<X11ClipboardReader> X11ClipboardReader::open()
 {
-    int screen = 0;
-    xcb_connection_t *connection = xcb_connect(nullptr, &screen);
-    if (!connection || xcb_connection_has_error(connection)) {
-        if (connection)
-            xcb_disconnect(connection);
+    const X11Display display = connectToDisplay();
+    if (!display.connection)
         return nullptr;
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screen && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem) {
-        xcb_disconnect(connection);
-        return nullptr;
-    }
-    return std::unique_ptr<X11ClipboardReader>(new X11ClipboardReader(connection, it.data->root));
+    return std::unique_ptr<X11ClipboardReader>(new X11ClipboardReader(display));
 }
 
-X11ClipboardReader::X11ClipboardReader(xcb_connection_t *connection, xcb_window_t root)
-    : m_connection(connection)
-    , m_root(root)
+X11ClipboardReader::X11ClipboardReader(X11Display display)
+    : m_connection(display.connection)
+    , m_root(display.root)
+    , m_atoms(display.connection)
 {
-    m_property = atom("BRINDLARK_CLIPBOARD_READ");
+    m_property = m_atoms.atom("BRINDLARK_CLIPBOARD_READ");
 }
 
 X11ClipboardReader::~X11ClipboardReader()
 {
     xcb_disconnect(m_connection);
-}
-
-xcb_atom_t X11ClipboardReader::atom(const QByteArray &name)
-{
-    if (const auto it = m_atoms.constFind(name); it != m_atoms.cend())
-        return *it;
-    auto reply = owned(xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, quint16(name.size()), name.constData()), nullptr));
-    const xcb_atom_t value = reply ? reply->atom : XCB_NONE;
-    if (value != XCB_NONE) {
-        m_atoms.insert(name, value);
-        m_names.insert(value, name);
-    }
-    return value;
-}
-
-QByteArray X11ClipboardReader::atomName(xcb_atom_t atom)
-{
-    if (const auto it = m_names.constFind(atom); it != m_names.cend())
-        return *it;
-    auto reply = owned(xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atom), nullptr));
-    if (!reply)
-        return {};
-    const QByteArray name(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
-    m_names.insert(atom, name);
-    m_atoms.insert(name, atom);
-    return name;
 }
 
 template<typename Matches>
@@ -134,7 +91,7 @@ std::optional<QByteArray> X11ClipboardReader::takeProperty(xcb_atom_t &type)
     while (true) {
         // Deleted once the last piece has been read, which also tells an INCR owner
         // to send its next piece.
-        auto reply = owned(xcb_get_property_reply(
+        auto reply = ownedReply(xcb_get_property_reply(
             m_connection,
             xcb_get_property(m_connection, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, offset, pieceLongs),
             nullptr));
@@ -213,7 +170,7 @@ std::optional<QByteArray> X11ClipboardReader::convert(xcb_atom_t selection, xcb_
         return std::nullopt;
     xcb_atom_t type = XCB_NONE;
     std::optional<QByteArray> data = takeProperty(type);
-    if (data && type == atom("INCR"))
+    if (data && type == m_atoms.atom("INCR"))
         return receiveIncrementally(deadline, timedOut);
     return data;
 }
@@ -226,8 +183,8 @@ Pasteboard::Reading X11ClipboardReader::read(Pasteboard::Source source, Pasteboa
     if (xcb_connection_has_error(m_connection))
         return reading;
 
-    const xcb_atom_t selection = source == Pasteboard::Source::Clipboard ? atom("CLIPBOARD") : xcb_atom_t(XCB_ATOM_PRIMARY);
-    auto owner = owned(xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection), nullptr));
+    const xcb_atom_t selection = source == Pasteboard::Source::Clipboard ? m_atoms.atom("CLIPBOARD") : xcb_atom_t(XCB_ATOM_PRIMARY);
+    auto owner = ownedReply(xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection), nullptr));
     if (!owner)
         return reading;
     if (owner->owner == XCB_NONE) {
@@ -246,7 +203,7 @@ Pasteboard::Reading X11ClipboardReader::read(Pasteboard::Source source, Pasteboa
     });
 
     bool timedOut = false;
-    const std::optional<QByteArray> targetList = convert(selection, atom("TARGETS"), deadline, timedOut);
+    const std::optional<QByteArray> targetList = convert(selection, m_atoms.atom("TARGETS"), deadline, timedOut);
     if (timedOut)
         return reading;
     QHash<QByteArray, xcb_atom_t> offered;
@@ -260,7 +217,7 @@ Pasteboard::Reading X11ClipboardReader::read(Pasteboard::Source source, Pasteboa
             std::memcpy(&target, targetList->constData() + i * qsizetype(sizeof target), sizeof target);
             if (target == XCB_NONE)
                 continue;
-            if (const auto known = m_names.constFind(target); known != m_names.cend()) {
+            if (const std::optional<QByteArray> known = m_atoms.knownName(target)) {
                 offered.insert(*known, target);
                 continue;
             }
@@ -269,12 +226,11 @@ Pasteboard::Reading X11ClipboardReader::read(Pasteboard::Source source, Pasteboa
             unnamed << target;
         }
         for (qsizetype i = 0; i < cookies.size(); ++i) {
-            auto reply = owned(xcb_get_atom_name_reply(m_connection, cookies.at(i), nullptr));
+            auto reply = ownedReply(xcb_get_atom_name_reply(m_connection, cookies.at(i), nullptr));
             if (!reply)
                 continue;
             const QByteArray name(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
-            m_names.insert(unnamed.at(i), name);
-            m_atoms.insert(name, unnamed.at(i));
+            m_atoms.remember(unnamed.at(i), name);
             offered.insert(name, unnamed.at(i));
         }
         for (auto it = offered.cbegin(); it != offered.cend(); ++it)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/Pasteboard.h"
+#include "platform/X11Connection.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
-#include <QHash>
 #include <QMutex>
 
 #include <memory>
@@ -34,10 +34,8 @@ public:
     Pasteboard::Reading read(Pasteboard::Source source, Pasteboard::Want want, QDeadlineTimer deadline);
 
 private:
-    explicit X11ClipboardReader(xcb_connection_t *connection, xcb_window_t root);
+    explicit X11ClipboardReader(X11Display display);
 
-    xcb_atom_t atom(const QByteArray &name);
-    QByteArray atomName(xcb_atom_t atom);
     // One conversion: the target's data, an empty optional when the owner refused
     // it; sets `timedOut` when the deadline passed first.
     std::optional<QByteArray> convert(xcb_atom_t selection, xcb_atom_t target, QDeadlineTimer deadline, bool &timedOut);
@@ -55,6 +53,5 @@ private:
     // go to a window that is gone and can never be taken for the next read's.
     xcb_window_t m_window = XCB_NONE;
     xcb_atom_t m_property = XCB_NONE;
-    QHash<QByteArray, xcb_atom_t> m_atoms;
-    QHash<xcb_atom_t, QByteArray> m_names;
+    X11Atoms m_atoms;
 };

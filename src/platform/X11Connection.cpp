@@ -16,15 +16,6 @@
 
 namespace {
 
-template<typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template<typename Reply>
-ReplyPtr<Reply> owned(Reply *reply)
-{
-    return ReplyPtr<Reply>(reply, &std::free);
-}
-
 // Server times wrap after 49 days; `a` is later than `b` when it is less than half
 // the range ahead.
 bool laterOrSame(quint32 a, quint32 b)
@@ -42,29 +33,80 @@ qreal devicePixelRatio()
 
 } // namespace
 
-std::unique_ptr<X11Connection> X11Connection::open()
+X11Display connectToDisplay()
 {
     int screen = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screen);
     if (!connection || xcb_connection_has_error(connection)) {
         if (connection)
             xcb_disconnect(connection);
-        return nullptr;
+        return {};
     }
-    std::unique_ptr<X11Connection> x11(new X11Connection(connection, screen));
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screen && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem) {
+        xcb_disconnect(connection);
+        return {};
+    }
+    return {connection, it.data->root};
+}
+
+xcb_atom_t X11Atoms::atom(const QByteArray &name)
+{
+    if (const auto it = m_atoms.constFind(name); it != m_atoms.cend())
+        return *it;
+    auto reply = ownedReply(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, quint16(name.size()), name.constData()), nullptr));
+    const xcb_atom_t value = reply ? reply->atom : XCB_NONE;
+    if (value != XCB_NONE)
+        remember(value, name);
+    return value;
+}
+
+QByteArray X11Atoms::name(xcb_atom_t atom)
+{
+    if (atom == XCB_NONE)
+        return {};
+    if (const std::optional<QByteArray> known = knownName(atom))
+        return *known;
+    auto reply = ownedReply(xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atom), nullptr));
+    if (!reply)
+        return {};
+    const QByteArray name(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
+    remember(atom, name);
+    return name;
+}
+
+std::optional<QByteArray> X11Atoms::knownName(xcb_atom_t atom) const
+{
+    if (const auto it = m_names.constFind(atom); it != m_names.cend())
+        return *it;
+    return std::nullopt;
+}
+
+void X11Atoms::remember(xcb_atom_t atom, const QByteArray &name)
+{
+    m_atoms.insert(name, atom);
+    m_names.insert(atom, name);
+}
+
+std::unique_ptr<X11Connection> X11Connection::open()
+{
+    const X11Display display = connectToDisplay();
+    if (!display.connection)
+        return nullptr;
+    std::unique_ptr<X11Connection> x11(new X11Connection(display));
     if (!x11->initialise())
         return nullptr;
     return x11;
 }
 
-X11Connection::X11Connection(xcb_connection_t *connection, int screen)
-    : m_connection(connection)
+X11Connection::X11Connection(X11Display display)
+    : m_connection(display.connection)
+    , m_root(display.root)
+    , m_atoms(display.connection)
 {
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screen && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (it.rem)
-        m_root = it.data->root;
 }
 
 X11Connection::~X11Connection()
@@ -81,14 +123,14 @@ bool X11Connection::initialise()
     const xcb_query_extension_reply_t *fixes = xcb_get_extension_data(m_connection, &xcb_xfixes_id);
     if (!fixes || !fixes->present)
         return false;
-    auto fixesVersion = owned(xcb_xfixes_query_version_reply(m_connection, xcb_xfixes_query_version(m_connection, 5, 0), nullptr));
+    auto fixesVersion = ownedReply(xcb_xfixes_query_version_reply(m_connection, xcb_xfixes_query_version(m_connection, 5, 0), nullptr));
     if (!fixesVersion)
         return false;
     m_xfixesEventBase = fixes->first_event;
 
     const xcb_query_extension_reply_t *input = xcb_get_extension_data(m_connection, &xcb_input_id);
     if (input && input->present) {
-        auto version = owned(xcb_input_xi_query_version_reply(m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
+        auto version = ownedReply(xcb_input_xi_query_version_reply(m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
         // Raw events reach the root window from XInput 2.1 on.
         if (version && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 1)))
             m_xinputOpcode = input->major_opcode;
@@ -147,31 +189,12 @@ void X11Connection::setInputEventsWanted(bool wanted)
 
 xcb_atom_t X11Connection::atom(const QByteArray &name)
 {
-    if (const auto it = m_atoms.constFind(name); it != m_atoms.cend())
-        return *it;
-    auto reply = owned(xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, quint16(name.size()), name.constData()), nullptr));
-    const xcb_atom_t value = reply ? reply->atom : XCB_NONE;
-    if (value != XCB_NONE) {
-        m_atoms.insert(name, value);
-        m_atomNames.insert(value, name);
-    }
-    return value;
+    return m_atoms.atom(name);
 }
 
 QByteArray X11Connection::atomName(xcb_atom_t atom)
 {
-    if (atom == XCB_NONE)
-        return {};
-    if (const auto it = m_atomNames.constFind(atom); it != m_atomNames.cend())
-        return *it;
-    auto reply = owned(xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atom), nullptr));
-    if (!reply)
-        return {};
-    const QByteArray name(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
-    m_atomNames.insert(atom, name);
-    m_atoms.insert(name, atom);
-    return name;
+    return m_atoms.name(atom);
 }
 
 bool X11Connection::isOwnWindow(xcb_window_t window) const
@@ -183,7 +206,7 @@ std::optional<quint32> X11Connection::cardinal(xcb_window_t window, xcb_atom_t p
 {
     if (window == XCB_NONE || property == XCB_NONE)
         return std::nullopt;
-    auto reply = owned(xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 1), nullptr));
+    auto reply = ownedReply(xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 1), nullptr));
     if (!reply || reply->type != type || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
         return std::nullopt;
     return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
@@ -191,7 +214,7 @@ std::optional<quint32> X11Connection::cardinal(xcb_window_t window, xcb_atom_t p
 
 std::optional<qint64> X11Connection::selectionOwnerPid(xcb_atom_t selection)
 {
-    auto owner = owned(xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection), nullptr));
+    auto owner = ownedReply(xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection), nullptr));
     if (!owner || owner->owner == XCB_NONE)
         return std::nullopt;
     const xcb_window_t window = owner->owner;
@@ -212,7 +235,7 @@ std::optional<qint64> X11Connection::selectionOwnerPid(xcb_atom_t selection)
     if (!res || !res->present)
         return std::nullopt;
     xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    auto ids = owned(xcb_res_query_client_ids_reply(m_connection, xcb_res_query_client_ids(m_connection, 1, &spec), nullptr));
+    auto ids = ownedReply(xcb_res_query_client_ids_reply(m_connection, xcb_res_query_client_ids(m_connection, 1, &spec), nullptr));
     if (!ids)
         return std::nullopt;
     for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem; xcb_res_client_id_value_next(&it)) {

@@ -6,12 +6,52 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
 #include <xcb/xcb.h>
 
 class QSocketNotifier;
+
+// An xcb reply, freed with the C allocator that made it.
+template<typename Reply>
+std::unique_ptr<Reply, decltype(&std::free)> ownedReply(Reply *reply)
+{
+    return {reply, &std::free};
+}
+
+// A new connection to the default display with its screen's root window; a null
+// connection when there is no display or the screen is missing.
+struct X11Display
+{
+    xcb_connection_t *connection = nullptr;
+    xcb_window_t root = XCB_NONE;
+};
+X11Display connectToDisplay();
+
+// Atoms and their names on one connection, each asked of the server once. Not
+// locked: whoever owns it keeps to one thread at a time.
+class X11Atoms
+{
+public:
+    explicit X11Atoms(xcb_connection_t *connection)
+        : m_connection(connection)
+    {
+    }
+
+    xcb_atom_t atom(const QByteArray &name);
+    QByteArray name(xcb_atom_t atom);
+    // The name when it is already known, without asking the server.
+    std::optional<QByteArray> knownName(xcb_atom_t atom) const;
+    // A name learned from a reply asked for elsewhere.
+    void remember(xcb_atom_t atom, const QByteArray &name);
+
+private:
+    xcb_connection_t *m_connection;
+    QHash<QByteArray, xcb_atom_t> m_atoms;
+    QHash<xcb_atom_t, QByteArray> m_names;
+};
 
 // The program's own connection to the X server, apart from Qt's, read on the main
 // thread through a socket notifier. It delivers XInput2 raw input and XFixes
@@ -67,7 +107,7 @@ Q_SIGNALS:
     void eventArrived(const xcb_generic_event_t *event);
 
 private:
-    X11Connection(xcb_connection_t *connection, int screen);
+    explicit X11Connection(X11Display display);
     bool initialise();
     void selectRawEvents();
     void handle(const xcb_generic_event_t *event);
@@ -78,8 +118,7 @@ private:
     quint8 m_xinputOpcode = 0;
     quint8 m_xfixesEventBase = 0;
     QSocketNotifier *m_notifier = nullptr;
-    QHash<QByteArray, xcb_atom_t> m_atoms;
-    QHash<xcb_atom_t, QByteArray> m_atomNames;
+    X11Atoms m_atoms;
     quint32 m_ownBase = 0;
     quint32 m_ownMask = 0;
     bool m_inputEventsWanted = false;

@@ -74,9 +74,7 @@ AnswersTab::AnswersTab(AppModel &model, const SettingsEnvironment &environment, 
     , m_model(model)
     , m_environment(environment)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(22);
+    auto *layout = makeColumn();
 
     // Where answers come from.
     auto *source = new SettingsGroup(localized("Where answers come from"));

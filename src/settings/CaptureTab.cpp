@@ -43,9 +43,7 @@ CaptureTab::CaptureTab(AppModel &model, QWidget *parent)
     : SettingsPage(parent)
     , m_model(model)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(22);
+    auto *layout = makeColumn();
 
     auto *sending = new SettingsGroup(localized("Sending"));
     m_sendRow = sending->add(new Row(localized("Send a selection"), QStringLiteral("paperplane")));

@@ -95,9 +95,7 @@ GeneralTab::GeneralTab(AppModel &model, const SettingsEnvironment &environment, 
     , m_model(model)
     , m_environment(environment)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(22);
+    auto *layout = makeColumn();
 
     auto *brindlark = new SettingsGroup(localized("Brindlark"));
     auto *onRow = brindlark->add(new Row(localized("Brindlark on"), QStringLiteral("power")));

@@ -85,6 +85,9 @@ SettingsView::SettingsView(AppModel &model, SettingsState &state, const Settings
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
+    // It draws nothing of its own: when a refresh changes the page's height, only
+    // the strip that appears or goes needs painting, not everything on it again.
+    content->setAttribute(Qt::WA_StaticContents);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_pageLayout = new QVBoxLayout(content);
     m_pageLayout->setContentsMargins(28, 24, 28, 24);
@@ -116,6 +119,8 @@ void SettingsView::showTab(SettingsTab tab)
         m_page->deleteLater();
     }
     m_page = makePage(kind);
+    // A page draws nothing of its own either (see the content above).
+    m_page->setAttribute(Qt::WA_StaticContents);
     m_pageTab = kind;
     ++m_pagesMade;
     m_pageLayout->insertWidget(0, m_page);

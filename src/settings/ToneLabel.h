@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+#include <optional>
+
 // A label in one of the window's tones and sizes. Its colour is worked out again
 // whenever the palette changes (light and dark). Wrapping labels never truncate.
 class ToneLabel : public QLabel
@@ -19,6 +21,10 @@ public:
     // Sets the text only when it differs.
     void setTextIfChanged(const QString &text);
 
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -27,4 +33,33 @@ private:
 
     SettingsLook::Tone m_tone;
     bool m_applying = false;
+    // Wrapped text is laid out again for every size asked of it, several times per
+    // relayout, and a hint often goes back and forth between two texts: the last
+    // answers are kept per text for the look they were worked out for.
+    struct Fit
+    {
+        QString text;
+        // A width asked for, or one of the hints below.
+        int width;
+        QSize size;
+    };
+    static constexpr int preferredFit = -1;
+    static constexpr int minimumFit = -2;
+    QSize fit(int width) const;
+
+    struct Look
+    {
+        QMargins contents;
+        int indent;
+        int margin;
+        Qt::Alignment alignment;
+        bool wrap;
+        Qt::TextFormat format;
+        QSizePolicy policy;
+        // A wrapped label's preferred width is capped by it.
+        int maximumWidth;
+        bool operator==(const Look &) const = default;
+    };
+    mutable std::optional<Look> m_fitLook;
+    mutable QList<Fit> m_fits;
 };

@@ -39,6 +39,15 @@
 //     AppModel &model = f.build();
 //     model.setCapturing(true);
 //     QCOMPARE(f.link.stateCount(), 1);
+// What a test puts in place of the fixture's settings or fakes; null keeps the fixture's.
+struct ServiceSwaps
+{
+    UserDefaults *defaults = nullptr;
+    SecretStore *secrets = nullptr;
+    LoginItem *loginItem = nullptr;
+    LinkService *link = nullptr;
+};
+
 struct AppFixture
 {
     QTemporaryDir scratch;
@@ -86,18 +95,20 @@ struct AppFixture
         return *m_defaults;
     }
 
-    AppServices services()
+    AppServices services() { return services(ServiceSwaps{}); }
+
+    AppServices services(const ServiceSwaps &swaps)
     {
         return AppServices{
-            .defaults = defaults(),
-            .secrets = secrets,
-            .loginItem = loginItem,
+            .defaults = swaps.defaults ? *swaps.defaults : defaults(),
+            .secrets = swaps.secrets ? *swaps.secrets : secrets,
+            .loginItem = swaps.loginItem ? *swaps.loginItem : loginItem,
             .accessibility = accessibility,
             .frontmost = frontmost,
             .pasteboard = pasteboard,
             .clock = clock,
             .timers = timers,
-            .link = link,
+            .link = swaps.link ? *swaps.link : link,
             .balloons = balloons,
             .account = account,
             .engines = engines,

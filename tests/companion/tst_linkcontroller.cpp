@@ -13,35 +13,6 @@ namespace {
 const QString firstCode = QStringLiteral("ABCDEFGHJKMNPQRSTVWX");
 const QString secondCode = QStringLiteral("23456789ABCDEFGHJKMN");
 
-AppServices withLink(const AppServices &base, LinkService &link)
-{
-    return AppServices{
-        .defaults = base.defaults,
-        .secrets = base.secrets,
-        .loginItem = base.loginItem,
-        .accessibility = base.accessibility,
-        .frontmost = base.frontmost,
-        .pasteboard = base.pasteboard,
-        .clock = base.clock,
-        .timers = base.timers,
-        .link = link,
-        .balloons = base.balloons,
-        .account = base.account,
-        .engines = base.engines,
-        .remoteConfig = base.remoteConfig,
-        .modePanel = base.modePanel,
-        .windows = base.windows,
-        .tellPanel = base.tellPanel,
-        .hotKeys = base.hotKeys,
-        .watcher = base.watcher,
-        .reader = base.reader,
-        .clipboard = base.clipboard,
-        .bubble = base.bubble,
-        .historyDirectory = base.historyDirectory,
-        .uiLanguages = base.uiLanguages,
-    };
-}
-
 std::unique_ptr<PskClient> linkedClient(quint16 port, const QString &code, const QString &name)
 {
     auto client = std::make_unique<PskClient>(code);
@@ -51,6 +22,22 @@ std::unique_ptr<PskClient> linkedClient(quint16 port, const QString &code, const
     client->sendHello(name);
     return client;
 }
+
+// The controller on the real link server, started with the first code stored.
+struct LinkedApp
+{
+    AppFixture f;
+    FakeServiceAdvertiser advertiser;
+    LinkServer server{&advertiser, LinkFixture::loopback()};
+    LinkServerAdapter link{server};
+
+    LinkedApp()
+    {
+        f.secrets.items.insert(QString::fromLatin1(AppModel::pairingCodeAccount), firstCode);
+        f.model = std::make_unique<AppModel>(f.services({.link = &link}));
+        f.model->start();
+    }
+};
 
 } // namespace
 
@@ -65,13 +52,8 @@ private Q_SLOTS:
 
 void TestLinkController::helloStateCardsAndPong()
 {
-    AppFixture f;
-    f.secrets.items.insert(QString::fromLatin1(AppModel::pairingCodeAccount), firstCode);
-    FakeServiceAdvertiser advertiser;
-    LinkServer server(&advertiser, LinkFixture::loopback());
-    LinkServerAdapter link(server);
-    f.model = std::make_unique<AppModel>(withLink(f.services(), link));
-    f.model->start();
+    LinkedApp app;
+    auto &[f, advertiser, server, link] = app;
     QTRY_VERIFY(server.port() != 0);
     QCOMPARE(server.code(), firstCode);
     QVERIFY(!advertiser.calls.isEmpty());
@@ -90,13 +72,8 @@ void TestLinkController::helloStateCardsAndPong()
 
 void TestLinkController::newCodeCutsOldCompanions()
 {
-    AppFixture f;
-    f.secrets.items.insert(QString::fromLatin1(AppModel::pairingCodeAccount), firstCode);
-    FakeServiceAdvertiser advertiser;
-    LinkServer server(&advertiser, LinkFixture::loopback());
-    LinkServerAdapter link(server);
-    f.model = std::make_unique<AppModel>(withLink(f.services(), link));
-    f.model->start();
+    LinkedApp app;
+    auto &[f, advertiser, server, link] = app;
     QTRY_VERIFY(server.port() != 0);
     auto old = linkedClient(server.port(), firstCode, QStringLiteral("Old phone"));
     QVERIFY(old);

@@ -100,6 +100,15 @@ bool browsedOn(quint16 port)
     }, 30000);
 }
 
+// Starts the program on the test's environment, its output and errors on one channel.
+bool start(QProcess &program)
+{
+    program.setProcessEnvironment(environment());
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(BRINDLARK_PROGRAM), {});
+    return program.waitForStarted();
+}
+
 void quit(QProcess &program, QByteArray &output)
 {
     program.terminate();
@@ -124,10 +133,7 @@ private Q_SLOTS:
 void TestLinkProgram::linksAndIsAnnounced()
 {
     QProcess program;
-    program.setProcessEnvironment(environment());
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(BRINDLARK_PROGRAM), {});
-    QVERIFY(program.waitForStarted());
+    QVERIFY(start(program));
     QByteArray output;
     QVERIFY2(waitForLine(program, output, "link is listening on port 47611"), output.constData());
     QString code;
@@ -149,10 +155,7 @@ void TestLinkProgram::linksWithoutAvahi()
     QVERIFY(QTest::qWaitFor([] { return QProcess::execute(QStringLiteral("avahi-daemon"), {QStringLiteral("--check")}) != 0; },
                             20000));
     QProcess program;
-    program.setProcessEnvironment(environment());
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(BRINDLARK_PROGRAM), {});
-    QVERIFY(program.waitForStarted());
+    QVERIFY(start(program));
     QByteArray output;
     QVERIFY2(waitForLine(program, output, "link is not advertised on the local network"), output.constData());
     const QString code = storedCode();

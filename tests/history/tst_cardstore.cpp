@@ -374,38 +374,20 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(store.filePath()));
     }
 
-    void failedWriteIsLoggedAndRetried()
+    void failedWriteIsLoggedAndRetried_data()
     {
-        // A plain file where the store folder should be: nothing can be written.
-        const QString blocked = m_dir.path() + QStringLiteral("/blocked");
-        QDir(blocked).removeRecursively();
-        QFile blocker(blocked);
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        CardStore store(m_clock, blocked + QStringLiteral("/Brindlark"));
-        QSignalSpy saved(&store, &CardStore::saved);
-        LogCapture log;
-        store.append(makeCard(m_clock, QStringLiteral("s")));
-        QVERIFY(!store.save());
-        QCOMPARE(saved.count(), 0);
-        QVERIFY(log.contains(QStringLiteral("history not saved")));
-        QCOMPARE(log.lines().last().level, Logger::Level::Error);
-        QVERIFY(!store.saveDueAtMs());
-
-        QVERIFY(QFile::remove(blocked));
-        store.append(makeCard(m_clock, QStringLiteral("t")));
-        m_clock.advance(1000);
-        store.saveIfDue();
-        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 10000);
-        CardStore again(m_clock, blocked + QStringLiteral("/Brindlark"));
-        again.load();
-        QCOMPARE(again.cards().size(), 2);
+        QTest::addColumn<bool>("background");
+        QTest::newRow("save") << false;
+        // Failing on the worker thread, logged on the GUI thread.
+        QTest::newRow("background") << true;
     }
 
-    // A write that fails on the worker thread is logged on the GUI thread, and the next change saves.
-    void failedBackgroundWriteIsLoggedAndRetried()
+    // A write that fails is logged, and the next change saves.
+    void failedWriteIsLoggedAndRetried()
     {
-        const QString blocked = m_dir.path() + QStringLiteral("/blocked-later");
+        QFETCH(bool, background);
+        // A plain file where the store folder should be: nothing can be written.
+        const QString blocked = m_dir.path() + QStringLiteral("/blocked-") + QString::fromLatin1(QTest::currentDataTag());
         QDir(blocked).removeRecursively();
         QFile blocker(blocked);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -414,10 +396,16 @@ private Q_SLOTS:
         QSignalSpy saved(&store, &CardStore::saved);
         LogCapture log;
         store.append(makeCard(m_clock, QStringLiteral("s")));
-        m_clock.advance(1000);
-        store.saveIfDue();
-        QVERIFY(!store.saveDueAtMs());
-        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("history not saved")), 10000);
+        if (background) {
+            m_clock.advance(1000);
+            store.saveIfDue();
+            QVERIFY(!store.saveDueAtMs());
+            QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("history not saved")), 10000);
+        } else {
+            QVERIFY(!store.save());
+            QVERIFY(log.contains(QStringLiteral("history not saved")));
+            QVERIFY(!store.saveDueAtMs());
+        }
         QCOMPARE(log.lines().last().level, Logger::Level::Error);
         QCOMPARE(saved.count(), 0);
 

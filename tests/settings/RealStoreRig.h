@@ -11,34 +11,15 @@ struct RealStoreRig : SettingsRig
     LibsecretStore keyring;
     AutostartLoginItem autostart{QStringLiteral("/usr/bin/brindlark")};
 
+    // The fakes' services over `defaults`, with the real keyring and autostart entry in place.
+    AppServices services(UserDefaults &defaults)
+    {
+        return f.services({.defaults = &defaults, .secrets = &keyring, .loginItem = &autostart});
+    }
+
     AppModel &build()
     {
-        const AppServices s = f.services();
-        f.model = std::make_unique<AppModel>(AppServices{
-            .defaults = s.defaults,
-            .secrets = keyring,
-            .loginItem = autostart,
-            .accessibility = s.accessibility,
-            .frontmost = s.frontmost,
-            .pasteboard = s.pasteboard,
-            .clock = s.clock,
-            .timers = s.timers,
-            .link = s.link,
-            .balloons = s.balloons,
-            .account = s.account,
-            .engines = s.engines,
-            .remoteConfig = s.remoteConfig,
-            .modePanel = s.modePanel,
-            .windows = s.windows,
-            .tellPanel = s.tellPanel,
-            .hotKeys = s.hotKeys,
-            .watcher = s.watcher,
-            .reader = s.reader,
-            .clipboard = s.clipboard,
-            .bubble = s.bubble,
-            .historyDirectory = s.historyDirectory,
-            .uiLanguages = s.uiLanguages,
-        });
+        f.model = std::make_unique<AppModel>(services(f.defaults()));
         return *f.model;
     }
 };

@@ -28,6 +28,24 @@ QStringList shownTexts(const QWidget *root)
     return texts;
 }
 
+// The account as the current row describes it (signedIn, providers, busy, notice),
+// with this e-mail address when there is one.
+void describe(FakeAccountService &account, const QString &email)
+{
+    QFETCH(bool, signedIn);
+    QFETCH(bool, providers);
+    QFETCH(bool, busy);
+    QFETCH(QString, notice);
+    account.signedIn = signedIn;
+    account.providers = providers;
+    account.busy = busy;
+    account.info = !email.isEmpty();
+    if (!email.isEmpty())
+        account.mail = email;
+    if (!notice.isEmpty())
+        account.noticeText = notice;
+}
+
 } // namespace
 
 class TestAccountBlocks : public QObject
@@ -63,20 +81,10 @@ private Q_SLOTS:
 
     void hostedBlock()
     {
-        QFETCH(bool, signedIn);
-        QFETCH(bool, providers);
-        QFETCH(bool, busy);
         QFETCH(QString, email);
         QFETCH(QString, notice);
         FakeAccountService account;
-        account.signedIn = signedIn;
-        account.providers = providers;
-        account.busy = busy;
-        account.info = !email.isEmpty();
-        if (!email.isEmpty())
-            account.mail = email;
-        if (!notice.isEmpty())
-            account.noticeText = notice;
+        describe(account, email);
         HostedAccountBlock block(account);
         block.refresh(true);
         QTEST(shownTexts(&block), "shown");
@@ -125,19 +133,10 @@ private Q_SLOTS:
 
     void optionalGroup()
     {
-        QFETCH(bool, signedIn);
-        QFETCH(bool, providers);
-        QFETCH(bool, busy);
         QFETCH(QString, notice);
         QFETCH(bool, group);
         FakeAccountService account;
-        account.signedIn = signedIn;
-        account.providers = providers;
-        account.busy = busy;
-        account.info = true;
-        account.mail = QStringLiteral("ada@example.org");
-        if (!notice.isEmpty())
-            account.noticeText = notice;
+        describe(account, QStringLiteral("ada@example.org"));
         QWidget parent;
         auto *block = new OptionalAccountSettings(account, &parent);
         block->refresh(true);

@@ -1,5 +1,6 @@
 // The Answers page over the controller's fakes: what shows for each answer source,
 // build and key state, and the key field's saving and removing.
+#include "PageRows.h"
 #include "SettingsRig.h"
 
 #include "settings/AnswersTab.h"
@@ -21,25 +22,6 @@
 namespace {
 
 const QString apiKeyAccount = QStringLiteral("anthropic-api-key");
-
-Row *rowNamed(const QWidget *root, const QString &label)
-{
-    const QList<Row *> rows = root->findChildren<Row *>();
-    for (Row *row : rows)
-        if (row->label() == label)
-            return row;
-    return nullptr;
-}
-
-QStringList shownGroups(const QWidget *page)
-{
-    QStringList titles;
-    const QList<SettingsGroup *> groups = page->findChildren<SettingsGroup *>();
-    for (SettingsGroup *group : groups)
-        if (group->isVisibleTo(page))
-            titles << group->title();
-    return titles;
-}
 
 QStringList optionData(const QComboBox *picker)
 {

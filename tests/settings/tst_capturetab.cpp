@@ -1,5 +1,6 @@
 // The Reading page: which groups, rows and hints show for each trigger and whether
 // answers show here; and a change made elsewhere reaching the open window.
+#include "PageRows.h"
 #include "SettingsRig.h"
 
 #include "core/KeyNames.h"
@@ -16,29 +17,6 @@
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QtTest>
-
-namespace {
-
-Row *rowNamed(const QWidget *root, const QString &label)
-{
-    const QList<Row *> rows = root->findChildren<Row *>();
-    for (Row *row : rows)
-        if (row->label() == label)
-            return row;
-    return nullptr;
-}
-
-QStringList shownRows(const QWidget *page)
-{
-    QStringList labels;
-    const QList<Row *> rows = page->findChildren<Row *>();
-    for (Row *row : rows)
-        if (row->isVisibleTo(page))
-            labels << row->label();
-    return labels;
-}
-
-} // namespace
 
 class TestCaptureTab : public QObject
 {

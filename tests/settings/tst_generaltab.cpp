@@ -1,5 +1,6 @@
 // The General page: the switches, the login item, the tray row, accessibility,
 // quitting, the language button and the hot-key line.
+#include "PageRows.h"
 #include "SettingsRig.h"
 
 #include "LogCapture.h"
@@ -12,19 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
-
-namespace {
-
-Row *rowNamed(const QWidget *root, const QString &label)
-{
-    const QList<Row *> rows = root->findChildren<Row *>();
-    for (Row *row : rows)
-        if (row->label() == label)
-            return row;
-    return nullptr;
-}
-
-} // namespace
 
 class TestGeneralTab : public QObject
 {

@@ -63,6 +63,76 @@ private Q_SLOTS:
         QTRY_COMPARE(int(group.rows()->dividerPositions().size()), rows - 1);
     }
 
+    // A label keeps the sizes it worked out; after any change it must still answer as
+    // a plain label of the same text and look does.
+    void toneLabelSizesFollowTextAndLook_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("text") << QStringLiteral("text");
+        QTest::newRow("text and back") << QStringLiteral("text and back");
+        QTest::newRow("contents margins") << QStringLiteral("margins");
+        QTest::newRow("indent") << QStringLiteral("indent");
+        QTest::newRow("font") << QStringLiteral("font");
+        QTest::newRow("no wrapping") << QStringLiteral("wrap");
+        QTest::newRow("size policy") << QStringLiteral("policy");
+        QTest::newRow("maximum width") << QStringLiteral("maximum");
+    }
+
+    void toneLabelSizesFollowTextAndLook()
+    {
+        QFETCH(QString, change);
+        const QString first = QStringLiteral("A hint long enough to wrap over a few lines when the row is narrow.");
+        const QString second = QStringLiteral("Shorter, but still a sentence.");
+        ToneLabel label(11.5);
+        QLabel plain;
+        plain.setFont(label.font());
+        plain.setWordWrap(true);
+        plain.setTextFormat(Qt::PlainText);
+        plain.setSizePolicy(label.sizePolicy());
+        const QList<int> widths{60, 200, 400};
+        const auto apply = [&](auto &&step) {
+            step(static_cast<QLabel &>(label));
+            step(plain);
+        };
+        apply([&](QLabel &l) { l.setText(first); });
+        // Both are asked first, so what follows is answered after a change (a plain
+        // label keeps some answers of its own too).
+        const auto ask = [&] {
+            apply([&](QLabel &l) {
+                l.sizeHint();
+                l.minimumSizeHint();
+                for (int width : widths)
+                    l.heightForWidth(width);
+            });
+        };
+        ask();
+
+        if (change == QLatin1String("text")) {
+            apply([&](QLabel &l) { l.setText(second); });
+        } else if (change == QLatin1String("text and back")) {
+            apply([&](QLabel &l) { l.setText(second); });
+            ask();
+            apply([&](QLabel &l) { l.setText(first); });
+        } else if (change == QLatin1String("margins")) {
+            apply([](QLabel &l) { l.setContentsMargins(10, 4, 30, 4); });
+        } else if (change == QLatin1String("indent")) {
+            apply([](QLabel &l) { l.setIndent(40); });
+        } else if (change == QLatin1String("font")) {
+            apply([](QLabel &l) { l.setFont(SettingsLook::font(20)); });
+        } else if (change == QLatin1String("wrap")) {
+            apply([](QLabel &l) { l.setWordWrap(false); });
+        } else if (change == QLatin1String("policy")) {
+            apply([](QLabel &l) { l.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum); });
+        } else if (change == QLatin1String("maximum")) {
+            apply([](QLabel &l) { l.setMaximumWidth(150); });
+        }
+
+        QCOMPARE(label.sizeHint(), plain.sizeHint());
+        QCOMPARE(label.minimumSizeHint(), plain.minimumSizeHint());
+        for (int width : widths)
+            QCOMPARE(label.heightForWidth(width), plain.heightForWidth(width));
+    }
+
     void groupTitleBoxAndFootnote()
     {
         SettingsGroup plain(QStringLiteral("Plain"));

@@ -174,32 +174,7 @@ private Q_SLOTS:
         controller.reset();
         rig.f.model.reset();
         UserDefaults again(rig.f.settingsPath(), rig.f.arguments);
-        const AppServices s = rig.f.services();
-        AppModel reread(AppServices{
-            .defaults = again,
-            .secrets = rig.keyring,
-            .loginItem = rig.autostart,
-            .accessibility = s.accessibility,
-            .frontmost = s.frontmost,
-            .pasteboard = s.pasteboard,
-            .clock = s.clock,
-            .timers = s.timers,
-            .link = s.link,
-            .balloons = s.balloons,
-            .account = s.account,
-            .engines = s.engines,
-            .remoteConfig = s.remoteConfig,
-            .modePanel = s.modePanel,
-            .windows = s.windows,
-            .tellPanel = s.tellPanel,
-            .hotKeys = s.hotKeys,
-            .watcher = s.watcher,
-            .reader = s.reader,
-            .clipboard = s.clipboard,
-            .bubble = s.bubble,
-            .historyDirectory = s.historyDirectory,
-            .uiLanguages = s.uiLanguages,
-        });
+        AppModel reread(rig.services(again));
         QVERIFY(reread.hasAPIKey());
         QCOMPARE(rig.keyring.read(keyAccount).value, QStringLiteral("sk-ant-roundtrip"));
         QCOMPARE(reread.engineKind(), AppSettings::EngineKind(AppSettings::EngineKind::ApiKey));

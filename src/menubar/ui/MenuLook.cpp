@@ -4,6 +4,8 @@
 #include "platform/Appearance.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QWidget>
 
 namespace MenuLook {
@@ -100,6 +102,15 @@ void setTextLevel(QWidget *widget, const QPalette &window, Level level)
         own.setColor(group, QPalette::ButtonText, colour);
     }
     widget->setPalette(own);
+}
+
+void paintRowWash(QPainter &painter, const QWidget *row, bool pressed)
+{
+    QColor wash = text(row->palette(), Level::Primary);
+    wash.setAlphaF(pressed ? 0.10f : 0.05f);
+    QPainterPath back;
+    back.addRoundedRect(QRectF(row->rect()), 5, 5);
+    painter.fillPath(back, wash);
 }
 
 } // namespace MenuLook

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPalette>
 
+class QPainter;
 class QWidget;
 
 // The menu window's and the mode panel's look: fonts from design point sizes
@@ -29,5 +30,9 @@ QPalette palette(bool dark);
 // Sets the widget's text colours (window text, button text) to a level of the
 // window's palette.
 void setTextLevel(QWidget *widget, const QPalette &window, Level level);
+
+// The rounded wash behind a clickable row: faint under the pointer, stronger while
+// pressed. The painter's render hints are the caller's.
+void paintRowWash(QPainter &painter, const QWidget *row, bool pressed);
 
 } // namespace MenuLook

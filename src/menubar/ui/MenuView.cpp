@@ -112,13 +112,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor secondary = MenuLook::text(palette(), MenuLook::Level::Secondary);
-        if (isDown() || underMouse()) {
-            QColor wash = MenuLook::text(palette(), MenuLook::Level::Primary);
-            wash.setAlphaF(isDown() ? 0.10f : 0.05f);
-            QPainterPath back;
-            back.addRoundedRect(QRectF(rect()), 5, 5);
-            painter.fillPath(back, wash);
-        }
+        if (isDown() || underMouse())
+            MenuLook::paintRowWash(painter, this, isDown());
         if (hasFocus()) {
             painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
             painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);

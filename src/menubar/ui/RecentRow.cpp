@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
@@ -61,13 +60,8 @@ void RecentRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_hover || isDown()) {
-        QColor wash = MenuLook::text(palette(), MenuLook::Level::Primary);
-        wash.setAlphaF(isDown() ? 0.10f : 0.05f);
-        QPainterPath back;
-        back.addRoundedRect(QRectF(rect()), 5, 5);
-        painter.fillPath(back, wash);
-    }
+    if (m_hover || isDown())
+        MenuLook::paintRowWash(painter, this, isDown());
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
