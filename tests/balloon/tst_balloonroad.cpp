@@ -4,16 +4,76 @@
 
 #include "balloon/ui/BalloonContent.h"
 #include "balloon/ui/BalloonFooter.h"
+#include "balloon/ui/BalloonHeader.h"
 #include "balloon/ui/Balloons.h"
 #include "balloon/ui/BalloonView.h"
 #include "balloon/ui/BalloonWiring.h"
+#include "balloon/ui/ConnectedSection.h"
 #include "balloon/ui/MarkdownView.h"
 #include "balloon/ui/PillButton.h"
 #include "balloon/ui/PillRow.h"
+#include "balloon/ui/TopicChip.h"
 #include "balloon/ui/TurnBlock.h"
+#include "../app/FakeWindows.h"
+#include "TestTurns.h"
 
 #include <QLineEdit>
 #include <QtTest>
+
+#include <memory>
+
+// Readable history requests when a comparison fails.
+static char *toString(const FakeWindows::HistoryRequest &request)
+{
+    const QString card = request.card ? request.card->toString() : QStringLiteral("none");
+    return QTest::toString(QStringLiteral("{%1, %2}").arg(card, request.topic.value_or(QStringLiteral("none"))));
+}
+
+namespace {
+
+// The fixture's services, with the real balloons in place of the fake.
+std::unique_ptr<AppModel> modelWithBalloons(AnswerRig &rig, Balloons &balloons)
+{
+    AppServices services = rig.f.services();
+    return std::make_unique<AppModel>(AppServices{
+        .defaults = services.defaults,
+        .secrets = services.secrets,
+        .loginItem = services.loginItem,
+        .accessibility = services.accessibility,
+        .frontmost = services.frontmost,
+        .pasteboard = services.pasteboard,
+        .clock = services.clock,
+        .timers = services.timers,
+        .link = services.link,
+        .balloons = balloons,
+        .account = services.account,
+        .engines = services.engines,
+        .remoteConfig = services.remoteConfig,
+        .modePanel = services.modePanel,
+        .windows = services.windows,
+        .tellPanel = services.tellPanel,
+        .hotKeys = services.hotKeys,
+        .watcher = services.watcher,
+        .reader = services.reader,
+        .clipboard = services.clipboard,
+        .bubble = services.bubble,
+        .historyDirectory = services.historyDirectory,
+        .uiLanguages = services.uiLanguages,
+    });
+}
+
+Card doneCard(const QString &snippet, const QStringList &topics)
+{
+    Card card;
+    card.id = QUuid::createUuid();
+    card.snippet = snippet;
+    card.source = AnswerRig::selection();
+    card.turns = {makeTurn(TurnState::Done, QStringLiteral("An answer."))};
+    card.topics = topics;
+    return card;
+}
+
+} // namespace
 
 class TestBalloonRoad : public QObject
 {
@@ -31,33 +91,8 @@ private Q_SLOTS:
                                                     ScriptedEngine::finish()};
 
         Balloons balloons(rig.f.timers, rig.f.clock);
-        AppServices services = rig.f.services();
-        // The same services, with the real balloons in place of the fake.
-        AppModel model(AppServices{
-            .defaults = services.defaults,
-            .secrets = services.secrets,
-            .loginItem = services.loginItem,
-            .accessibility = services.accessibility,
-            .frontmost = services.frontmost,
-            .pasteboard = services.pasteboard,
-            .clock = services.clock,
-            .timers = services.timers,
-            .link = services.link,
-            .balloons = balloons,
-            .account = services.account,
-            .engines = services.engines,
-            .remoteConfig = services.remoteConfig,
-            .modePanel = services.modePanel,
-            .windows = services.windows,
-            .tellPanel = services.tellPanel,
-            .hotKeys = services.hotKeys,
-            .watcher = services.watcher,
-            .reader = services.reader,
-            .clipboard = services.clipboard,
-            .bubble = services.bubble,
-            .historyDirectory = services.historyDirectory,
-            .uiLanguages = services.uiLanguages,
-        });
+        const std::unique_ptr<AppModel> owned = modelWithBalloons(rig, balloons);
+        AppModel &model = *owned;
         connectBalloons(balloons, model, rig.f.windows, nullptr);
 
         model.ask(QStringLiteral("closures"), AnswerRig::selection(), BrindMode::Explain, QRectF(200, 200, 90, 14));
@@ -108,6 +143,48 @@ private Q_SLOTS:
         balloons.toggle();
         QVERIFY(balloons.hasCurrent());
         QCOMPARE(balloons.currentView()->state().cardID(), cardID);
+    }
+
+    // The balloon's links into the history reach the window service through the
+    // wiring: the connected count opens the history on the card, a topic chip on the topic.
+    void connectedCountAndTopicChipOpenTheHistory()
+    {
+        AnswerRig rig(QString(), false);
+        Balloons balloons(rig.f.timers, rig.f.clock);
+        const std::unique_ptr<AppModel> owned = modelWithBalloons(rig, balloons);
+        AppModel &model = *owned;
+        connectBalloons(balloons, model, rig.f.windows, nullptr);
+
+        const QStringList topics{QStringLiteral("Hash tables")};
+        for (int i = 0; i < 11; ++i)
+            model.store().append(doneCard(QStringLiteral("earlier %1").arg(i), topics));
+        const Card card = doneCard(QStringLiteral("now"), topics);
+        model.store().append(card);
+        // What the topic filer leaves behind once the cards are filed.
+        model.memory().rebuild(model.store().cards());
+
+        balloons.show(card.id, std::nullopt, QRectF(200, 200, 90, 14));
+        AnswerRig::settle();
+        BalloonView *view = balloons.currentView();
+        QVERIFY(view);
+        QCOMPARE(view->state().cardID(), card.id);
+        QVERIFY(rig.f.windows.historyShown.isEmpty());
+
+        PillButton *linked = view->header()->connectedButton();
+        QVERIFY(linked);
+        QVERIFY(linked->isVisible());
+        QTest::mouseClick(linked, Qt::LeftButton, {}, linked->rect().center());
+        const QList<FakeWindows::HistoryRequest> onCard{{card.id, std::nullopt}};
+        QCOMPARE(rig.f.windows.historyShown, onCard);
+
+        ConnectedSection *section = view->content()->connected();
+        QVERIFY(section);
+        QVERIFY(!section->chips().isEmpty());
+        TopicChip *chip = section->chips().first();
+        QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(chip->height() / 2, chip->height() / 2));
+        const QList<FakeWindows::HistoryRequest> thenTopic{{card.id, std::nullopt},
+                                                           {std::nullopt, QStringLiteral("hash table")}};
+        QCOMPARE(rig.f.windows.historyShown, thenTopic);
     }
 };
 
