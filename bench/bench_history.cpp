@@ -9,6 +9,7 @@
 //     which pays for the list's copy while the worker holds the snapshot
 //   MemoryIndex::related over 2000   vs  a plain loop of 2000 cosines of the same vectors
 //   MemoryIndex::rebuild over 4000   vs  over 2000
+#include "HistoryGenerator.h"
 #include "RatioReporter.h"
 
 #include "history/CardStore.h"
@@ -18,7 +19,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -26,60 +26,9 @@
 
 namespace {
 
-const QStringList vocabulary = {
-    "photon", "momentum", "energy", "mass", "light", "wave", "particle", "field", "quantum", "theory",
-    "cell", "protein", "membrane", "enzyme", "gene", "river", "treaty", "empire", "market", "price",
-    "function", "pointer", "memory", "thread", "compiler", "the", "of", "and", "is", "in", "a", "to",
-    "because", "which", "however", "therefore", "model", "network", "layer", "gradient", "loss"};
-const QStringList topicPool = {"Photons", "Quantum mechanics", "Cells", "Enzymes", "Rivers", "Treaties",
-                               "Markets", "Pointers", "Compilers", "Neural networks", "Gradients", "Light",
-                               "Empires", "Genes", "Threads", "Memory"};
-
-QString words(QRandomGenerator &random, int characters)
-{
-    QString text;
-    while (text.size() < characters) {
-        text += vocabulary.at(random.bounded(vocabulary.size()));
-        text += random.bounded(12) == 0 ? QStringLiteral(". ") : QStringLiteral(" ");
-    }
-    return text;
-}
-
-QList<Card> generate(int count, quint32 seed = 2001)
-{
-    QRandomGenerator random(seed);
-    QList<Card> cards;
-    cards.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        Card card;
-        card.id = QUuid::createUuid();
-        card.createdAt = 790000000.0 + i * 61.25;
-        card.snippet = words(random, 200 + random.bounded(300));
-        card.source = {QStringLiteral("Firefox"), QStringLiteral("org.mozilla.firefox"), CardSource::Kind::Selection};
-        const int turns = 2 + random.bounded(2);
-        for (int t = 0; t < turns; ++t) {
-            Turn turn;
-            turn.id = QUuid::createUuid();
-            turn.mode = BrindMode::Explain;
-            turn.answer = QStringLiteral("## Answer\n\n") + words(random, 2000 + random.bounded(2000));
-            turn.state = TurnState::Done;
-            turn.model = QStringLiteral("claude-sonnet");
-            turn.startedAt = card.createdAt + t * 30.5;
-            turn.finishedAt = turn.startedAt + 12.125;
-            if (t > 0)
-                turn.question = words(random, 40);
-            card.turns.append(turn);
-        }
-        card.topics = QStringList{topicPool.at(random.bounded(topicPool.size())),
-                                  topicPool.at(random.bounded(topicPool.size()))};
-        cards.append(card);
-    }
-    return cards;
-}
-
 const QList<Card> &history()
 {
-    static const QList<Card> cards = generate(CardStore::maximumCards);
+    static const QList<Card> cards = HistoryGenerator::generate(CardStore::maximumCards);
     return cards;
 }
 
@@ -232,7 +181,7 @@ BENCHMARK(BM_Related)->Unit(benchmark::kMicrosecond);
 
 void BM_Rebuild(benchmark::State &state)
 {
-    static const QList<Card> doubled = history() + generate(CardStore::maximumCards, 4002);
+    static const QList<Card> doubled = history() + HistoryGenerator::generate(CardStore::maximumCards, 4002);
     const QList<Card> cards = doubled.mid(0, state.range(0));
     MemoryIndex &index = embeddedIndex(cards);
     for (auto _ : state)
