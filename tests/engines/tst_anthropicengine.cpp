@@ -2,6 +2,7 @@
 #include "engines/ApiTransfer.h"
 
 #include "FakeHttpServer.h"
+#include "StreamConsumer.h"
 #include "fixtures/streams/StreamFixtures.h"
 
 #include <QJsonArray>
@@ -20,33 +21,11 @@ namespace {
 const QByteArray kKey = "sk-ant-api03-test-key";
 const QString kProblem302 = "Anthropic's service had a problem (error %1). Try again in a minute.";
 
-// What a consumer saw of one stream.
-struct Run
-{
-    QList<EngineEvent> events;
-    int ends = 0;
-    End end = End::Finished;
-    QString error;
-};
+using Run = StreamRun;
 
-// Consumes a stream until it ends (or the time runs out), then gives it a moment to
-// show a second end if it were to emit one.
 Run consume(EngineStream *stream, int timeoutMs = 5000)
 {
-    Run run;
-    QEventLoop loop;
-    QObject::connect(stream, &EngineStream::received, &loop,
-                     [&](const EngineEvent &event) { run.events.append(event); });
-    QObject::connect(stream, &EngineStream::ended, &loop, [&](End end, const QString &error) {
-        ++run.ends;
-        run.end = end;
-        run.error = error;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    QCoreApplication::processEvents();
-    return run;
+    return consumeStream(stream, timeoutMs);
 }
 
 EngineRequest sampleRequest()

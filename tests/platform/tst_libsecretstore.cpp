@@ -1,9 +1,10 @@
 // Runs against a real gnome-keyring started by tests/support/desktop-session.sh.
 #include "platform/LibsecretStore.h"
 
+#include "KeyringLock.h"
+
 #include <QTest>
 
-#include <libsecret/secret.h>
 
 namespace {
 
@@ -162,17 +163,7 @@ private Q_SLOTS:
         LibsecretStore store;
         QVERIFY(store.write(QStringLiteral("kept"), QStringLiteral("old value")));
 
-        GError *error = nullptr;
-        SecretService *secrets = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
-        QVERIFY(secrets);
-        SecretCollection *collection = secret_collection_for_alias_sync(secrets, SECRET_COLLECTION_DEFAULT,
-                                                                        SECRET_COLLECTION_NONE, nullptr, &error);
-        QVERIFY(collection);
-        GList *objects = g_list_append(nullptr, collection);
-        QVERIFY(secret_service_lock_sync(secrets, objects, nullptr, nullptr, &error) >= 1);
-        g_list_free(objects);
-        g_object_unref(collection);
-        g_object_unref(secrets);
+        QVERIFY(lockDefaultKeyring());
 
         QCOMPARE(store.read(QStringLiteral("kept")).status, Status::Unavailable);
         QCOMPARE(store.read(QStringLiteral("never-written")).status, Status::Unavailable);

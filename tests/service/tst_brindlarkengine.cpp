@@ -1,6 +1,7 @@
 // The hosted engine against a loopback server: the recorded streams whole and byte
 // by byte, the request it sends, refused tokens, error bodies and cancelling.
 #include "FakeHttpServer.h"
+#include "../engines/StreamConsumer.h"
 #include "app/StandardEngineFactory.h"
 #include "service/BrindlarkEngine.h"
 
@@ -19,29 +20,11 @@ using End = EngineStream::End;
 
 namespace {
 
-struct Run
-{
-    QList<EngineEvent> events;
-    int ends = 0;
-    End end = End::Finished;
-    QString error;
-};
+using Run = StreamRun;
 
 Run consume(EngineStream *stream, int timeoutMs = 20000)
 {
-    Run run;
-    QEventLoop loop;
-    QObject::connect(stream, &EngineStream::received, &loop, [&](const EngineEvent &event) { run.events.append(event); });
-    QObject::connect(stream, &EngineStream::ended, &loop, [&](End end, const QString &error) {
-        ++run.ends;
-        run.end = end;
-        run.error = error;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    QCoreApplication::processEvents();
-    return run;
+    return consumeStream(stream, timeoutMs);
 }
 
 EngineRequest sampleRequest(const QString &model = QStringLiteral("claude-sonnet-5-5"))

@@ -3,6 +3,8 @@
 #include "settings/Row.h"
 #include "settings/SettingsGroup.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QStringList>
 #include <QWidget>
 
@@ -36,4 +38,21 @@ inline QStringList shownGroups(const QWidget *page)
         if (group->isVisibleTo(page))
             titles << group->title();
     return titles;
+}
+
+// Every label's text and every button (as "[title]", "[title off]" when disabled)
+// that `root` would show, in widget order.
+inline QStringList shownTexts(const QWidget *root)
+{
+    QStringList texts;
+    const QList<QWidget *> all = root->findChildren<QWidget *>();
+    for (QWidget *widget : all) {
+        if (!widget->isVisibleTo(root))
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            texts << label->text();
+        else if (auto *button = qobject_cast<QPushButton *>(widget))
+            texts << QStringLiteral("[%1%2]").arg(button->text(), button->isEnabled() ? QString() : QStringLiteral(" off"));
+    }
+    return texts;
 }

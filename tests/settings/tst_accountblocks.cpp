@@ -3,6 +3,7 @@
 #include "SettingsRig.h"
 
 #include "settings/AnswersTab.h"
+#include "PageRows.h"
 #include "settings/HostedAccountBlock.h"
 #include "settings/OptionalAccountSettings.h"
 #include "settings/SettingsGroup.h"
@@ -12,21 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-QStringList shownTexts(const QWidget *root)
-{
-    QStringList texts;
-    const QList<QWidget *> all = root->findChildren<QWidget *>();
-    for (QWidget *widget : all) {
-        if (!widget->isVisibleTo(root))
-            continue;
-        if (auto *label = qobject_cast<QLabel *>(widget))
-            texts << label->text();
-        else if (auto *button = qobject_cast<QPushButton *>(widget))
-            texts << QStringLiteral("[%1%2]").arg(button->text(), button->isEnabled() ? QString() : QStringLiteral(" off"));
-    }
-    return texts;
-}
 
 // The account as the current row describes it (signedIn, providers, busy, notice),
 // with this e-mail address when there is one.

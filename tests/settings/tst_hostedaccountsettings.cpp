@@ -5,6 +5,7 @@
 
 #include "app/HostedAccountAdapter.h"
 #include "service/ServiceErrors.h"
+#include "PageRows.h"
 #include "settings/HostedAccountBlock.h"
 #include "settings/OptionalAccountSettings.h"
 #include "settings/ToneLabel.h"
@@ -18,21 +19,6 @@
 namespace {
 
 constexpr int kWait = 20000;
-
-QStringList shownTexts(const QWidget *root)
-{
-    QStringList texts;
-    const QList<QWidget *> all = root->findChildren<QWidget *>();
-    for (QWidget *widget : all) {
-        if (!widget->isVisibleTo(root))
-            continue;
-        if (auto *label = qobject_cast<QLabel *>(widget))
-            texts << label->text();
-        else if (auto *button = qobject_cast<QPushButton *>(widget))
-            texts << QStringLiteral("[%1%2]").arg(button->text(), button->isEnabled() ? QString() : QStringLiteral(" off"));
-    }
-    return texts;
-}
 
 // One of the two blocks on a page, over the real account behind the adapter. The
 // page redraws the block on every change of the account, as the Answers page does.

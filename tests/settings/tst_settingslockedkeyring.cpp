@@ -1,6 +1,7 @@
 // The Answers page while the desktop keyring is locked: it says so, hides Remove,
 // and a Save that the keyring refuses keeps the draft and the sentence shows.
 // Its own program: the keyring stays locked afterwards.
+#include "KeyringLock.h"
 #include "RealStoreRig.h"
 #include "ScreenshotDir.h"
 
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <libsecret/secret.h>
 
 class TestSettingsLockedKeyring : public QObject
 {
@@ -25,17 +25,7 @@ private Q_SLOTS:
         RealStoreRig rig;
         QVERIFY(rig.keyring.write(QStringLiteral("anthropic-api-key"), QStringLiteral("sk-ant-before")));
 
-        GError *error = nullptr;
-        SecretService *secrets = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
-        QVERIFY(secrets);
-        SecretCollection *collection = secret_collection_for_alias_sync(secrets, SECRET_COLLECTION_DEFAULT,
-                                                                        SECRET_COLLECTION_NONE, nullptr, &error);
-        QVERIFY(collection);
-        GList *objects = g_list_append(nullptr, collection);
-        QVERIFY(secret_service_lock_sync(secrets, objects, nullptr, nullptr, &error) >= 1);
-        g_list_free(objects);
-        g_object_unref(collection);
-        g_object_unref(secrets);
+        QVERIFY(lockDefaultKeyring());
 
         AppModel &model = rig.build();
         model.setEngineKind(AppSettings::EngineKind::ApiKey);
