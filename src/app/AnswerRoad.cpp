@@ -70,8 +70,14 @@ AnswerRoad::~AnswerRoad()
         m_flushTimer->stop();
         flushDeltas();
     }
-    // The runs go before the controller that they report to is half gone; their
-    // streams cancel their requests as they are destroyed.
+    // The runs go before the controller that they report to is half gone.
+    abortAll();
+}
+
+void AnswerRoad::abortAll()
+{
+    // Their streams cancel their requests as they are destroyed; the turns keep
+    // what arrived and read as stopped at the next start.
     const QList<QPointer<AnswerRun>> runs = m_tasks.values();
     m_tasks.clear();
     for (const QPointer<AnswerRun> &run : runs)

@@ -61,6 +61,8 @@ public:
                       bool animate);
     void startAnswer(const QUuid &cardID, const QUuid &turnID, bool animate);
     bool cancelAnswer(const QUuid &turnID);
+    // Quitting: every running answer goes at once, its request aborted.
+    void abortAll();
     bool isAnswering(const QUuid &turnID) const;
     QList<QUuid> answeringTurns() const;
     QList<QUuid> runOrder() const { return m_runOrder; }

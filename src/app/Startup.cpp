@@ -195,6 +195,17 @@ void Startup::sendFirstLaunchReport()
         reply->deleteLater();
         network->deleteLater();
     });
+    m_reportNetwork = network;
+    m_reportReply = reply;
+}
+
+void Startup::abortRequests()
+{
+    // Aborting finishes the reply, whose handler lets both objects go.
+    if (m_reportReply)
+        m_reportReply->abort();
+    else if (m_reportNetwork)
+        m_reportNetwork->deleteLater();
 }
 
 void Startup::watchMemory()

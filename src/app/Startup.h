@@ -3,12 +3,15 @@
 #include "companion/PairingInvite.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
 #include <memory>
 
 class AppModel;
+class QNetworkAccessManager;
+class QNetworkReply;
 class Timer;
 
 // Turns the constructed controller into a running one, in an order that matters:
@@ -48,6 +51,9 @@ public:
     void recheckAccessibility();
     void toggleCapturing();
     void toggleTellPanel();
+    // Quitting: the first-launch report still on its way is abandoned, so nothing
+    // of it outlives the application object.
+    void abortRequests();
 
     bool linkRunning() const { return m_linkRunning; }
     // The name the link is advertised under: the host name, "Computer" when there is none.
@@ -75,4 +81,6 @@ private:
     std::unique_ptr<Timer> m_pairingRetry;
     QMetaObject::Connection m_memoryWatch;
     QMetaObject::Connection m_remoteWatch;
+    QPointer<QNetworkAccessManager> m_reportNetwork;
+    QPointer<QNetworkReply> m_reportReply;
 };

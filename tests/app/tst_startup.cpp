@@ -7,6 +7,7 @@
 #include "app/Startup.h"
 #include "history/Card.h"
 
+#include <QNetworkReply>
 #include <QtTest>
 
 namespace {
@@ -133,6 +134,7 @@ private Q_SLOTS:
     void pairingCode();
     void lockedStoreKeepsTheLinkDown();
     void firstLaunchRequest();
+    void quittingAbortsTheReport();
     void accountChange_data();
     void accountChange();
     void accessibilityWatch();
@@ -334,6 +336,28 @@ void TestStartup::firstLaunchRequest()
              QUrl(QStringLiteral("https://example.org/api/v1/metrics/first-launch")));
     QCOMPARE(Startup::firstLaunchReportURL(QUrl(QStringLiteral("https://example.org/v2/"))),
              QUrl(QStringLiteral("https://example.org/v2/api/v1/metrics/first-launch")));
+}
+
+// A report still on its way when the program quits is abandoned then: its
+// connection closes and nothing of it is left for the application's end.
+void TestStartup::quittingAbortsTheReport()
+{
+    FakeHttpServer server;
+    QVERIFY(server.listen());
+    FakeHttpServer::Response held = FakeHttpServer::Response::stream({"waiting"});
+    held.ending = FakeHttpServer::Ending::StayOpen;
+    server.setResponse(QStringLiteral("/base/api/v1/metrics/first-launch"), held);
+    AppFixture f;
+    f.account.baseURL = server.url(QStringLiteral("/base"));
+    AppModel &model = f.build();
+    model.start();
+    QTRY_COMPARE(server.requests().size(), 1);
+    QVERIFY(!QCoreApplication::instance()->findChildren<QNetworkReply *>().isEmpty());
+
+    model.abortRequestsInFlight();
+    QVERIFY(server.waitForClientCloses(1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(QCoreApplication::instance()->findChildren<QNetworkReply *>().isEmpty());
 }
 
 void TestStartup::accountChange_data()
