@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/AnswerRoad.h"
 #include "app/AppModel.h"
 #include "app/SelectionRoad.h"
 #include "app/services/AccountService.h"
@@ -122,6 +123,18 @@ void Startup::start()
     writeStartLines();
     services.remoteConfig.start();
     watchRemoteConfig();
+
+    // After the start line, from the event loop: the connection the first answer
+    // will use, and what its balloon needs.
+    QMetaObject::invokeMethod(
+        &m_model,
+        [self] {
+            if (!self)
+                return;
+            self->m_answers->warmConnection(false);
+            self->m_services.balloons.prepare();
+        },
+        Qt::QueuedConnection);
 }
 
 bool Startup::ensurePairingCode()
