@@ -202,6 +202,7 @@ int main(int argc, char *argv[])
         .reader = readerService,
         .clipboard = clipboardService,
         .bubble = bubble,
+        .historyInBackground = true,
         .pointerLocation = [&input]() -> std::optional<QPointF> { return input->pointerPosition(); },
         .requestAccessibility =
             [&accessibility] {

@@ -78,7 +78,11 @@ void Startup::start()
     m_started = true;
     const AppServices &services = m_model.m_services;
 
-    m_model.m_store.load();
+    // A long history is read on a worker: the start (and the tray icon) never waits for it.
+    if (services.historyInBackground)
+        m_model.m_store.loadInBackground();
+    else
+        m_model.m_store.load();
     m_model.refreshLaunchAtLogin();
     m_model.setAccessibilityGranted(services.accessibility.isGranted());
     if (m_model.m_pairingCode.isEmpty())
@@ -224,13 +228,24 @@ void Startup::abortRequests()
 void Startup::watchMemory()
 {
     CardStore &store = m_model.m_store;
-    m_model.m_memory.rebuild(store.cards());
     QPointer<AppModel> self(&m_model);
-    m_memoryRebuild = m_model.m_services.timers.makeTimer([self] {
+    const auto rebuild = [self] {
         if (self)
             self->m_memory.rebuild(self->m_store.cards());
-    });
+    };
+    m_memoryRebuild = m_model.m_services.timers.makeTimer(rebuild);
     Timer *timer = m_memoryRebuild.get();
+    // The first rebuild is made from the whole history: once it has been read.
+    if (store.isLoading())
+        QObject::connect(
+            &store, &CardStore::loaded, &m_model,
+            [rebuild, timer] {
+                rebuild();
+                timer->start(memoryRebuildDelayMs, false);
+            },
+            Qt::SingleShotConnection);
+    else
+        rebuild();
     m_memoryWatch = QObject::connect(&store, &CardStore::cardsChanged, &m_model,
                                      [timer] { timer->start(memoryRebuildDelayMs, false); });
     // The list as it is now counts as a first value: one more rebuild follows.

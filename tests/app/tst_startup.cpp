@@ -130,6 +130,7 @@ class TestStartup : public QObject
 private Q_SLOTS:
     void order();
     void memoryRebuilds();
+    void historyReadInBackground();
     void pairingCode_data();
     void pairingCode();
     void lockedStoreKeepsTheLinkDown();
@@ -218,6 +219,38 @@ void TestStartup::memoryRebuilds()
     QCOMPARE(rebuilt.size(), 3);
     f.timers.advance(5000);
     QCOMPARE(rebuilt.size(), 3);
+}
+
+// The program reads the history on a worker: start-up goes on without it (the
+// link, the hot keys, the start line), and the topic memory is first built from
+// the whole history once it has arrived.
+void TestStartup::historyReadInBackground()
+{
+    AppFixture f;
+    {
+        CardStore earlier(f.clock, f.scratch.filePath(QStringLiteral("history")));
+        earlier.append(sampleCard(f.clock, 1));
+        earlier.append(sampleCard(f.clock, 2));
+        QVERIFY(earlier.save());
+    }
+    AppServices services = f.services();
+    services.historyInBackground = true;
+    AppModel model(services);
+    QStringList rebuilds;
+    connect(&model.memory(), &MemoryIndex::revisionChanged, this,
+            [&] { rebuilds << QStringLiteral("from %1 cards").arg(model.store().cards().size()); });
+    LogCapture log;
+    model.start();
+    QVERIFY(model.store().isLoading() || model.store().cards().isEmpty());
+    QCOMPARE(f.link.starts.size(), 1);
+    QVERIFY(log.contains(QStringLiteral("started: ")));
+    QVERIFY(rebuilds.isEmpty());
+
+    QTRY_COMPARE(model.store().cards().size(), 2);
+    QCOMPARE(rebuilds, QStringList{QStringLiteral("from 2 cards")});
+    // And once more 0.6 s later, as after any start.
+    f.timers.advance(Startup::memoryRebuildDelayMs);
+    QCOMPARE(rebuilds.size(), 2);
 }
 
 void TestStartup::pairingCode_data()
