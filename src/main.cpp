@@ -125,6 +125,9 @@ int main(int argc, char *argv[])
     // Ctrl+C in the terminal of `make run`, or a logout, quits the way the menu does.
     QuitSignals::install();
     appLogger().info(QStringLiteral("starting"));
+    // The keyring's session takes a while to open: it opens while the rest starts.
+    LibsecretStore secrets;
+    secrets.connectInBackground();
 
     // The desktop: X11 when there is a display, otherwise nothing can be watched.
     std::unique_ptr<X11Connection> x11 = X11Connection::open();
@@ -142,7 +145,6 @@ int main(int argc, char *argv[])
     }
 
     UserDefaults defaults(QString(), app.arguments());
-    LibsecretStore secrets;
     AutostartLoginItem loginItem;
     AtspiAccessibilityPermission accessibility;
     QtPasteboard pasteboard(x11.get());
