@@ -105,8 +105,20 @@ void Startup::start()
             Qt::QueuedConnection);
 
     services.link.onHello = [self](const QUuid &connection) {
-        if (self)
-            self->companionLinked(connection);
+        if (!self)
+            return;
+        // A companion that links while the history is still being read is sent it once read.
+        if (self->m_store.isLoading()) {
+            QObject::connect(
+                &self->m_store, &CardStore::loaded, self.data(),
+                [self, connection] {
+                    if (self)
+                        self->companionLinked(connection);
+                },
+                Qt::SingleShotConnection);
+            return;
+        }
+        self->companionLinked(connection);
     };
     services.link.onMessage = [self](const QUuid &connection, const PhoneMessage &message) {
         if (self)
@@ -128,17 +140,15 @@ void Startup::start()
     services.remoteConfig.start();
     watchRemoteConfig();
 
-    // After the start line, from the event loop: the connection the first answer
-    // will use, and what its balloon needs.
-    QMetaObject::invokeMethod(
-        &m_model,
-        [self] {
-            if (!self)
-                return;
-            self->m_answers->warmConnection(false);
-            self->m_services.balloons.prepare();
-        },
-        Qt::QueuedConnection);
+    // Once the tray icon is up: the connection the first answer will use, and what
+    // its balloon needs.
+    m_warmUp = services.timers.makeTimer([self] {
+        if (!self)
+            return;
+        self->m_answers->warmConnection(false);
+        self->m_services.balloons.prepare();
+    });
+    m_warmUp->start(warmUpDelayMs, false);
 }
 
 bool Startup::ensurePairingCode()

@@ -27,6 +27,9 @@ public:
     // The topic memory is rebuilt this long after the card list stops changing.
     static constexpr qint64 memoryRebuildDelayMs = 600;
     static constexpr qint64 accessibilityCheckMs = 1500;
+    // What the first answer needs is prepared this long after the start, when the
+    // tray icon has been drawn.
+    static constexpr qint64 warmUpDelayMs = 300;
     // How often a secret store that could not be read is asked again for the pairing code.
     static constexpr qint64 pairingRetryMs = 15000;
     static constexpr qint64 firstLaunchReportTimeoutMs = 60000;
@@ -79,6 +82,7 @@ private:
     std::unique_ptr<Timer> m_memoryRebuild;
     std::unique_ptr<Timer> m_accessibilityTimer;
     std::unique_ptr<Timer> m_pairingRetry;
+    std::unique_ptr<Timer> m_warmUp;
     QMetaObject::Connection m_memoryWatch;
     QMetaObject::Connection m_remoteWatch;
     QPointer<QNetworkAccessManager> m_reportNetwork;

@@ -7,6 +7,7 @@
 
 #include "app/AnswerRoad.h"
 #include "app/StandardEngineFactory.h"
+#include "app/Startup.h"
 #include "history/Card.h"
 
 #include <QtTest>
@@ -120,8 +121,9 @@ void TestAnswerConnection::openedAhead()
     f.storeSettings(QStringLiteral("[General]\nengineKind=%1\ncapturing=true\n").arg(kind));
     AppModel &model = f.build();
     model.start();
-    QVERIFY(f.engines.preconnects.isEmpty()); // never on the way to the start line
-    QTRY_COMPARE(f.engines.preconnects, opened.isEmpty() ? QStringList() : QStringList{opened});
+    QVERIFY(f.engines.preconnects.isEmpty()); // never on the way to the start line or the icon
+    f.timers.advance(Startup::warmUpDelayMs);
+    QCOMPARE(f.engines.preconnects, opened.isEmpty() ? QStringList() : QStringList{opened});
     if (opened.isEmpty())
         return;
 
@@ -152,6 +154,7 @@ void TestAnswerConnection::firstTwoAnswersShareTheOpenedConnection()
     f.model = std::make_unique<AppModel>(withEngines(f.services(), engines));
     AppModel &model = *f.model;
     model.start();
+    f.timers.advance(Startup::warmUpDelayMs);
     QTRY_COMPARE_WITH_TIMEOUT(server.connectionCount(), 1, 10000);
     QCOMPARE(server.requests().size(), 0);
 

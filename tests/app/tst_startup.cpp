@@ -241,13 +241,22 @@ void TestStartup::historyReadInBackground()
             [&] { rebuilds << QStringLiteral("from %1 cards").arg(model.store().cards().size()); });
     LogCapture log;
     model.start();
-    QVERIFY(model.store().isLoading() || model.store().cards().isEmpty());
+    QVERIFY(model.store().isLoading());
     QCOMPARE(f.link.starts.size(), 1);
     QVERIFY(log.contains(QStringLiteral("started: ")));
     QVERIFY(rebuilds.isEmpty());
+    // A companion linking meanwhile gets the history once it has been read.
+    const QUuid phone = QUuid::createUuid();
+    f.link.onHello(phone);
+    QVERIFY(f.link.sent.isEmpty());
 
     QTRY_COMPARE(model.store().cards().size(), 2);
     QCOMPARE(rebuilds, QStringList{QStringLiteral("from 2 cards")});
+    QVERIFY(!f.link.sent.isEmpty());
+    const auto cards = std::find_if(f.link.sent.cbegin(), f.link.sent.cend(),
+                                    [](const auto &sent) { return sent.first.template as<MacMessage::Cards>(); });
+    QVERIFY(cards != f.link.sent.cend());
+    QCOMPARE(cards->first.as<MacMessage::Cards>()->cards.size(), 2);
     // And once more 0.6 s later, as after any start.
     f.timers.advance(Startup::memoryRebuildDelayMs);
     QCOMPARE(rebuilds.size(), 2);

@@ -17,12 +17,13 @@ void BalloonWarmUp::run()
         return;
     done = true;
 
-    Palette::all();
+    static_cast<void>(Palette::all());
     const QString code = QStringLiteral("def area(r):\n    return 3.14 * r * r  # \"circle\"\n");
-    SyntaxHighlighter::highlight(code, QStringLiteral("python"), false);
-    SyntaxHighlighter::highlight(code, QStringLiteral("python"), true);
-    MarkdownParser::parseText(QStringLiteral("# Title\n\nSome **bold** and `code`.\n\n- one\n- two\n\n```python\n")
-                              + code + QStringLiteral("```\n"));
+    static_cast<void>(SyntaxHighlighter::highlight(code, QStringLiteral("python"), false));
+    static_cast<void>(SyntaxHighlighter::highlight(code, QStringLiteral("python"), true));
+    const QString markdown = QStringLiteral("# Title\n\nSome **bold** and `code`.\n\n- one\n- two\n\n```python\n")
+                             + code + QStringLiteral("```\n");
+    static_cast<void>(MarkdownParser::parseText(markdown));
 
     // Matching a family and opening its face is the slow part of a font's first use;
     // drawing once fills the glyph cache of the common letters.
@@ -41,7 +42,7 @@ void BalloonWarmUp::run()
     };
     for (const auto &face : faces) {
         const QFont font = AnswerFonts::font(face.points, face.weight, face.design);
-        QFontMetricsF(font).horizontalAdvance(sample);
+        static_cast<void>(QFontMetricsF(font).horizontalAdvance(sample));
         painter.setFont(font);
         painter.drawText(QPointF(0, 6), sample);
     }
