@@ -337,7 +337,13 @@ void AnswerRoad::startAnswer(const QUuid &cardID, const QUuid &turnID, bool anim
     m_tasks.insert(turnID, run);
     QObject::connect(run, &AnswerRun::requestLeft, &m_model, [this, turnID] { showPendingBalloon(turnID); });
     m_connectionUsedMs = m_model.services().clock.monotonicMs();
-    QMetaObject::invokeMethod(run, &AnswerRun::start, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_model,
+        [run = QPointer<AnswerRun>(run)] {
+            if (run)
+                run->start();
+        },
+        Qt::QueuedConnection);
 }
 
 void AnswerRoad::makeRoomForAnswer()

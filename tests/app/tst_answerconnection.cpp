@@ -118,8 +118,9 @@ void TestAnswerConnection::openedAhead()
     f.account.baseURL = QUrl(QStringLiteral("https://service.example/"));
     f.account.signedIn = signedIn;
     f.account.token = QStringLiteral("token");
-    f.storeSettings(QStringLiteral("[General]\nengineKind=%1\ncapturing=true\n").arg(kind));
+    f.storeSettings(QStringLiteral("[General]\ncapturing=true\n"));
     AppModel &model = f.build();
+    model.setEngineKind(*AppSettings::EngineKind::fromRawValue(kind));
     model.start();
     QVERIFY(f.engines.preconnects.isEmpty()); // never on the way to the start line or the icon
     f.timers.advance(Startup::warmUpDelayMs);
