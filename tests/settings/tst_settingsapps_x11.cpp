@@ -101,6 +101,17 @@ void skipTaskbar(X11Connection &x11, xcb_window_t window)
     xcb_flush(x11.connection());
 }
 
+// Sets a window's type list, as its toolkit would.
+void setWindowTypes(X11Connection &x11, xcb_window_t window, const QList<QByteArray> &types)
+{
+    QList<xcb_atom_t> atoms;
+    for (const QByteArray &type : types)
+        atoms << x11.atom(type);
+    xcb_change_property(x11.connection(), XCB_PROP_MODE_REPLACE, window, x11.atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, quint32(atoms.size()), atoms.constData());
+    xcb_flush(x11.connection());
+}
+
 struct MenuVisit
 {
     QStringList items;
@@ -170,6 +181,7 @@ class TestSettingsAppsX11 : public QObject
     std::unique_ptr<X11RunningApps> m_running;
     QProcess m_term;
     QProcess m_skipped;
+    QProcess m_dialog;
 
     SettingsEnvironment environment(SettingsRig &rig)
     {
@@ -212,15 +224,25 @@ private Q_SLOTS:
         const xcb_window_t skipped = windowsOfClass(*m_x11, QStringLiteral("BrindlarkSkipTerm")).first();
         skipTaskbar(*m_x11, skipped);
         QTRY_VERIFY_WITH_TIMEOUT(hasState(*m_x11, skipped, "_NET_WM_STATE_SKIP_TASKBAR"), 20000);
+        // One that says it is a dialog.
+        m_dialog.start(QStringLiteral("xterm"), {"-class", "BrindlarkDialogTerm", "-title", "dialog", "-e", "sleep", "600"});
+        QVERIFY(m_dialog.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(windowsOfClass(*m_x11, QStringLiteral("BrindlarkDialogTerm")).size(), 1, 30000);
+        setWindowTypes(*m_x11, windowsOfClass(*m_x11, QStringLiteral("BrindlarkDialogTerm")).first(),
+                       {"_NET_WM_WINDOW_TYPE_DIALOG"});
         QTRY_VERIFY_WITH_TIMEOUT(listed(*m_running, termId), 30000);
+        // A toolkit's own type ahead of the standard one: the first standard type decides.
+        QTRY_COMPARE_WITH_TIMEOUT(windowsOfClass(*m_x11, QStringLiteral("BrindlarkTestTerm")).size(), 1, 30000);
+        setWindowTypes(*m_x11, windowsOfClass(*m_x11, QStringLiteral("BrindlarkTestTerm")).first(),
+                       {"_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_NET_WM_WINDOW_TYPE_NORMAL"});
     }
 
     void cleanupTestCase()
     {
-        m_term.kill();
-        m_skipped.kill();
-        m_term.waitForFinished();
-        m_skipped.waitForFinished();
+        for (QProcess *process : {&m_term, &m_skipped, &m_dialog}) {
+            process->kill();
+            process->waitForFinished();
+        }
     }
 
     void runningAppsAreTheDesktopsTaskBarApps()
@@ -239,6 +261,7 @@ private Q_SLOTS:
         }
         QVERIFY2(ids.contains(termId), qPrintable(ids.join(u',')));
         QVERIFY2(!ids.contains(QStringLiteral("BrindlarkSkipTerm")), qPrintable(ids.join(u',')));
+        QVERIFY2(!ids.contains(QStringLiteral("BrindlarkDialogTerm")), qPrintable(ids.join(u',')));
         for (const RunningApps::App &app : apps) {
             if (app.appId == termId) {
                 QCOMPARE(app.name, termName);
@@ -253,6 +276,7 @@ private Q_SLOTS:
         const MenuVisit visit = chooseFromMenu(section->excludedList(), termName);
         QVERIFY2(visit.chosen, qPrintable(visit.items.join(u',')));
         QVERIFY(!visit.items.contains(QStringLiteral("BrindlarkSkipTerm")));
+        QVERIFY(!visit.items.contains(QStringLiteral("BrindlarkDialogTerm")));
         QVERIFY(!visit.items.contains(QCoreApplication::applicationName()));
         QCOMPARE(visit.items.count(termName), 1);
         // Its own icon, not the stand-in symbol.
