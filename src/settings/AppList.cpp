@@ -51,6 +51,15 @@ private:
     }
 };
 
+// A button that opens a menu, with room between its title and the menu's arrow.
+class MenuButton final : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override { return QPushButton::sizeHint() + QSize(14, 0); }
+};
+
 // A name as a menu shows it: "&" is no shortcut marker, and an absurdly long name
 // does not make the menu wider than the screen.
 QString menuText(const QString &name, const QFontMetrics &metrics)
@@ -70,15 +79,13 @@ AppList::AppList(Separated *box, AppIdentity &identity, RunningApps &running, co
     , m_running(running)
     , m_removeHelp(removeHelp)
     , m_addRow(new QWidget)
-    , m_addButton(new QPushButton(localized("Add a running app…")))
+    , m_addButton(new MenuButton(localized("Add a running app…")))
     , m_menu(new QMenu(m_addButton))
 {
     auto *layout = new QHBoxLayout(m_addRow);
     layout->setContentsMargins(0, 0, 0, 0);
     // Its natural size, at the leading side: it does not stretch across the box.
     m_addButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // Room between the title and the menu's arrow.
-    m_addButton->setMinimumWidth(m_addButton->sizeHint().width() + 12);
     layout->addWidget(m_addButton);
     layout->addStretch(1);
     m_addButton->setMenu(m_menu);
