@@ -15,6 +15,7 @@
 #include "settings/Switch.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QtTest>
