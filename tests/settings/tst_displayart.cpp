@@ -6,11 +6,13 @@
 #include "settings/BalloonArt.h"
 #include "settings/CompanionArt.h"
 #include "settings/PlaceCard.h"
+#include "settings/SettingsLook.h"
 #include "settings/ShareArt.h"
 #include "settings/ToneLabel.h"
 
 #include <QHBoxLayout>
 #include <QSequentialAnimationGroup>
+#include <QTranslator>
 #include <QVariantAnimation>
 #include <QtTest>
 
@@ -346,6 +348,32 @@ private Q_SLOTS:
             const QColor screenWash = over(paper, ink, 0.05);
             QCOMPARE(!near(inWindow, screenWash, 3), window);
         }
+    }
+
+    // A caption too wide for its screen wraps and is cut after its second line.
+    void longCaptionTakesTwoLinesAtMost()
+    {
+        class LongCaption final : public QTranslator
+        {
+        public:
+            bool isEmpty() const override { return false; }
+            QString translate(const char *, const char *source, const char *, int) const override
+            {
+                if (QByteArray(source) == "Example screen share")
+                    return QStringLiteral("Beispiel einer Bildschirmfreigabe, so wie sie alle anderen Teilnehmer "
+                                          "einer langen Besprechung am anderen Ende sehen");
+                return {};
+            }
+        } translator;
+        QCoreApplication::installTranslator(&translator);
+        ShareArt art(false);
+        QCoreApplication::removeTranslator(&translator);
+        const int seen = art.panels().at(0)->height();
+        const int shared = art.panels().at(1)->height();
+        const int line = QFontMetrics(SettingsLook::font(11.5, QFont::Medium)).lineSpacing();
+        QVERIFY(shared > seen);
+        QVERIFY(shared <= seen + line + 1);
+        QVERIFY(art.panels().at(1)->accessibleName().endsWith(QStringLiteral("am anderen Ende sehen")));
     }
 
 private:
