@@ -11,32 +11,7 @@
 namespace {
 
 constexpr int symbolSize = 12;
-
-// The note's symbol, 16 wide and as tall as the text's first line, so that it sits
-// on that line however many lines follow.
-class NoteSymbol final : public QWidget
-{
-public:
-    NoteSymbol(const QString &symbol, int lineHeight)
-        : m_symbol(symbol)
-    {
-        setFixedSize(16, lineHeight);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        const QPixmap picture =
-            Symbols::pixmap(m_symbol, QSize(symbolSize, symbolSize), devicePixelRatioF(),
-                            SettingsLook::toneColor(palette(), SettingsLook::Tone::Secondary));
-        painter.drawPixmap(QPoint((width() - symbolSize) / 2, (height() - symbolSize) / 2), picture);
-    }
-
-private:
-    QString m_symbol;
-};
+constexpr int symbolColumn = 16;
 
 } // namespace
 
@@ -49,8 +24,8 @@ ShareNote::ShareNote(const QString &symbol, const QString &text, QWidget *parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(7);
     m_text->setText(text);
-    const int lineHeight = QFontMetrics(m_text->font()).height();
-    layout->addWidget(new NoteSymbol(symbol, lineHeight), 0, Qt::AlignTop);
+    // The symbol's column; the layout puts it on the leading side in either direction.
+    layout->addSpacing(symbolColumn);
     layout->addWidget(m_text, 1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }
@@ -58,4 +33,16 @@ ShareNote::ShareNote(const QString &symbol, const QString &text, QWidget *parent
 QString ShareNote::text() const
 {
     return m_text->text();
+}
+
+void ShareNote::paintEvent(QPaintEvent *)
+{
+    // Centred on the text's first line, however many lines follow.
+    const QRect column = layout()->itemAt(0)->geometry();
+    const int lineHeight = QFontMetrics(m_text->font()).height();
+    const QPoint at(column.left() + (column.width() - symbolSize) / 2,
+                    m_text->geometry().top() + (lineHeight - symbolSize) / 2);
+    QPainter painter(this);
+    painter.drawPixmap(at, Symbols::pixmap(m_symbol, QSize(symbolSize, symbolSize), devicePixelRatioF(),
+                                           SettingsLook::toneColor(palette(), SettingsLook::Tone::Secondary)));
 }

@@ -5,7 +5,8 @@
 class ToneLabel;
 
 // A remark beside the screen-sharing picture: a small symbol and a wrapping line of
-// secondary text. The symbol is decoration; the text is what is read out.
+// secondary text. The symbol is painted, not a widget, so assistive technology
+// reads the text alone.
 class ShareNote : public QWidget
 {
     Q_OBJECT
@@ -16,6 +17,9 @@ public:
     QString symbol() const { return m_symbol; }
     QString text() const;
     ToneLabel *label() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_symbol;
