@@ -1,5 +1,7 @@
 #pragma once
 
+#include "balloon/CaptureHiding.h"
+
 #include <QStringList>
 #include <QUrl>
 
@@ -24,6 +26,8 @@ struct SettingsEnvironment
     std::function<bool(const QStringList &command)> startDetached;
     // Opens an address in the user's browser.
     std::function<void(const QUrl &url)> openUrl;
+    // Whether this desktop can keep windows out of screenshots and screen sharing.
+    bool captureHidingSupported = CaptureHiding::supported;
     // The installed applications' names and icons, and the running applications, for
     // the Apps section. Null: the installed ones are read from the usual folders and
     // no application is running.

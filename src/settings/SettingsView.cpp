@@ -7,6 +7,7 @@
 #include "settings/AnswersTab.h"
 #include "settings/AppsTab.h"
 #include "settings/CaptureTab.h"
+#include "settings/DisplayTab.h"
 #include "settings/GeneralTab.h"
 #include "settings/SettingsLook.h"
 #include "settings/SettingsState.h"
@@ -206,8 +207,9 @@ SettingsPage *SettingsView::makePage(SettingsTab tab)
     }
     case SettingsTab::General:
         return new GeneralTab(m_model, m_environment);
-    case SettingsTab::Modes:
     case SettingsTab::Display:
+        return new DisplayTab(m_model, m_environment, [this] { m_state.setTab(SettingsTab::Companion); });
+    case SettingsTab::Modes:
     case SettingsTab::Memory:
     case SettingsTab::Companion:
         break;
