@@ -329,15 +329,20 @@ private Q_SLOTS:
     void screenshots_data()
     {
         QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("dark") << true << false;
+        QTest::newRow("rtl") << false << true;
     }
 
     void screenshots()
     {
         QFETCH(bool, dark);
+        QFETCH(bool, rightToLeft);
         Appearance::shared().force(dark);
         SettingsRig rig;
+        if (rightToLeft)
+            rig.f.uiLanguages = {QStringLiteral("ar")};
         AppModel &model = rig.f.build();
         model.setAppRule(AppSettings::AppRule::Only);
         model.setIncludedApps({termId, QStringLiteral("org.example.NotInstalled")});
@@ -351,7 +356,10 @@ private Q_SLOTS:
         QTRY_VERIFY(bar->value() > 0
                     && bar->value() == std::min(section->mapTo(content, QPoint(0, 0)).y() - 24, bar->maximum()));
         QTest::qWait(100);
-        const QString name = QStringLiteral("settings-apps-%1").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        const QString name = QStringLiteral("settings-apps-%1").arg(QString::fromLatin1(QTest::currentDataTag()));
+        // The remove buttons sit at the trailing side.
+        QWidget *remove = section->includedList()->rows().first()->control();
+        QCOMPARE(remove->mapTo(section, QPoint(0, 0)).x() < section->width() / 2, rightToLeft);
         QVERIFY(!saveScreenshot(controller.window(), name).isEmpty());
         QVERIFY(!saveScreenshot(section, name + QStringLiteral("-section")).isEmpty());
         Appearance::shared().force(std::nullopt);
