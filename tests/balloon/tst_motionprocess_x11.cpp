@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -288,6 +290,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(discsShow(blocks.first()->webView()), 30000);
         QVERIFY(onScreen(window).save(
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("motion-balloon.png"))));
+        // Scrolled, the page moves with its card and stays inside the scrolling area.
+        MotionWebView *web = blocks.first()->webView();
+        auto *area = window->findChild<QScrollArea *>();
+        QVERIFY(area && area->verticalScrollBar()->maximum() > 40);
+        area->verticalScrollBar()->setValue(40);
+        QTRY_VERIFY_WITH_TIMEOUT(discsShow(web), 10000);
+        const QRect viewport(area->viewport()->mapTo(window, QPoint()), area->viewport()->size());
+        QTRY_VERIFY_WITH_TIMEOUT(viewport.contains(web->mapTo(window, QPoint()) + web->socket()->mask().boundingRect().topLeft())
+                                     && viewport.contains(web->mapTo(window, QPoint()) + web->socket()->mask().boundingRect().bottomRight()),
+                                 5000);
+        // The footer under the scrolling area keeps its own colour where the page would reach.
+        const QImage shot = onScreen(window);
+        QCOMPARE(shot.pixelColor(web->mapTo(window, QPoint(web->width() / 4, 0)).x(), viewport.bottom() + 3),
+                 shot.pixelColor(4, viewport.bottom() + 3));
 
         balloons.closeCurrent();
         QTRY_COMPARE_WITH_TIMEOUT(MotionHost::shared().pageCount(), 1, 10000);

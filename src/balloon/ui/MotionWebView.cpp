@@ -9,7 +9,9 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QAbstractScrollArea>
 #include <QPainter>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -95,8 +97,50 @@ void MotionWebView::setShape(const QRegion &shape)
 {
     m_shape = shape;
     setMask(shape);
-    if (m_socket)
-        m_socket->setMask(shape);
+    placeSocket();
+}
+
+void MotionWebView::followAncestors()
+{
+    for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        ancestor->installEventFilter(this);
+        m_ancestors << ancestor;
+        if (ancestor->isWindow())
+            break;
+    }
+}
+
+bool MotionWebView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_socket && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeSocket();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MotionWebView::placeSocket()
+{
+    if (!m_socket || !m_socket->internalWinId() || m_failed)
+        return;
+    // The native window sits on the balloon's window: put it where this widget is,
+    // and show only the part inside the scrolling area (and the card's corners).
+    QRegion visible(rect());
+    for (QWidget *ancestor = parentWidget(); ancestor && !ancestor->isWindow(); ancestor = ancestor->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(ancestor))
+            visible &= QRect(mapFrom(area->viewport(), QPoint(0, 0)), area->viewport()->size());
+    if (!m_shape.isEmpty())
+        visible &= m_shape;
+    if (QWindow *handle = m_socket->windowHandle()) {
+        const QPoint at = mapTo(window(), QPoint());
+        if (handle->position() != at)
+            handle->setPosition(at);
+    }
+    if (visible.isEmpty()) {
+        m_socket->hide();
+        return;
+    }
+    m_socket->setMask(visible);
+    if (isVisible() && m_id)
+        m_socket->show();
 }
 
 void MotionWebView::restyle()
@@ -123,6 +167,7 @@ void MotionWebView::resizeEvent(QResizeEvent *event)
     if (!m_socket)
         return;
     m_socket->setGeometry(rect());
+    placeSocket();
     if (m_id)
         MotionHost::shared().resize(m_id, size());
 }
@@ -135,14 +180,18 @@ void MotionWebView::attach()
     }
     if (!m_socket) {
         m_socket = new QWidget(this);
+        // Only this one window is native: making the balloon's widgets native would
+        // clip it to their own, looser, geometry. Its place and visible part follow
+        // the widgets above it instead (placeSocket).
+        m_socket->setAttribute(Qt::WA_DontCreateNativeAncestors);
         m_socket->setAttribute(Qt::WA_NativeWindow);
         m_socket->setAttribute(Qt::WA_NoSystemBackground);
         m_socket->setAutoFillBackground(false);
-        if (!m_shape.isEmpty())
-            m_socket->setMask(m_shape);
+        followAncestors();
     }
     m_socket->setGeometry(rect());
     m_socket->show();
+    placeSocket();
     const quintptr window = quintptr(m_socket->winId());
     // The animation process must find the window on the server.
     if (xcb_connection_t *connection = x11Connection())

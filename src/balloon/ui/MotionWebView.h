@@ -56,12 +56,15 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void attach();
     void detach();
     void apply();
     void fallBack();
+    void followAncestors();
+    void placeSocket();
     QColor background() const;
 
     const BlockContext &m_context;
@@ -75,4 +78,5 @@ private:
     QString m_loaded;
     QRegion m_shape;
     QWidget *m_socket = nullptr;
+    QList<QPointer<QWidget>> m_ancestors; // watched for moves (scrolling) and resizes
 };
