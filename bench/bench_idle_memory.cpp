@@ -104,7 +104,8 @@ struct Figures
     Memory programAfterClose;
     bool animated = false;
     bool closed = false;
-    QString problem;
+    QString problem;          // before the idle figures
+    QString animationProblem; // after them
 };
 
 class Story
@@ -122,7 +123,10 @@ public:
 
         QProcess *reference = start(QStringLiteral(BRINDLARK_MINIMAL_TRAY), {});
         // BRINDLARK_BENCH_PROGRAM measures another build of the program (an older one, to compare).
-        QProcess *program = start(qEnvironmentVariable("BRINDLARK_BENCH_PROGRAM", QStringLiteral(BRINDLARK_PROGRAM)), {QStringLiteral("-capturing"), QStringLiteral("true")});
+        // The show-or-hide key closes the balloon rather than fading it.
+        QProcess *program = start(qEnvironmentVariable("BRINDLARK_BENCH_PROGRAM", QStringLiteral(BRINDLARK_PROGRAM)),
+                                  {QStringLiteral("-capturing"), QStringLiteral("true"), QStringLiteral("-clickElsewhere"),
+                                   QStringLiteral("close")});
         if (!reference || !program
             || !waitFor([&] { return !m_desktop.windowsOf(program->processId()).isEmpty()
                                       && !m_desktop.windowsOf(reference->processId()).isEmpty(); },
@@ -142,16 +146,22 @@ public:
         QProcess *term = start(QStringLiteral("xterm"), {"-geometry", "60x5+300+500", "-fa", "", "-fn", "fixed", "-e",
                                                          "sh", "-c", "printf '%s\\n' 'a closed system drifts'; exec sleep 600"});
         if (!term || !waitFor([&] { return m_desktop.activePid() == term->processId(); }, 10000)) {
-            figures.problem = QStringLiteral("xterm did not come up");
+            figures.animationProblem = QStringLiteral("xterm did not come up");
             return figures;
         }
-        wait(500);
-        const QRect window = m_input.windowOf(term->processId());
+        // Measured once the window manager has placed the window and its place holds.
+        QRect window = m_input.windowOf(term->processId());
+        for (QRect before; window != before;) {
+            before = window;
+            wait(200);
+            window = m_input.windowOf(term->processId());
+        }
         const int y = window.top() + 2 + 6;
         m_input.drag(QPoint(window.left() + 5, y), QPoint(window.left() + 2 + 15 * 6 + 1, y));
         figures.animated = waitFor([&] { return !descendantsOf(program->processId()).isEmpty(); }, 20000);
         if (!figures.animated) {
-            figures.problem = QStringLiteral("no animation process started");
+            figures.animationProblem = QStringLiteral("no animation process started (%1 requests answered)")
+                                           .arg(m_server.requests().size());
             return figures;
         }
         // Time for the page to load and play a while.
@@ -252,8 +262,8 @@ void BM_FirstAnimation(benchmark::State &state)
     for (auto _ : state) {
     }
     const Figures &f = figures();
-    if (!f.problem.isEmpty())
-        state.SkipWithError(qPrintable(f.problem));
+    if (!f.problem.isEmpty() || !f.animationProblem.isEmpty())
+        state.SkipWithError(qPrintable(f.problem + f.animationProblem));
     state.counters["idle_rss_kB"] = double(f.program.rss);
     state.counters["animating_rss_kB"] = double(f.programWithAnimation.rss);
     state.counters["animation_processes_rss_kB"] = double(f.animationProcesses.rss);
@@ -267,7 +277,8 @@ BENCHMARK(BM_FirstAnimation)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    // Needs a desktop: X server, window manager, tray host and a keyring for the key.
+    // Needs a desktop: X server, window manager, tray host, a keyring for the key and the
+    // accessibility bus (without it the program reads no selection).
     if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qEnvironmentVariableIsEmpty("DISPLAY")) {
         if (qEnvironmentVariableIsSet("BRINDLARK_BENCH_IN_SESSION")) {
             std::fprintf(stderr, "bench_idle_memory: the desktop session has no X server\n");
@@ -276,7 +287,7 @@ int main(int argc, char **argv)
         qputenv("BRINDLARK_BENCH_IN_SESSION", "1");
         const QByteArray script = BRINDLARK_SOURCE_DIR "/tests/support/desktop-session.sh";
         std::vector<char *> arguments{const_cast<char *>(script.constData()), const_cast<char *>("--needs"),
-                                      const_cast<char *>("x11,wm,dbus,keyring,tray"), const_cast<char *>("--")};
+                                      const_cast<char *>("x11,wm,dbus,keyring,atspi,tray"), const_cast<char *>("--")};
         for (int i = 0; i < argc; ++i)
             arguments.push_back(argv[i]);
         arguments.push_back(nullptr);

@@ -551,7 +551,8 @@ private Q_SLOTS:
     {
         // The page process refuses to run as root with its sandbox on (test machines only).
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        startProgram();
+        // The show-or-hide key then closes the balloon rather than fading it.
+        startProgram({QStringLiteral("-clickElsewhere"), QStringLiteral("close")});
         const qint64 pid = m_program->processId();
         QTest::qWait(1000);
         QCOMPARE(engineLibrariesOf(pid), QStringList());
