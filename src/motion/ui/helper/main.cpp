@@ -4,6 +4,7 @@
 #include "motion/ui/MotionHelper.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 #include <csignal>
 #include <fcntl.h>
@@ -24,6 +25,8 @@ int main(int argc, char *argv[])
     // A program that went away shows as a failed write, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
 
+    // The engine's description of its OpenGL set-up is not worth a line in the program's log.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     // The web engine wants OpenGL contexts shared across the process.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
