@@ -13,7 +13,6 @@
 #include "app/WindowHandlers.h"
 #include "balloon/ui/BalloonWiring.h"
 #include "balloon/ui/Balloons.h"
-#include "balloon/ui/MotionWebView.h"
 #include "capture/ClipboardWatcher.h"
 #include "capture/HotKeys.h"
 #include "capture/SelectionReader.h"
@@ -101,8 +100,6 @@ void askToSwitchAccessibilityOn(std::function<void(bool)> answer)
 
 int main(int argc, char *argv[])
 {
-    // The web engine (animations) must be set up before the application object exists.
-    MotionWebView::prepareApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brindlark"));
     QApplication::setOrganizationName(QStringLiteral("Brindlark"));

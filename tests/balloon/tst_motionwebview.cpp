@@ -1,22 +1,18 @@
-#include "LogCapture.h"
-
 #include "balloon/ui/MarkdownBlocks.h"
 #include "balloon/ui/MarkdownView.h"
 #include "balloon/ui/MotionBlock.h"
 #include "balloon/ui/MotionPlaceholder.h"
+#include "balloon/ui/MotionHost.h"
 #include "balloon/ui/MotionWebView.h"
+#include "motion/MotionDocument.h"
 #include "balloon/ui/PlainButton.h"
 #include "platform/Appearance.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -27,53 +23,11 @@ void settle()
     QCoreApplication::sendPostedEvents();
 }
 
-// Runs a script in the page and waits for its result.
-QVariant evaluate(QWebEnginePage *page, const QString &script)
-{
-    std::optional<QVariant> result;
-    page->runJavaScript(script, [&result](const QVariant &value) { result = value; });
-    if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000))
-        return QStringLiteral("<no answer>");
-    return *result;
-}
-
-// An answer whose only block is a finished animation, shown at 400 pixels wide.
-struct Shown
-{
-    QWidget holder;
-    MarkdownView *view = new MarkdownView(&holder);
-
-    explicit Shown(const QString &markup)
-    {
-        view->setText(QStringLiteral("```motion\n") + markup + QStringLiteral("\n```"));
-        view->resize(400, view->heightForWidth(400));
-        holder.resize(400, view->height());
-        holder.show();
-        settle();
-    }
-
-    MotionBlock *block() const { return qobject_cast<MotionBlock *>(view->blockStack()->blockWidgets().value(0)); }
-    MotionWebView *web() const { return block() ? block()->webView() : nullptr; }
-    MotionWebView::Coordinator *page() const { return web() ? web()->coordinator() : nullptr; }
-
-    // Waits for the page's current load to finish; whether it succeeded.
-    bool loaded(QSignalSpy &spy, int count = 1) const
-    {
-        if (!QTest::qWaitFor([&] { return spy.count() >= count; }, 20000))
-            return false;
-        return spy.at(count - 1).first().toBool();
-    }
-};
-
 } // namespace
 
 class TestMotionWebView : public QObject
 {
     Q_OBJECT
-
-public:
-    // The web engine wants this before the application object exists.
-    static void initMain() { MotionWebView::prepareApplication(); }
 
 private Q_SLOTS:
     void initTestCase() { Appearance::shared().force(false); }
@@ -96,9 +50,9 @@ private Q_SLOTS:
             "svg,canvas{display:block;width:100%;height:100%;max-width:100vw;max-height:100vh}\n"
             "</style>\n"
             "<svg viewBox=\"0 0 4 3\"></svg>");
-        QCOMPARE(MotionWebView::document(QStringLiteral("<svg viewBox=\"0 0 4 3\"></svg>"), false), expected);
+        QCOMPARE(MotionDocument::build(QStringLiteral("<svg viewBox=\"0 0 4 3\"></svg>"), false), expected);
 
-        const QString dark = MotionWebView::document(QStringLiteral("x"), true);
+        const QString dark = MotionDocument::build(QStringLiteral("x"), true);
         QVERIFY(dark.contains(QStringLiteral(
             "\n:root{color-scheme:dark;--fg:#F3F1EC;--muted:#8F8E89;--surface:#1F2024;--accent:#FFD84D;"
             "--accent2:#7AB3FF;--good:#5BD778;--bad:#FF7B72;}\n")));
@@ -121,18 +75,18 @@ private Q_SLOTS:
     {
         QFETCH(QString, markup);
         QFETCH(QString, kept);
-        const QString document = MotionWebView::document(markup, false);
+        const QString document = MotionDocument::build(markup, false);
         QVERIFY(document.startsWith(QStringLiteral("<!doctype html>\n<meta charset")));
         QVERIFY(document.endsWith(QStringLiteral("</style>\n") + kept));
     }
 
     void loadKey()
     {
-        const QString key = MotionWebView::loadKey(QStringLiteral("abc"), 3, true);
+        const QString key = MotionDocument::loadKey(QStringLiteral("abc"), 3, true);
         QVERIFY(key.startsWith(QStringLiteral("3|dark|")));
-        QCOMPARE(key, MotionWebView::loadKey(QStringLiteral("abc"), 3, true));
-        QVERIFY(key != MotionWebView::loadKey(QStringLiteral("abd"), 3, true));
-        QVERIFY(MotionWebView::loadKey(QStringLiteral("abc"), 0, false).startsWith(QStringLiteral("0|light|")));
+        QCOMPARE(key, MotionDocument::loadKey(QStringLiteral("abc"), 3, true));
+        QVERIFY(key != MotionDocument::loadKey(QStringLiteral("abd"), 3, true));
+        QVERIFY(MotionDocument::loadKey(QStringLiteral("abc"), 0, false).startsWith(QStringLiteral("0|light|")));
     }
 
     void fitsEngine_data()
@@ -149,7 +103,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, body);
         QFETCH(bool, fits);
-        QCOMPARE(MotionWebView::fitsEngine(MotionWebView::document(body, false)), fits);
+        QCOMPARE(MotionDocument::fitsEngine(MotionDocument::build(body, false)), fits);
     }
 
     void openBlockShowsThePlaceholder_data()
@@ -210,8 +164,9 @@ private Q_SLOTS:
         QCOMPARE(Appearance::reducesMotionFromPortal(value), reduce);
     }
 
-    // Nothing of the web engine is made before the animation is shown.
-    void webViewIsMadeWhenShown()
+    // Nothing is asked of the animation process before the animation is shown; here,
+    // without an X11 display to place a page in, the still picture stands in at once.
+    void stillPictureWithoutX11()
     {
         MarkdownView view;
         view.setText(QStringLiteral("```motion\n<p>x</p>\n```"));
@@ -219,179 +174,33 @@ private Q_SLOTS:
         QVERIFY(block);
         QVERIFY(!block->isOpen());
         QVERIFY(block->webView());
-        QVERIFY(!block->webView()->webView());
-        QVERIFY(!block->webView()->profile());
-    }
+        QCOMPARE(block->webView()->pageId(), 0);
+        QVERIFY(!block->webView()->showsFallback());
 
-    void initialLoadIsAllowed()
-    {
-        Shown shown(QStringLiteral("<div id=\"d\">hi</div><script>document.body.dataset.ran = 'yes'</script>"));
-        QVERIFY(shown.page());
-        QSignalSpy finished(shown.page(), &QWebEnginePage::loadFinished);
-        QVERIFY(shown.loaded(finished));
-        QCOMPARE(evaluate(shown.page(), QStringLiteral("document.body.dataset.ran")).toString(), QStringLiteral("yes"));
-        QCOMPARE(evaluate(shown.page(), QStringLiteral("getComputedStyle(document.documentElement)"
-                                                       ".getPropertyValue('--fg').trim()"))
-                     .toString(),
-                 QStringLiteral("#1A1A1E"));
-        QVERIFY(!shown.page()->allowNext);
-        QCOMPARE(shown.page()->refused, 0);
-        QCOMPARE(shown.page()->backgroundColor(), QColor(Qt::transparent));
-        QVERIFY(shown.web()->profile()->isOffTheRecord());
-        QCOMPARE(shown.web()->webView()->geometry(), QRect(0, 0, 400, 300));
-    }
-
-    void navigationsAreRefused_data()
-    {
-        QTest::addColumn<QString>("markup");
-        // Every target is an address the engine itself would let a page go to.
-        QTest::newRow("script sets the location")
-            << "<p id=\"mine\">x</p><script>setTimeout(() => { location.href = '%1' }, 0)</script>";
-        QTest::newRow("meta refresh") << "<meta http-equiv=\"refresh\" content=\"0;url=%1\"><p id=\"mine\">x</p>";
-        QTest::newRow("link clicked by script")
-            << "<a id=\"a\" href=\"%1\">go</a><p id=\"mine\">x</p>"
-               "<script>setTimeout(() => document.getElementById('a').click(), 0)</script>";
-        QTest::newRow("reload") << "<p id=\"mine\">x</p><script>setTimeout(() => location.reload(), 0)</script>";
-    }
-    void navigationsAreRefused()
-    {
-        QFETCH(QString, markup);
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost));
-        const QString away = QStringLiteral("http://127.0.0.1:%1/away").arg(server.serverPort());
-        Shown shown(markup.contains(QStringLiteral("%1")) ? markup.arg(away) : markup);
-        QVERIFY(shown.page());
-        QSignalSpy finished(shown.page(), &QWebEnginePage::loadFinished);
-        QVERIFY(shown.loaded(finished));
-        QTRY_VERIFY_WITH_TIMEOUT(shown.page()->refused > 0, 10000);
-        QCOMPARE(evaluate(shown.page(), QStringLiteral("!!document.getElementById('mine')")).toBool(), true);
-        QCOMPARE(shown.page()->url().scheme(), QStringLiteral("data"));
-        QVERIFY(!shown.page()->allowNext);
-        QVERIFY(!server.hasPendingConnections());
-    }
-
-    // Frames load nothing: the policy has no frame source, and frame navigations are refused.
-    void framesLoadNothing()
-    {
-        Shown shown(QStringLiteral("<iframe id=\"f\" src=\"data:text/html,<p id=inner>in</p>\"></iframe>"));
-        QSignalSpy finished(shown.page(), &QWebEnginePage::loadFinished);
-        QVERIFY(shown.loaded(finished));
-        QCOMPARE(evaluate(shown.page(), QStringLiteral("(() => { try { const d = document.getElementById('f')"
-                                                       ".contentDocument; return !!(d && d.getElementById('inner')); }"
-                                                       " catch (e) { return false; } })()"))
-                     .toBool(),
-                 false);
-    }
-
-    void windowsCannotBeOpened()
-    {
-        Shown shown(QStringLiteral("<p>x</p>"));
-        QSignalSpy finished(shown.page(), &QWebEnginePage::loadFinished);
-        QVERIFY(shown.loaded(finished));
-        QCOMPARE(evaluate(shown.page(), QStringLiteral("window.open('data:text/html,x') === null")).toBool(), true);
-        QCOMPARE(evaluate(shown.page(), QStringLiteral("window.open('about:blank', '_blank') === null")).toBool(), true);
-    }
-
-    // Requests never leave the page: the policy stops them in the page, the filter in the engine.
-    void requestsAreBlocked()
-    {
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost));
-        const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
-        Shown shown(QStringLiteral("<img src=\"%1img.png\"><script>fetch('%1x').then(() => document.title = 'reached')"
-                                   ".catch(() => document.title = 'blocked')</script>")
-                        .arg(address));
-        QSignalSpy finished(shown.page(), &QWebEnginePage::loadFinished);
-        QVERIFY(shown.loaded(finished));
-        QTRY_COMPARE_WITH_TIMEOUT(shown.page()->title(), QStringLiteral("blocked"), 10000);
-
-        // Even a navigation the policy let through reaches nothing.
-        MotionWebView::RequestFilter *filter = shown.web()->requestFilter();
-        const int blockedBefore = filter->blocked;
-        shown.page()->allowNext = true;
-        shown.page()->load(QUrl(address));
-        QTRY_VERIFY_WITH_TIMEOUT(filter->blocked > blockedBefore, 10000);
-        QVERIFY(!server.hasPendingConnections());
-        QVERIFY(!server.waitForNewConnection(50));
-
-        QVERIFY(MotionWebView::RequestFilter::allows(QUrl(QStringLiteral("data:text/plain,x"))));
-        QVERIFY(MotionWebView::RequestFilter::allows(QUrl(QStringLiteral("blob:null/1234"))));
-        QVERIFY(MotionWebView::RequestFilter::allows(QUrl(QStringLiteral("about:blank"))));
-        QVERIFY(!MotionWebView::RequestFilter::allows(QUrl(QStringLiteral("file:///etc/passwd"))));
-        QVERIFY(!MotionWebView::RequestFilter::allows(QUrl(QStringLiteral("https://example.org"))));
-    }
-
-    void replayReloads()
-    {
-        Shown shown(QStringLiteral("<script>document.title = 'run ' + performance.timeOrigin</script>"));
-        MotionBlock *block = shown.block();
-        QSignalSpy finished(shown.page(), &QWebEnginePage::loadFinished);
-        QSignalSpy documents(shown.web(), &MotionWebView::documentLoaded);
-        QVERIFY(shown.loaded(finished));
-        const QString firstRun = shown.page()->title();
-        QVERIFY(firstRun.startsWith(QStringLiteral("run ")));
+        QSignalSpy fellBack(block->webView(), &MotionWebView::fellBack);
+        view.resize(400, view.heightForWidth(400));
+        view.show();
+        QVERIFY(fellBack.count() == 1 || fellBack.wait(5000));
+        QVERIFY(block->webView()->showsFallback());
+        QVERIFY(!MotionHost::shared().isRunning());
         QVERIFY(block->replayButton()->isEnabled());
-
-        // Redrawing the same answer does not load again.
-        shown.view->setText(shown.view->text());
-        shown.block()->restyle();
-        QCOMPARE(documents.count(), 0);
-
-        QTest::mouseClick(block->replayButton(), Qt::LeftButton);
-        QCOMPARE(block->replayCount(), 1);
-        QCOMPARE(documents.count(), 1);
-        QVERIFY(documents.first().first().toString().startsWith(QStringLiteral("1|light|")));
-        QVERIFY(shown.loaded(finished, 2));
-        QTRY_VERIFY(shown.page()->title() != firstRun);
-        QCOMPARE(shown.page()->refused, 0);
-    }
-
-    void appearanceReloadsWithItsColours()
-    {
-        Shown shown(QStringLiteral("<p>x</p>"));
-        QSignalSpy finished(shown.page(), &QWebEnginePage::loadFinished);
-        QVERIFY(shown.loaded(finished));
+        // Replay and appearance changes leave the picture in place without trying again.
+        block->replay();
         Appearance::shared().force(true);
-        QVERIFY(shown.loaded(finished, 2));
-        QCOMPARE(evaluate(shown.page(), QStringLiteral("getComputedStyle(document.documentElement)"
-                                                       ".getPropertyValue('--fg').trim()"))
-                     .toString(),
-                 QStringLiteral("#F3F1EC"));
+        QVERIFY(block->webView()->showsFallback());
+        QCOMPARE(fellBack.count(), 1);
         Appearance::shared().force(false);
-        QVERIFY(shown.loaded(finished, 3));
-    }
 
-    // The card drawn around a finished animation, saved beside the test for a look.
-    void screenshot()
-    {
-        Shown shown(QStringLiteral(
-            "<svg viewBox=\"0 0 400 300\"><rect x=\"20\" y=\"20\" width=\"360\" height=\"260\" rx=\"16\" "
-            "fill=\"var(--surface)\"/><circle cx=\"120\" cy=\"150\" r=\"50\" fill=\"var(--accent)\"/>"
-            "<circle cx=\"280\" cy=\"150\" r=\"50\" fill=\"var(--accent2)\"/>"
-            "<text x=\"200\" y=\"270\" text-anchor=\"middle\" fill=\"var(--fg)\">hashing</text></svg>"));
-        QSignalSpy finished(shown.page(), &QWebEnginePage::loadFinished);
-        QVERIFY(shown.loaded(finished));
-        QImage shot;
-        // The page paints a moment after its load finishes.
-        QVERIFY(QTest::qWaitFor([&] {
-            shot = shown.holder.grab().toImage();
-            return shot.pixelColor(120, 150) != shot.pixelColor(5, 150);
-        }, 10000));
-        const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("motion-light.png"));
-        QVERIFY(shot.save(path));
-    }
-
-    void tooLargeDocumentIsBlank()
-    {
-        LogCapture log;
-        Shown shown(QStringLiteral("<p>") + QString(2 * 1024 * 1024, u'a') + QStringLiteral("</p>"));
-        QSignalSpy finished(shown.page(), &QWebEnginePage::loadFinished);
-        QVERIFY(shown.loaded(finished));
-        QCOMPARE(evaluate(shown.page(), QStringLiteral("document.body ? document.body.innerHTML.length : 0")).toInt(), 0);
-        const auto motionLines = std::count_if(log.lines().cbegin(), log.lines().cend(),
-                                               [](const LogCapture::Line &line) { return line.category == "motion"; });
-        QCOMPARE(motionLines, 1);
-        QVERIFY(log.contains(QStringLiteral("too large")));
+        // The picture: the symbol and its line drawn in the middle of the 4:3 area.
+        const QImage shot = view.grab().toImage();
+        const QRect area = block->webView()->geometry().translated(block->mapTo(&view, QPoint()));
+        const QColor corner = shot.pixelColor(area.topLeft() + QPoint(30, 30));
+        int marked = 0;
+        for (int y = area.top() + area.height() / 3; y < area.bottom() - area.height() / 3; ++y)
+            for (int x = area.left() + area.width() / 4; x < area.right() - area.width() / 4; ++x)
+                marked += shot.pixelColor(x, y) != corner;
+        QVERIFY2(marked > 100, qPrintable(QString::number(marked)));
+        QVERIFY(shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("motion-still.png"))));
     }
 };
 

@@ -121,6 +121,7 @@ void FakeAnthropic::clear()
     m_problems.clear();
     m_mode = Mode::Answer;
     m_pauseMs = 40;
+    m_pieces.clear();
     m_forgotten = m_http.requests(kMessagesPath).size();
 }
 
@@ -190,7 +191,7 @@ FakeHttpServer::Response FakeAnthropic::respond(const FakeHttpServer::Request &r
     FakeHttpServer::Response response;
     response.withHeader("Content-Type", "text/event-stream").withHeader("request-id", "req_e2e");
     response.chunks.append({opening(model), 0});
-    const QStringList pieces = answerPieces();
+    const QStringList pieces = m_pieces.isEmpty() ? answerPieces() : m_pieces;
     const bool whole = m_mode == Mode::Answer;
     for (qsizetype i = 0; i < (whole ? pieces.size() : kHalf); ++i)
         response.chunks.append({textDelta(pieces.at(i)), m_pauseMs});

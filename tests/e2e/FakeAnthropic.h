@@ -34,6 +34,8 @@ public:
     void setMode(Mode mode) { m_mode = mode; }
     // The pause before each piece of answer text.
     void setPauseMs(int pauseMs) { m_pauseMs = pauseMs; }
+    // Answers with these pieces instead of the recorded ones (empty: the recorded ones).
+    void setAnswerPieces(const QStringList &pieces) { m_pieces = pieces; }
 
     // The answer's text pieces as the model streams them, the topics marker included
     // (cut in two across pieces).
@@ -63,6 +65,7 @@ private:
     FakeHttpServer m_http;
     Mode m_mode = Mode::Answer;
     int m_pauseMs = 40;
+    QStringList m_pieces;
     QStringList m_problems;
     qsizetype m_forgotten = 0;
 };

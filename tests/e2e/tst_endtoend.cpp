@@ -86,6 +86,45 @@ Memory memoryOf(qint64 pid)
     return memory;
 }
 
+// The libraries of the web engine and of software OpenGL that a process has mapped.
+QStringList engineLibrariesOf(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    QStringList found;
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<no maps>")};
+    for (const QByteArray &line : maps.readAll().split('\n'))
+        for (const char *name : {"libQt6WebEngine", "swrast", "libLLVM", "libQt6Quick"})
+            if (line.contains(name) && !found.contains(QString::fromLatin1(name)))
+                found << QString::fromLatin1(name);
+    return found;
+}
+
+// The brindlark-motion processes whose parent is `pid`.
+QList<qint64> motionProcessesOf(qint64 pid)
+{
+    QList<qint64> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 child = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> rest = text.mid(close + 2).split(' ');
+        if (text.mid(open + 1, close - open - 1).startsWith("brindlark-motio") && rest.size() > 1
+            && rest.at(1).toLongLong() == pid)
+            found << child;
+    }
+    return found;
+}
+
 } // namespace
 
 class TestEndToEnd : public QObject
@@ -503,6 +542,56 @@ private Q_SLOTS:
         QVERIFY(!balloon.contains(target.rect.center()));
         screenshot(QStringLiteral("balloon-beside-selection"), balloon.united(target.rect).adjusted(-20, -20, 20, 20));
         expectBalloon(QStringLiteral("balloon-accessible-app"), target.pid);
+    }
+
+    // The web engine stays out of the program: idle, its memory holds none of it (nor a
+    // software OpenGL renderer); an answer with an animation starts brindlark-motion,
+    // which draws it inside the balloon, and ends with the balloon.
+    void animationInItsOwnProcess()
+    {
+        // The page process refuses to run as root with its sandbox on (test machines only).
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        // The show-or-hide key then closes the balloon rather than fading it.
+        startProgram({QStringLiteral("-clickElsewhere"), QStringLiteral("close")});
+        const qint64 pid = m_program->processId();
+        QTest::qWait(1000);
+        QCOMPARE(engineLibrariesOf(pid), QStringList());
+        QCOMPARE(motionProcessesOf(pid), QList<qint64>());
+
+        m_server.setAnswerPieces({QStringLiteral("Two discs.\n\n```motion\n<svg viewBox=\"0 0 400 300\">"),
+                                  QStringLiteral("<circle cx=\"200\" cy=\"150\" r=\"120\" fill=\"var(--accent)\"/>"),
+                                  QStringLiteral("</svg>\n```\n")});
+        const Target target = xterm(QStringLiteral("a closed system drifts toward disorder"), 15);
+        QVERIFY2(target.pid, "xterm did not start");
+        drag(target);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().size(), 1, 10000);
+        QVERIFY(waitForCard(TurnState::Done));
+        QTRY_COMPARE_WITH_TIMEOUT(motionProcessesOf(pid).size(), 1, 20000);
+        // The disc shows in the balloon, drawn by the other process.
+        const QColor accent(0xE0, 0xA8, 0x00);
+        auto accentPixels = [&] {
+            const QRect rect = balloonRect();
+            if (rect.isEmpty())
+                return 0;
+            const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
+            int count = 0;
+            for (int y = 0; y < shot.height(); y += 2)
+                for (int x = 0; x < shot.width(); x += 2) {
+                    const QColor c = shot.pixelColor(x, y);
+                    count += qAbs(c.red() - accent.red()) < 24 && qAbs(c.green() - accent.green()) < 24
+                        && qAbs(c.blue() - accent.blue()) < 24;
+                }
+            return count;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(accentPixels() > 500, 30000);
+        screenshot(QStringLiteral("balloon-animation"), balloonRect());
+        QCOMPARE(engineLibrariesOf(pid), QStringList());
+
+        // The show-or-hide key closes the balloon; the animation process ends after it.
+        chord({XK_Control_L, XK_Alt_L}, XK_b);
+        QTRY_VERIFY_WITH_TIMEOUT(balloonRect().isEmpty(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(motionProcessesOf(pid), QList<qint64>(), 20000);
+        QCOMPARE(m_program->state(), QProcess::Running);
     }
 
     // An application that shows nothing through AT-SPI nor PRIMARY is read through its

@@ -5,7 +5,7 @@
 #
 # Logic folders, lowest first; a folder may include its own headers and those of
 # lower levels, never those of its level's neighbours or of higher levels:
-#   platform < core < history < engines, menubar < companion, service, balloon, capture < app
+#   platform < core, motion < history < engines, menubar < companion, service, balloon, capture < app
 # Windows (<folder>/ui/, and the settings folder, which is windows only) sit above all
 # logic: they may include any logic folder (app/services/ holds the interfaces they
 # implement), their own folder's windows and the windows of lower folders. No logic
@@ -22,7 +22,7 @@ check_tree() {
   output=$(cd "$1" && find . -type f \( -name '*.h' -o -name '*.cpp' \) -exec awk '
     function rank(folder) {
       if (folder == "platform") return 0
-      if (folder == "core") return 1
+      if (folder == "core" || folder == "motion") return 1
       if (folder == "history") return 2
       if (folder == "engines" || folder == "menubar") return 3
       if (folder == "companion" || folder == "service" || folder == "balloon" || folder == "capture") return 4

@@ -49,8 +49,10 @@ void MotionBlock::restyle()
     m_replayButton->setSymbol(QStringLiteral("arrow.counterclockwise"));
     m_replayButton->setLabelFont(AnswerFonts::font(14, QFont::Medium));
     m_replayButton->setColor(color(Palette::secondary()));
-    if (m_web)
+    if (m_web) {
         m_web->setContent(m_html, m_replay, context().dark);
+        m_web->restyle();
+    }
     if (m_placeholder)
         m_placeholder->update();
     contentChanged();
@@ -79,11 +81,10 @@ void MotionBlock::showState()
         delete m_placeholder;
         m_placeholder = nullptr;
         if (!m_web) {
-            m_web = new MotionWebView(this);
-            m_web->show();
+            m_web = new MotionWebView(context(), opacity(), this);
         }
-        m_web->show();
         m_web->setContent(m_html, m_replay, context().dark);
+        m_web->show();
     }
     layoutChildren();
 }
@@ -119,7 +120,7 @@ void MotionBlock::layoutChildren()
         // The page stays inside the card's rounded top corners.
         QPainterPath shape;
         shape.addRoundedRect(QRectF(0, 0, area.width(), area.height() + radius), radius, radius);
-        m_web->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+        m_web->setShape(QRegion(shape.toFillPolygon().toPolygon()));
     }
     const int footerTop = area.height() + 1;
     const QSize button = m_replayButton->sizeHint();

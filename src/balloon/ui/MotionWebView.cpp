@@ -1,19 +1,22 @@
 #include "balloon/ui/MotionWebView.h"
 
+#include "balloon/ui/BlockContext.h"
+#include "balloon/ui/MotionHost.h"
+#include "motion/MotionDocument.h"
+#include "platform/AnswerFonts.h"
 #include "platform/Log.h"
+#include "platform/Symbols.h"
 
-#include <QAuthenticator>
-#include <QCoreApplication>
-#include <QHash>
-#include <QRegularExpression>
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineFileSystemAccessRequest>
-#include <QWebEngineFullScreenRequest>
-#include <QWebEngineProfile>
-#include <QWebEngineRegisterProtocolHandlerRequest>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInfo>
-#include <QWebEngineView>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QAbstractScrollArea>
+#include <QPainter>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -23,164 +26,59 @@ const Logger &motionLogger()
     return logger;
 }
 
-const char *const kLightVariables =
-    "--fg:#1A1A1E;--muted:#7C7D84;--surface:#F1EDE5;--accent:#E0A800;--accent2:#1F6FEB;--good:#1E8E3E;--bad:#C5221F;";
-const char *const kDarkVariables =
-    "--fg:#F3F1EC;--muted:#8F8E89;--surface:#1F2024;--accent:#FFD84D;--accent2:#7AB3FF;--good:#5BD778;--bad:#FF7B72;";
-
-// setHtml() hands the engine a data: address of this form.
-const QByteArray kAddressPrefix = QByteArrayLiteral("data:text/html;charset=UTF-8,");
-
-} // namespace
-
-// --- Coordinator -----------------------------------------------------------
-
-MotionWebView::Coordinator::Coordinator(QWebEngineProfile *profile, QObject *parent)
-    : QWebEnginePage(profile, parent)
+xcb_connection_t *x11Connection()
 {
-    setBackgroundColor(Qt::transparent);
-    // Nothing the page asks for is granted.
-    connect(this, &QWebEnginePage::featurePermissionRequested, this,
-            [this](const QUrl &origin, QWebEnginePage::Feature feature) {
-                setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
-            });
-    connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
-            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
-    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
-            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
-    connect(this, &QWebEnginePage::fullScreenRequested, this,
-            [](QWebEngineFullScreenRequest request) { request.reject(); });
-    connect(this, &QWebEnginePage::authenticationRequired, this,
-            [](const QUrl &, QAuthenticator *authenticator) { *authenticator = QAuthenticator(); });
-    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
-            [](const QUrl &, QAuthenticator *authenticator, const QString &) { *authenticator = QAuthenticator(); });
-}
-
-bool MotionWebView::Coordinator::acceptNavigationRequest(const QUrl &, NavigationType, bool isMainFrame)
-{
-    if (allowNext && isMainFrame) {
-        allowNext = false;
-        return true;
-    }
-    ++refused;
-    return false;
-}
-
-QWebEnginePage *MotionWebView::Coordinator::createWindow(WebWindowType)
-{
-    ++refused;
+    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        return x11->connection();
     return nullptr;
 }
 
-void MotionWebView::Coordinator::javaScriptAlert(const QUrl &, const QString &)
+// Hands the windows inside `window` (the animation process's page) back to the
+// root, unmapped: the page's own process closes it, and it is not destroyed with
+// our window under that process's feet.
+void releaseChildren(quintptr window)
 {
-}
-
-bool MotionWebView::Coordinator::javaScriptConfirm(const QUrl &, const QString &)
-{
-    return false;
-}
-
-bool MotionWebView::Coordinator::javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *)
-{
-    return false;
-}
-
-void MotionWebView::Coordinator::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int,
-                                                          const QString &)
-{
-    // The model's scripts are not ours to log.
-}
-
-QStringList MotionWebView::Coordinator::chooseFiles(FileSelectionMode, const QStringList &, const QStringList &)
-{
-    return {};
-}
-
-// --- RequestFilter ---------------------------------------------------------
-
-bool MotionWebView::RequestFilter::allows(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("data") || scheme == QLatin1String("blob") || scheme == QLatin1String("about");
-}
-
-void MotionWebView::RequestFilter::interceptRequest(QWebEngineUrlRequestInfo &info)
-{
-    if (allows(info.requestUrl()))
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || window == 0)
         return;
-    ++blocked;
-    info.block(true);
+    auto *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, xcb_window_t(window)), nullptr);
+    if (!tree)
+        return;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        xcb_unmap_window(connection, children[i]);
+        xcb_reparent_window(connection, children[i], tree->root, 0, 0);
+    }
+    std::free(tree);
+    xcb_flush(connection);
 }
 
-// --- MotionWebView -----------------------------------------------------------
+} // namespace
 
-MotionWebView::MotionWebView(QWidget *parent)
+MotionWebView::MotionWebView(const BlockContext &context, qreal opacity, QWidget *parent)
     : QWidget(parent)
+    , m_context(context)
+    , m_opacity(opacity)
 {
     setAttribute(Qt::WA_NoSystemBackground);
+    MotionHost &host = MotionHost::shared();
+    connect(&host, &MotionHost::loaded, this, [this](qint64 id, const QString &key, bool ok) {
+        if (id == m_id)
+            Q_EMIT pageLoaded(key, ok);
+    });
+    connect(&host, &MotionHost::sized, this, [this](qint64 id, QSize size) {
+        if (id == m_id)
+            Q_EMIT pageSized(size);
+    });
+    connect(&host, &MotionHost::failed, this, [this](qint64 id) {
+        if (id == m_id)
+            fallBack();
+    });
 }
 
 MotionWebView::~MotionWebView()
 {
-    // The page goes before its profile.
-    delete m_view;
-    delete m_page;
-    delete m_profile;
-    delete m_filter;
-}
-
-void MotionWebView::prepareApplication()
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
-
-QString MotionWebView::document(const QString &html, bool dark)
-{
-    static const QRegularExpression doctype(QStringLiteral("<!doctype[^>]*>"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    QString markup = html;
-    const QRegularExpressionMatch match = doctype.match(markup);
-    if (match.hasMatch())
-        markup.remove(match.capturedStart(), match.capturedLength());
-
-    QString out;
-    out.reserve(markup.size() + 1024);
-    out += QStringLiteral("<!doctype html>\n");
-    out += QStringLiteral("<meta charset=\"utf-8\">\n");
-    out += QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
-                          "'unsafe-inline'; script-src 'unsafe-inline'; img-src data: blob:; font-src data:; "
-                          "media-src data: blob:\">\n");
-    out += QStringLiteral("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1, maximum-scale=1, "
-                          "user-scalable=no\">\n");
-    out += QStringLiteral("<style>\n");
-    out += QStringLiteral(":root{color-scheme:") + (dark ? QStringLiteral("dark") : QStringLiteral("light"))
-        + u';' + QLatin1String(dark ? kDarkVariables : kLightVariables) + QStringLiteral("}\n");
-    out += QStringLiteral("html,body{margin:0;padding:0;width:100%;height:100%;background:transparent;"
-                          "color:var(--fg);font:15px -apple-system,system-ui,sans-serif;overflow:hidden;"
-                          "-webkit-user-select:none;-webkit-touch-callout:none}\n");
-    out += QStringLiteral("body{display:flex;align-items:center;justify-content:center}\n");
-    out += QStringLiteral("svg,canvas{display:block;width:100%;height:100%;max-width:100vw;max-height:100vh}\n");
-    out += QStringLiteral("</style>\n");
-    out += markup;
-    return out;
-}
-
-QString MotionWebView::loadKey(const QString &html, int replay, bool dark)
-{
-    return QString::number(replay) + u'|' + (dark ? QStringLiteral("dark") : QStringLiteral("light")) + u'|'
-        + QString::number(qHash(html));
-}
-
-bool MotionWebView::fitsEngine(const QString &document)
-{
-    const QByteArray utf8 = document.toUtf8();
-    // Cheap bound first: percent-encoding at most triples the bytes.
-    if (kAddressPrefix.size() + utf8.size() * 3 <= maxAddressLength)
-        return true;
-    if (kAddressPrefix.size() + utf8.size() > maxAddressLength)
-        return false;
-    return kAddressPrefix.size() + utf8.toPercentEncoding().size() <= maxAddressLength;
+    detach();
 }
 
 void MotionWebView::setContent(const QString &html, int replay, bool dark)
@@ -189,84 +87,189 @@ void MotionWebView::setContent(const QString &html, int replay, bool dark)
     m_replay = replay;
     m_dark = dark;
     m_hasContent = true;
-    if (m_view)
+    if (m_id)
         apply();
+    else if (isVisible() && !m_failed)
+        attach();
+}
+
+void MotionWebView::setShape(const QRegion &shape)
+{
+    m_shape = shape;
+    setMask(shape);
+    placeSocket();
+}
+
+void MotionWebView::followAncestors()
+{
+    for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        ancestor->installEventFilter(this);
+        m_ancestors << ancestor;
+        if (ancestor->isWindow())
+            break;
+    }
+}
+
+bool MotionWebView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_socket && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeSocket();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MotionWebView::placeSocket()
+{
+    if (!m_socket || !m_socket->internalWinId() || m_failed)
+        return;
+    // The native window sits on the balloon's window: put it where this widget is,
+    // and show only the part inside the scrolling area (and the card's corners).
+    QRegion visible(rect());
+    for (QWidget *ancestor = parentWidget(); ancestor && !ancestor->isWindow(); ancestor = ancestor->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(ancestor))
+            visible &= QRect(mapFrom(area->viewport(), QPoint(0, 0)), area->viewport()->size());
+    if (!m_shape.isEmpty())
+        visible &= m_shape;
+    if (QWindow *handle = m_socket->windowHandle()) {
+        const QPoint at = mapTo(window(), QPoint());
+        if (handle->position() != at)
+            handle->setPosition(at);
+    }
+    if (visible.isEmpty()) {
+        m_socket->hide();
+        return;
+    }
+    m_socket->setMask(visible);
+    if (isVisible() && m_id)
+        m_socket->show();
+}
+
+void MotionWebView::restyle()
+{
+    update();
 }
 
 void MotionWebView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_view && m_hasContent) {
-        ensureView();
-        apply();
-    }
+    if (m_hasContent && !m_failed && !m_id)
+        attach();
+}
+
+void MotionWebView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    detach();
 }
 
 void MotionWebView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_view)
-        m_view->setGeometry(rect());
+    if (!m_socket)
+        return;
+    m_socket->setGeometry(rect());
+    placeSocket();
+    if (m_id)
+        MotionHost::shared().resize(m_id, size());
 }
 
-void MotionWebView::ensureView()
+void MotionWebView::attach()
 {
-    if (m_view)
+    if (!MotionHost::canEmbed()) {
+        fallBack();
         return;
-    // A profile without a storage name is off the record: nothing is written to disk.
-    m_profile = new QWebEngineProfile();
-    m_filter = new RequestFilter();
-    m_profile->setUrlRequestInterceptor(m_filter);
-    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    m_profile->setSpellCheckEnabled(false);
-    connect(m_profile, &QWebEngineProfile::downloadRequested, this,
-            [](QWebEngineDownloadRequest *download) { download->cancel(); });
+    }
+    if (!m_socket) {
+        m_socket = new QWidget(this);
+        // Only this one window is native: making the balloon's widgets native would
+        // clip it to their own, looser, geometry. Its place and visible part follow
+        // the widgets above it instead (placeSocket).
+        m_socket->setAttribute(Qt::WA_DontCreateNativeAncestors);
+        m_socket->setAttribute(Qt::WA_NativeWindow);
+        m_socket->setAttribute(Qt::WA_NoSystemBackground);
+        m_socket->setAutoFillBackground(false);
+        followAncestors();
+    }
+    m_socket->setGeometry(rect());
+    m_socket->show();
+    placeSocket();
+    const quintptr window = quintptr(m_socket->winId());
+    // The animation process must find the window on the server.
+    if (xcb_connection_t *connection = x11Connection())
+        xcb_flush(connection);
+    m_id = MotionHost::shared().attach(window, size().expandedTo(QSize(1, 1)), background());
+    m_loaded.clear();
+    apply();
+}
 
-    QWebEngineSettings *settings = m_profile->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-    settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
-    settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
-    settings->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
-    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
-    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
-    settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-    settings->setAttribute(QWebEngineSettings::AllowWindowActivationFromJavaScript, false);
-
-    m_page = new Coordinator(m_profile, nullptr);
-    m_view = new QWebEngineView(this);
-    m_view->setPage(m_page);
-    m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    m_view->setFocusPolicy(Qt::NoFocus);
-    m_view->setAcceptDrops(false);
-    m_view->setAttribute(Qt::WA_TranslucentBackground);
-    m_view->setGeometry(rect());
-    m_view->show();
+void MotionWebView::detach()
+{
+    if (!m_id)
+        return;
+    const qint64 id = m_id;
+    m_id = 0;
+    m_loaded.clear();
+    if (m_socket)
+        releaseChildren(quintptr(m_socket->winId()));
+    MotionHost::shared().detach(id);
 }
 
 void MotionWebView::apply()
 {
-    const QString key = loadKey(m_html, m_replay, m_dark);
-    if (key == m_page->loaded)
+    if (!m_id || !m_hasContent)
         return;
-    m_page->loaded = key;
-    QString page = document(m_html, m_dark);
-    if (!fitsEngine(page)) {
+    const QString key = MotionDocument::loadKey(m_html, m_replay, m_dark);
+    if (key == m_loaded)
+        return;
+    m_loaded = key;
+    QString page = MotionDocument::build(m_html, m_dark);
+    if (!MotionDocument::fitsEngine(page)) {
         motionLogger().error(QStringLiteral("animation document too large for the web engine: %1 bytes"),
                              {Logger::pub(qint64(page.toUtf8().size()))});
         page.clear();
     }
-    m_page->allowNext = true;
-    m_page->setHtml(page, QUrl());
+    MotionHost::shared().load(m_id, page, key, background());
     Q_EMIT documentLoaded(key);
+}
+
+void MotionWebView::fallBack()
+{
+    if (m_failed)
+        return;
+    detach();
+    m_failed = true;
+    if (m_socket)
+        m_socket->hide();
+    update();
+    Q_EMIT fellBack();
+}
+
+QColor MotionWebView::background() const
+{
+    // The card's surface, as the page would have shown it through a transparent background.
+    QColor colour = m_context.color(Palette::surface());
+    colour.setAlpha(255);
+    return colour;
+}
+
+void MotionWebView::paintEvent(QPaintEvent *)
+{
+    if (!m_failed)
+        return;
+    // The still picture: the animation's symbol over a short line, in the muted colour.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor muted = m_context.color(Palette::muted(), m_opacity);
+    const QFont font = AnswerFonts::font(13, QFont::Medium);
+    const QFontMetricsF metrics(font);
+    const QString text = tr("This animation cannot be shown.");
+    const int symbol = 36;
+    const int gap = 12;
+    const int total = symbol + gap + int(std::ceil(metrics.height()));
+    const int top = (height() - total) / 2;
+    painter.drawPixmap(QRect((width() - symbol) / 2, top, symbol, symbol),
+                       Symbols::pixmap(QStringLiteral("sparkles"), QSize(symbol, symbol), devicePixelRatioF(), muted));
+    painter.setFont(font);
+    painter.setPen(muted);
+    painter.drawText(QRect(0, top + symbol + gap, width(), int(std::ceil(metrics.height()))),
+                     Qt::AlignHCenter | Qt::AlignVCenter, text);
 }

@@ -1,104 +1,82 @@
 #pragma once
 
+#include <QColor>
+#include <QPointer>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
-#include <QWebEnginePage>
-#include <QWebEngineUrlRequestInterceptor>
 
-class QWebEngineProfile;
-class QWebEngineView;
+struct BlockContext;
 
-// Shows an animation the model wrote as a small HTML document, wrapped in a
-// document of our own (a strict content security policy, the balloon's colours
-// as CSS variables, a transparent page). The page can reach nothing: its
-// profile is off the record and its own, every request other than data:, blob:
-// and about: is blocked, and exactly one main-frame navigation (the load of the
-// document) passes after each load: links, scripts that set the location,
-// meta refreshes, new windows and frames are refused.
+// Shows an animation the model wrote as a small HTML document. The page itself
+// plays in the animation process (see MotionHost), inside a native window of
+// this widget: its profile is off the record and its own, every request other
+// than data:, blob: and about: is blocked, and exactly one main-frame navigation
+// (the load of the document) passes after each load.
 //
-// The web engine costs hundreds of megabytes, so nothing of it is made until the
-// widget is first shown. The engine's sandbox stays on.
+// Nothing is asked of the animation process until the widget is shown; hidden, it
+// gives its page back, and shown again it loads afresh. When no page can be had
+// (the process cannot start, ends, or loses the page), a still picture stands in.
 class MotionWebView : public QWidget
 {
     Q_OBJECT
 
 public:
-    // The page and its navigation policy.
-    class Coordinator : public QWebEnginePage
-    {
-    public:
-        Coordinator(QWebEngineProfile *profile, QObject *parent);
-
-        QString loaded;          // load key of the document last loaded
-        bool allowNext = false;  // the next main-frame navigation may pass
-        int refused = 0;         // navigations refused so far
-
-    protected:
-        bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
-        QWebEnginePage *createWindow(WebWindowType type) override;
-        void javaScriptAlert(const QUrl &origin, const QString &message) override;
-        bool javaScriptConfirm(const QUrl &origin, const QString &message) override;
-        bool javaScriptPrompt(const QUrl &origin, const QString &message, const QString &defaultValue,
-                              QString *result) override;
-        void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
-                                      const QString &source) override;
-        QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
-                                const QStringList &acceptedMimeTypes) override;
-    };
-
-    // Lets through only what the document itself holds.
-    class RequestFilter : public QWebEngineUrlRequestInterceptor
-    {
-    public:
-        using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-        void interceptRequest(QWebEngineUrlRequestInfo &info) override;
-        static bool allows(const QUrl &url);
-        int blocked = 0;
-    };
-
-    explicit MotionWebView(QWidget *parent = nullptr);
+    MotionWebView(const BlockContext &context, qreal opacity, QWidget *parent = nullptr);
     ~MotionWebView() override;
 
     // What to show: loads when the markup, the replay count or the appearance
     // differs from what was loaded last, and does nothing otherwise.
     void setContent(const QString &html, int replay, bool dark);
+    // The area the page may draw in (the card's rounded corners).
+    void setShape(const QRegion &shape);
+    // Colours changed (the appearance): repaints the still picture.
+    void restyle();
 
-    // The full document for the model's markup.
-    static QString document(const QString &html, bool dark);
-    static QString loadKey(const QString &html, int replay, bool dark);
-    // Whether the engine can load a document this long (it loads documents as
-    // data: addresses, which may not exceed 2 MiB once percent-encoded).
-    static bool fitsEngine(const QString &document);
-    static constexpr qsizetype maxAddressLength = 2 * 1024 * 1024;
-
-    // To be called before the application object is made: the web engine wants
-    // OpenGL contexts shared across the process.
-    static void prepareApplication();
-
-    // Null until the widget was first shown.
-    QWebEngineView *webView() const { return m_view; }
-    Coordinator *coordinator() const { return m_page; }
-    RequestFilter *requestFilter() const { return m_filter; }
-    QWebEngineProfile *profile() const { return m_profile; }
+    // The page's id in the animation process while one is held, else 0.
+    qint64 pageId() const { return m_id; }
+    // The key of the document last handed over (empty before the first load).
+    const QString &loadedKey() const { return m_loaded; }
+    bool showsFallback() const { return m_failed; }
+    // The native window the page is placed in (null before the first show).
+    QWidget *socket() const { return m_socket; }
 
 Q_SIGNALS:
-    // A document was handed to the engine (tests wait for its load to finish).
+    // A document was handed to the animation process.
     void documentLoaded(const QString &key);
+    // The animation process finished loading it (or could not).
+    void pageLoaded(const QString &key, bool ok);
+    // The page took a new size.
+    void pageSized(QSize size);
+    // The still picture replaced the page.
+    void fellBack();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void ensureView();
+    void attach();
+    void detach();
     void apply();
+    void fallBack();
+    void followAncestors();
+    void placeSocket();
+    QColor background() const;
 
+    const BlockContext &m_context;
+    qreal m_opacity;
     QString m_html;
     int m_replay = 0;
     bool m_dark = false;
     bool m_hasContent = false;
-    QWebEngineProfile *m_profile = nullptr;
-    RequestFilter *m_filter = nullptr;
-    Coordinator *m_page = nullptr;
-    QWebEngineView *m_view = nullptr;
+    bool m_failed = false;
+    qint64 m_id = 0;
+    QString m_loaded;
+    QRegion m_shape;
+    QWidget *m_socket = nullptr;
+    QList<QPointer<QWidget>> m_ancestors; // watched for moves (scrolling) and resizes
 };
