@@ -2,16 +2,18 @@
 
 #include "balloon/ui/BlockView.h"
 
+#include <algorithm>
+
 MarkdownBlocks::MarkdownBlocks(int spacing, const BlockContext &context, qreal opacity, QWidget *parent)
     : BlockWidget(context, opacity, parent)
     , m_spacing(spacing)
 {
 }
 
-void MarkdownBlocks::setBlocks(const QList<MDBlock> &blocks)
+void MarkdownBlocks::setBlocks(const QList<MDBlock> &blocks, qsizetype unchangedBefore)
 {
     bool changed = false;
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
+    for (qsizetype i = std::min({unchangedBefore, m_widgets.size(), blocks.size()}); i < blocks.size(); ++i) {
         if (i < m_widgets.size()) {
             if (m_blocks[i] == blocks[i])
                 continue;

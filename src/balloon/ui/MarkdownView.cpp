@@ -1,6 +1,5 @@
 #include "balloon/ui/MarkdownView.h"
 
-#include "balloon/MarkdownParser.h"
 #include "balloon/TextScale.h"
 #include "balloon/ui/MarkdownBlocks.h"
 #include "engines/CalloutLabels.h"
@@ -71,7 +70,9 @@ void MarkdownView::setText(const QString &text)
     const Qt::LayoutDirection direction = isMostlyRightToLeft(text) ? Qt::RightToLeft : Qt::LeftToRight;
     if (direction != layoutDirection())
         setLayoutDirection(direction);
-    m_blocks->setBlocks(MarkdownParser::parseText(text));
+    // Only the blocks from the last one that may have grown on are parsed and compared again.
+    const qsizetype changedFrom = m_parse.update(text);
+    m_blocks->setBlocks(m_parse.blocks(), changedFrom);
     updateGeometry();
 }
 
