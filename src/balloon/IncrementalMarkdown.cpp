@@ -11,9 +11,11 @@ qsizetype IncrementalMarkdown::update(const QString &text)
     qsizetype keep = 0;
     qsizetype from = 0;
     if (m_parsed) {
-        const qsizetype shorter = std::min(m_text.size(), text.size());
-        const QChar *a = m_text.constData();
-        const qsizetype same = std::mismatch(a, a + shorter, text.constData()).first - a;
+        qsizetype same = m_text.size();
+        if (!text.startsWith(m_text)) {
+            const QChar *a = m_text.constData();
+            same = std::mismatch(a, a + std::min(m_text.size(), text.size()), text.constData()).first - a;
+        }
         // The last line break inside the unchanged part: every line up to it is
         // whole and the same in both texts.
         const qsizetype lastBreak = same > 0 ? QStringView(text).first(same).lastIndexOf(u'\n') : -1;
