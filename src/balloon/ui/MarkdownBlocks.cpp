@@ -8,6 +8,8 @@ MarkdownBlocks::MarkdownBlocks(int spacing, const BlockContext &context, qreal o
     : BlockWidget(context, opacity, parent)
     , m_spacing(spacing)
 {
+    // Draws nothing itself: the blocks repaint themselves where they change.
+    setAttribute(Qt::WA_StaticContents);
 }
 
 void MarkdownBlocks::setBlocks(const QList<MDBlock> &blocks, qsizetype unchangedBefore)

@@ -24,6 +24,9 @@ const Logger &viewLogger()
 MarkdownView::MarkdownView(QWidget *parent)
     : QWidget(parent)
 {
+    // Only its blocks draw, and a streamed answer grows at its bottom: growing
+    // repaints the block that changed and what is new, not the whole answer.
+    setAttribute(Qt::WA_StaticContents);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
