@@ -23,10 +23,10 @@ void MarkdownBlocks::setBlocks(const QList<MDBlock> &blocks, qsizetype unchanged
             if (m_widgets[i]->take(blocks[i]))
                 continue;
             delete m_widgets[i];
-            m_widgets[i] = BlockView::make(blocks[i], context(), opacity(), this);
+            m_widgets[i] = make(blocks[i]);
         } else {
             changed = true;
-            m_widgets.append(BlockView::make(blocks[i], context(), opacity(), this));
+            m_widgets.append(make(blocks[i]));
         }
         m_widgets[i]->show();
     }
@@ -37,6 +37,15 @@ void MarkdownBlocks::setBlocks(const QList<MDBlock> &blocks, qsizetype unchanged
     m_blocks = blocks;
     if (changed)
         contentChanged();
+}
+
+BlockWidget *MarkdownBlocks::make(const MDBlock &block)
+{
+    BlockWidget *widget = BlockView::make(block, context(), opacity(), this);
+    // Shown empty until the layout places it: at the default place it would mark the
+    // top of the answer for repainting for nothing.
+    widget->setGeometry(QRect());
+    return widget;
 }
 
 void MarkdownBlocks::restyle()

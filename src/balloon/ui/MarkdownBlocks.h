@@ -31,6 +31,8 @@ protected:
     void layoutChildren() override;
 
 private:
+    BlockWidget *make(const MDBlock &block);
+
     int m_spacing;
     QList<MDBlock> m_blocks;
     QList<BlockWidget *> m_widgets;
