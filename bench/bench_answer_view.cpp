@@ -109,6 +109,24 @@ void BM_CodeUpdate20KOver2K(benchmark::State &state)
 }
 BENCHMARK(BM_CodeUpdate20KOver2K)->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// One streamed piece at the end of a 20 KB answer against drawing that whole
+// answer at once: a piece costs what its own block costs, not the answer.
+void BM_PieceOverWholeAnswer(benchmark::State &state)
+{
+    const QString &text = answer();
+    const QString before = text.left(text.size() - 40);
+    Balloon streamed;
+    Balloon whole;
+    RatioBench::measure(
+        state,
+        [&] {
+            showAndSettle(streamed.view, before);
+            showAndSettle(whole.view, QString());
+        },
+        [&] { showAndSettle(streamed.view, text); }, [&] { showAndSettle(whole.view, text); });
+}
+BENCHMARK(BM_PieceOverWholeAnswer)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // A finished answer set at once into a new view (the history shows answers so).
 void BM_WholeAnswerAtOnce(benchmark::State &state)
 {
@@ -127,5 +145,6 @@ int main(int argc, char **argv)
                                            {
                                                {"one update in the last tenth / in the first tenth", "BM_StreamLastTenthOverFirst", 2.0},
                                                {"one piece into a 20 KB code block / into a 2 KB one", "BM_CodeUpdate20KOver2K", 6.0},
+                                               {"one piece at the end of a 20 KB answer / the whole answer drawn", "BM_PieceOverWholeAnswer", 0.05},
                                            });
 }

@@ -1,6 +1,7 @@
 // Parsing cost of answers: against md4c on the same text, and how it grows with length.
 #include "RatioReporter.h"
 
+#include "balloon/IncrementalMarkdown.h"
 #include "balloon/MarkdownParser.h"
 
 #include <benchmark/benchmark.h>
@@ -147,8 +148,22 @@ int main(int argc, char **argv)
         "markdown/nested list, 2000 blank lines against 2000 text lines",
         [](benchmark::State &s) { compare(s, nestedListWithBlankRun(), nestedListWithTextLines()); });
 
+    benchmark::RegisterBenchmark("markdown/one streamed piece into a 100KB answer against the whole answer",
+                                 [](benchmark::State &state) {
+        // Cut in the last section's paragraph: the piece lands in the block that grows.
+        const QString &whole = answer100KB();
+        const qsizetype cut = whole.lastIndexOf(QStringLiteral("fast lookup")) + 4;
+        const QString before = whole.left(cut);
+        const QString after = whole.left(cut + 20);
+        IncrementalMarkdown streamed;
+        RatioBench::measure(
+            state, [&] { streamed.update(before); }, [&] { benchmark::DoNotOptimize(streamed.update(after)); },
+            [&] { parseOurs(after); });
+    });
+
     benchmark::Initialize(&argc, argv);
     RatioBench::Reporter reporter({
+        {"one streamed piece / the whole 100 KB answer parsed", "markdown/one streamed piece into a 100KB answer against the whole answer", 0.1},
         {"100 KB answer, ours / md4c", "markdown/100KB answer, ours against md4c", 2.0},
         {"200 KB answer / 20 KB answer (ten times the text)", "markdown/200KB answer against 20KB", 11.0},
         {"list: 2000 blank lines / 2000 text lines", "markdown/list, 2000 blank lines against 2000 text lines", 2.0},

@@ -140,7 +140,7 @@ bool closesFence(QStringView stripped, const Fence &opening)
     return true;
 }
 
-QList<MDBlock> parseLines(Lines lines, int depth);
+QList<MDBlock> parseLines(Lines lines, int depth, QList<qsizetype> *starts = nullptr);
 
 std::pair<MDBlock, qsizetype> parseListAt(Lines lines, qsizetype at, const Marker &first, int depth)
 {
@@ -216,15 +216,25 @@ std::pair<MDBlock, qsizetype> parseListAt(Lines lines, qsizetype at, const Marke
     return {MDBlock::list(ordered, first.number, std::move(items)), i};
 }
 
-QList<MDBlock> parseLines(Lines lines, int depth)
+// `starts`, when given, receives the line on which each block begins.
+QList<MDBlock> parseLines(Lines lines, int depth, QList<qsizetype> *starts)
 {
     QList<MDBlock> blocks;
     QList<QStringView> pending;
+    qsizetype pendingFrom = 0;
     const auto closeParagraph = [&] {
         if (!pending.isEmpty()) {
+            if (starts)
+                starts->append(pendingFrom);
             blocks.append(MDBlock::paragraph(joinLines(pending)));
             pending.clear();
         }
+    };
+    // A block other than a paragraph begins on line `at`.
+    const auto begin = [&](qsizetype at) {
+        closeParagraph();
+        if (starts)
+            starts->append(at);
     };
 
     const qsizetype n = qsizetype(lines.size());
@@ -233,7 +243,7 @@ QList<MDBlock> parseLines(Lines lines, int depth)
         const QStringView raw = lines[i];
 
         if (const std::optional<Fence> opening = fence(raw)) {
-            closeParagraph();
+            begin(i);
             QList<QStringView> content;
             bool closed = false;
             qsizetype j = i + 1;
@@ -262,21 +272,21 @@ QList<MDBlock> parseLines(Lines lines, int depth)
         }
 
         if (std::optional<MDBlock> title = heading(stripped)) {
-            closeParagraph();
+            begin(i);
             blocks.append(std::move(*title));
             ++i;
             continue;
         }
 
         if (isRule(stripped)) {
-            closeParagraph();
+            begin(i);
             blocks.append(MDBlock::rule());
             ++i;
             continue;
         }
 
         if (depth < 4 && isCharAt(stripped, 0, u'>')) {
-            closeParagraph();
+            begin(i);
             QList<QStringView> inner;
             qsizetype j = i;
             while (j < n) {
@@ -296,7 +306,7 @@ QList<MDBlock> parseLines(Lines lines, int depth)
 
         if (depth <= 5) {
             if (const std::optional<Marker> marker = markerOf(raw)) {
-                closeParagraph();
+                begin(i);
                 auto [list, next] = parseListAt(lines, i, *marker, depth);
                 blocks.append(std::move(list));
                 i = next;
@@ -305,7 +315,7 @@ QList<MDBlock> parseLines(Lines lines, int depth)
         }
 
         if (i + 1 < n && containsChar(stripped, u'|') && isTableDelimiter(lines[i + 1])) {
-            closeParagraph();
+            begin(i);
             QStringList header = tableCells(stripped);
             QList<QStringList> rows;
             qsizetype j = i + 2;
@@ -321,6 +331,8 @@ QList<MDBlock> parseLines(Lines lines, int depth)
             continue;
         }
 
+        if (pending.isEmpty())
+            pendingFrom = i;
         pending.append(stripped);
         ++i;
     }
@@ -375,6 +387,16 @@ QList<MDBlock> parseText(const QString &text)
 {
     const QList<QStringView> views = splitViews(text);
     return parseLines(Lines(views.constData(), size_t(views.size())), 0);
+}
+
+QList<MDBlock> parseTextFrom(QStringView text, qsizetype from, QList<qsizetype> *blockStarts)
+{
+    const QList<QStringView> views = splitViews(text.sliced(from));
+    QList<qsizetype> lines;
+    QList<MDBlock> blocks = parseLines(Lines(views.constData(), size_t(views.size())), 0, &lines);
+    for (const qsizetype line : std::as_const(lines))
+        blockStarts->append(qsizetype(views[line].data() - text.data()));
+    return blocks;
 }
 
 std::optional<Fence> fence(QStringView line)

@@ -56,6 +56,9 @@ QStringList splitLines(const QString &text);
 QList<MDBlock> parse(const QStringList &lines, int depth = 0);
 // splitLines() and parse() at depth 0 in one step, without copying the lines.
 QList<MDBlock> parseText(const QString &text);
+// parseText() of the part of `text` from `from` on (the start of a line), as if it
+// began there; appends to `blockStarts` where in `text` each block's first line starts.
+QList<MDBlock> parseTextFrom(QStringView text, qsizetype from, QList<qsizetype> *blockStarts);
 
 // The fence a raw line opens, if any.
 std::optional<Fence> fence(QStringView line);

@@ -287,6 +287,58 @@ private Q_SLOTS:
         window->grab().save(folder + QStringLiteral("/balloon-streamed-%1.png").arg(pieceLength));
         window->removeEventFilter(&watch);
     }
+
+    // The balloon repaints only what a piece changed: what it shows after each piece
+    // (its backing store, the screen of the offscreen platform) must be what painting
+    // the whole answer area afresh gives, while it grows and once it is full.
+    void screenAfterEachPieceIsAFullRepaint_data()
+    {
+        QTest::addColumn<int>("pieceLength");
+        QTest::newRow("a few letters at a time") << 4;
+        QTest::newRow("a line at a time") << 37;
+    }
+    void screenAfterEachPieceIsAFullRepaint()
+    {
+        QFETCH(int, pieceLength);
+        BalloonRig rig;
+        const Turn turn = BalloonRig::turn(TurnState::Streaming);
+        const Card card = rig.addCard(QStringLiteral("def counter(): count = 0"), {turn});
+        Balloons balloons(rig.timers, rig.clock);
+        balloons.attach(rig.store, rig.memory, rig.host);
+        balloons.show(card.id, std::nullopt, QRectF(200, 60, 120, 16));
+        auto *window = dynamic_cast<BalloonWindow *>(&balloons.controller()->current()->surface());
+        QVERIFY(window);
+        BalloonView *view = balloons.currentView();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        // Longer than the answer area holds, so the last pieces land below its fold.
+        const QString longer = answer + QStringLiteral("\n\n- one more point\n- and another\n\n> a quote\n\n")
+            + QStringLiteral("A closing paragraph that wraps over a few lines of the balloon. ").repeated(4);
+        for (qsizetype at = 0; at < longer.size(); at += pieceLength) {
+            rig.store.appendAnswerText(card.id, turn.id, longer.mid(at, pieceLength));
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            const QWidget *viewport = view->answerArea()->viewport();
+            // Inside the balloon's 1-pixel border, which a grab draws over another background.
+            const QRect area = QRect(viewport->mapTo(window, QPoint(0, 0)), viewport->size()).adjusted(1, 0, -1, 0);
+            const QImage shown = window->screen()->grabWindow(window->winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32);
+            const QImage fresh = window->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+            if (shown != fresh) {
+                const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+                QDir().mkpath(folder);
+                shown.save(folder + QStringLiteral("/balloon-stale-shown.png"));
+                fresh.save(folder + QStringLiteral("/balloon-stale-fresh.png"));
+                QRect stale;
+                for (int y = 0; y < shown.height() && shown.size() == fresh.size(); ++y)
+                    for (int x = 0; x < shown.width(); ++x)
+                        if (shown.pixel(x, y) != fresh.pixel(x, y))
+                            stale |= QRect(x, y, 1, 1);
+                QFAIL(qPrintable(QStringLiteral("the answer area shows stale pixels in %1 after %2 characters")
+                                     .arg(str(stale))
+                                     .arg(at + pieceLength)));
+            }
+        }
+    }
 };
 
 QTEST_MAIN(TestBalloonFrames)

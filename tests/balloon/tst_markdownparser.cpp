@@ -1,3 +1,4 @@
+#include "balloon/IncrementalMarkdown.h"
 #include "balloon/MarkdownParser.h"
 
 #include "MarkdownOutline.h"
@@ -420,6 +421,80 @@ private Q_SLOTS:
                 QVERIFY(quotes <= 4);
                 QVERIFY(lists <= 6);
             }
+        }
+    }
+
+    // A streamed answer parsed piece by piece gives, at every step, exactly the
+    // blocks of the whole text parsed at once: across block boundaries, inside and
+    // after code fences, lists that go on after blank lines, tables whose delimiter
+    // row comes later, quotes, carriage returns and the text of an unfinished marker.
+    void incrementalParseMatchesAFullParse_data()
+    {
+        QTest::addColumn<QString>("answer");
+        const QStringList answers = answerFixtures();
+        for (qsizetype i = 0; i < answers.size(); ++i)
+            QTest::addRow("fixture %d", int(i + 1)) << answers.at(i);
+        QTest::newRow("list continued after blank lines")
+            << QStringLiteral("Intro\n- one\n\n\n  more of one\n- two\n\nafter\n1. a\n\n   b\n2) c\n");
+        QTest::newRow("table after a paragraph")
+            << QStringLiteral("lead line\n| a | b |\n|---|:--|\n| 1 | 2 |\n| 3\n\nnext | row\n--\ntext");
+        QTest::newRow("fences")
+            << QStringLiteral("````md\n```\ninside\n````\nafter\n~~~ info `x`\ncode\n~~~~\n```motion\n<b>\n```\n```");
+        QTest::newRow("interrupted paragraphs")
+            << QStringLiteral("a\n# h #\nb\n***\nc\n> q\n> > r\nd\n- e\nf\n---\n");
+        QTest::newRow("carriage returns")
+            << QStringLiteral("one\r\ntwo\r\n\r\n- x\r\n- y\r\n\r\n```\r\ncode\r\n```\r\nend\r");
+        QTest::newRow("marker text at the end")
+            << QStringLiteral("The answer.\n\n- point\n[[topics: Heat, Work]]\n[[anim");
+    }
+
+    void incrementalParseMatchesAFullParse()
+    {
+        QFETCH(QString, answer);
+        for (const int piece : {1, 3, 7, 40}) {
+            IncrementalMarkdown parse;
+            QList<MDBlock> before;
+            for (qsizetype end = 0;; end = std::min(end + piece, answer.size())) {
+                const QString prefix = answer.left(end);
+                const qsizetype changedFrom = parse.update(prefix);
+                const QList<MDBlock> whole = parseText(prefix);
+                if (parse.blocks() != whole)
+                    QFAIL(qPrintable(QStringLiteral("pieces of %1, at %2 units:\n  %3\nwhole:\n  %4")
+                                         .arg(piece)
+                                         .arg(end)
+                                         .arg(outline(parse.blocks()), outline(whole))));
+                // The blocks it says are unchanged are.
+                QVERIFY(changedFrom <= whole.size());
+                for (qsizetype i = 0; i < changedFrom; ++i)
+                    QCOMPARE(whole.at(i), before.value(i));
+                before = whole;
+                if (end == answer.size())
+                    break;
+            }
+        }
+    }
+
+    // Text that is not the old text grown (a reset, trimmed trailing space, a
+    // changed earlier line) is still parsed as a whole.
+    void incrementalParseFollowsOtherChanges_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("trimmed") << QStringList{QStringLiteral("a\n\n- b\n- c\n\n  "), QStringLiteral("a\n\n- b\n- c")};
+        QTest::newRow("reset") << QStringList{QStringLiteral("# T\n\ntext\n\nmore"), QString(), QStringLiteral("new")};
+        QTest::newRow("earlier line changed")
+            << QStringList{QStringLiteral("a\nb\n\nc\n\nd"), QStringLiteral("a\n| b |\n|-|\n\nc\n\nd")};
+        QTest::newRow("fence closed then removed")
+            << QStringList{QStringLiteral("```\nx\n```\n\ny"), QStringLiteral("```\nx\n``"), QStringLiteral("```\nx\n```\ny")};
+    }
+
+    void incrementalParseFollowsOtherChanges()
+    {
+        QFETCH(QStringList, texts);
+        IncrementalMarkdown parse;
+        for (const QString &text : std::as_const(texts)) {
+            parse.update(text);
+            QCOMPARE(outline(parse.blocks()), outline(parseText(text)));
+            QCOMPARE(parse.blockStarts().size(), parse.blocks().size());
         }
     }
 

@@ -1,5 +1,6 @@
 #include "FakeClock.h"
 #include "FakePasteboard.h"
+#include "MarkdownOutline.h"
 
 #include "balloon/Palette.h"
 #include "balloon/TextScale.h"
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QFile>
 
 #include <cmath>
 #include <QFontMetricsF>
@@ -546,6 +548,50 @@ private Q_SLOTS:
             QCOMPARE(widgets[index], firstWidgetOf.value(index));
         // Only a paragraph turning into a callout, or a heading being typed, needs a new widget.
         QVERIFY2(created <= 3, qPrintable(QString::number(created)));
+    }
+
+    // A view fed the answer piece by piece draws, at every step, exactly what a new
+    // view given the whole text at once draws: the same blocks and the same pixels.
+    void streamedViewDrawsAsAWholeRender_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("piece");
+        const QString mixed = QStringLiteral(
+            "# Streams\n\nThe first paragraph, with **bold** and `code`.\nIts second line.\n"
+            "- one\n- two\n\n  still two\n- three\n\n"
+            "```python\ndef f(x):\n\n    return x * 2\n```\n"
+            "| a | b |\n|---|---|\n| 1 | 2 |\n| 3 |\n\n"
+            "> quoted *text*\n> > deeper\n\n**Remember:** this is a callout.\n\n---\n"
+            "1. first\n2. second\n\nThe end. [[topics: Str");
+        QTest::newRow("mixed, 5 at a time") << mixed << 5;
+        QTest::newRow("mixed, 23 at a time") << mixed << 23;
+        QFile fixture(QStringLiteral(BRINDLARK_TEST_DATA_DIR "/fixtures/answers/01-quicksort.md"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QTest::newRow("fixture, 9 at a time") << QString::fromUtf8(fixture.readAll()) << 9;
+    }
+
+    void streamedViewDrawsAsAWholeRender()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, piece);
+        constexpr int width = 420;
+        MarkdownView streamed;
+        for (qsizetype end = piece;; end = std::min(end + piece, answer.size())) {
+            const QString text = answer.left(end);
+            streamed.setText(text);
+            streamed.resize(width, streamed.heightForWidth(width));
+            settle();
+            MarkdownView whole;
+            whole.setText(text);
+            whole.resize(width, whole.heightForWidth(width));
+            settle();
+            QCOMPARE(outline(streamed.blocks()), outline(whole.blocks()));
+            QCOMPARE(streamed.height(), whole.height());
+            if (streamed.grab().toImage() != whole.grab().toImage())
+                QFAIL(qPrintable(QStringLiteral("the streamed view draws otherwise after %1 units").arg(end)));
+            if (end == answer.size())
+                break;
+        }
     }
 
     void wrapStateSurvivesAppendedText()

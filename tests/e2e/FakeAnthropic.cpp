@@ -82,6 +82,21 @@ QStringList FakeAnthropic::answerPieces()
     };
 }
 
+QStringList FakeAnthropic::longAnswerPieces()
+{
+    // Short enough to stay inside the balloon's answer area, so every piece shows.
+    return {
+        QStringLiteral("**Entropy**"), QStringLiteral(" counts"), QStringLiteral(" the ways"), QStringLiteral(" parts"),
+        QStringLiteral(" can be"), QStringLiteral(" arranged."), QStringLiteral("\n\n- Heat spreads"),
+        QStringLiteral(" out by itself."), QStringLiteral("\n- Order costs"), QStringLiteral(" `work`."),
+        QStringLiteral("\n\n```python\nleft = 100"), QStringLiteral("\nprint(left)"),
+        QStringLiteral("\n```\n\nThe count"), QStringLiteral(" wanders"), QStringLiteral(" toward"), QStringLiteral(" an"),
+        QStringLiteral(" even"), QStringLiteral(" split:"), QStringLiteral(" the"), QStringLiteral(" second"),
+        QStringLiteral(" law"), QStringLiteral(" in"), QStringLiteral(" small."), QStringLiteral(" Done."),
+        QStringLiteral("\n[[topics: Thermo"), QStringLiteral("dynamics]]"),
+    };
+}
+
 QString FakeAnthropic::keptAnswer()
 {
     QString text = answerPieces().join(QString());
@@ -191,8 +206,10 @@ FakeHttpServer::Response FakeAnthropic::respond(const FakeHttpServer::Request &r
     FakeHttpServer::Response response;
     response.withHeader("Content-Type", "text/event-stream").withHeader("request-id", "req_e2e");
     response.chunks.append({opening(model), 0});
-    const QStringList pieces = m_pieces.isEmpty() ? answerPieces() : m_pieces;
-    const bool whole = m_mode == Mode::Answer;
+    const QStringList pieces = !m_pieces.isEmpty()              ? m_pieces
+                               : m_mode == Mode::LongAnswer ? longAnswerPieces()
+                                                            : answerPieces();
+    const bool whole = m_mode == Mode::Answer || m_mode == Mode::LongAnswer;
     for (qsizetype i = 0; i < (whole ? pieces.size() : kHalf); ++i)
         response.chunks.append({textDelta(pieces.at(i)), m_pauseMs});
     if (whole) {

@@ -21,6 +21,7 @@ public:
         Unauthorized,   // 401 with the service's authentication error
         BreakMidAnswer, // half the answer, then the connection closes without the last chunk
         HoldMidAnswer,  // half the answer, then nothing more while the connection stays
+        LongAnswer,     // the many short pieces of longAnswerPieces(), whole
     };
 
     static constexpr const char *kApiKey = "sk-ant-api03-e2e-test-key-0123456789";
@@ -40,6 +41,9 @@ public:
     // The answer's text pieces as the model streams them, the topics marker included
     // (cut in two across pieces).
     static QStringList answerPieces();
+    // A longer answer in many short pieces (paragraphs, a list, code, the topics marker at
+    // the end), for measuring each piece.
+    static QStringList longAnswerPieces();
     // The answer as it is kept: the pieces without the marker.
     static QString keptAnswer();
     // The part kept when the stream breaks or stops half-way.

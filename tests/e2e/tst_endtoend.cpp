@@ -744,12 +744,14 @@ private Q_SLOTS:
         const QString phrase = QStringLiteral("the entropy never decreases");
         const Target target = readingApp(true, phrase);
         QVERIFY2(target.pid, "the reading application did not come up");
-        // Pieces far apart, so each change on the screen belongs to one piece.
+        // Many short pieces far apart, so each change on the screen belongs to one piece.
+        m_server.setMode(FakeAnthropic::Mode::LongAnswer);
         m_server.setPauseMs(250);
         QList<qint64> sentAt;
         QObject listening;
         connect(&m_server.http(), &FakeHttpServer::chunkWritten, &listening, [&](int, const QByteArray &data) {
-            if (data.contains("text_delta"))
+            // The pieces of the marker show nothing.
+            if (data.contains("text_delta") && !data.contains("[[") && !data.contains("]]"))
                 sentAt << m_clock.elapsed();
         });
         drag(target);
@@ -759,7 +761,10 @@ private Q_SLOTS:
         // Watch the balloon's pixels until the answer is done. Parts of it may move on
         // their own while an answer streams (an indicator): the pixels that change while
         // no piece arrives are left out of the comparison for the next piece.
-        const int pieces = int(FakeAnthropic::answerPieces().size());
+        const QStringList answer = FakeAnthropic::longAnswerPieces();
+        const int pieces = int(std::count_if(answer.cbegin(), answer.cend(), [](const QString &piece) {
+            return !piece.contains(QLatin1String("[[")) && !piece.contains(QLatin1String("]]"));
+        }));
         QList<double> delays;
         QImage previous;
         QImage before; // the balloon as it was when the piece left the server
@@ -788,7 +793,7 @@ private Q_SLOTS:
         };
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 15000 && !(sentAt.size() == pieces && m_clock.elapsed() - sentAt.last() > 600)) {
+        while (waited.elapsed() < 30000 && !(sentAt.size() == pieces && m_clock.elapsed() - sentAt.last() > 600)) {
             const QRect rect = balloonRect();
             QImage now = rect.isEmpty() ? QImage()
                                         : QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
@@ -816,10 +821,18 @@ private Q_SLOTS:
         }
         if (delays.isEmpty())
             qInfo("piece_to_screen not measured: no piece was seen on the screen");
-        else
+        else {
+            QStringList each;
+            for (const double delay : std::as_const(delays))
+                each << QString::number(delay * 1000.0, 'f', 0);
+            qInfo("piece_to_screen in ms, piece by piece: %s", qPrintable(each.join(u' ')));
             ratio(QStringLiteral("piece_to_screen"), median(delays) / kFrameSeconds,
                   QStringLiteral("median of %1 pieces, piece written to its pixels on screen / 60 Hz frame; goal < 1")
                       .arg(delays.size()));
+            ratio(QStringLiteral("piece_to_screen_worst"),
+                  *std::max_element(delays.cbegin(), delays.cend()) / kFrameSeconds,
+                  QStringLiteral("the slowest of those pieces / 60 Hz frame"));
+        }
 
         // A second selection in the same run: the balloon's first opening is behind us.
         QVERIFY(waitForCard(TurnState::Done));

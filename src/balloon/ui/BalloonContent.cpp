@@ -15,6 +15,10 @@ using namespace BalloonViewModel;
 BalloonContent::BalloonContent(const BalloonHost &host, TimerSource *timers, QWidget *parent)
     : QWidget(parent), m_host(host), m_timers(timers)
 {
+    // It draws nothing of its own and grows at its bottom while an answer streams:
+    // growing repaints only what is new, not every turn above (likewise the
+    // containers inside a turn).
+    setAttribute(Qt::WA_StaticContents);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(16, 12, 16, 14);
     m_layout->setSpacing(12);

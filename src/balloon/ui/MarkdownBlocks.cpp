@@ -2,16 +2,20 @@
 
 #include "balloon/ui/BlockView.h"
 
+#include <algorithm>
+
 MarkdownBlocks::MarkdownBlocks(int spacing, const BlockContext &context, qreal opacity, QWidget *parent)
     : BlockWidget(context, opacity, parent)
     , m_spacing(spacing)
 {
+    // Draws nothing itself: the blocks repaint themselves where they change.
+    setAttribute(Qt::WA_StaticContents);
 }
 
-void MarkdownBlocks::setBlocks(const QList<MDBlock> &blocks)
+void MarkdownBlocks::setBlocks(const QList<MDBlock> &blocks, qsizetype unchangedBefore)
 {
     bool changed = false;
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
+    for (qsizetype i = std::min({unchangedBefore, m_widgets.size(), blocks.size()}); i < blocks.size(); ++i) {
         if (i < m_widgets.size()) {
             if (m_blocks[i] == blocks[i])
                 continue;
@@ -19,10 +23,10 @@ void MarkdownBlocks::setBlocks(const QList<MDBlock> &blocks)
             if (m_widgets[i]->take(blocks[i]))
                 continue;
             delete m_widgets[i];
-            m_widgets[i] = BlockView::make(blocks[i], context(), opacity(), this);
+            m_widgets[i] = make(blocks[i]);
         } else {
             changed = true;
-            m_widgets.append(BlockView::make(blocks[i], context(), opacity(), this));
+            m_widgets.append(make(blocks[i]));
         }
         m_widgets[i]->show();
     }
@@ -33,6 +37,15 @@ void MarkdownBlocks::setBlocks(const QList<MDBlock> &blocks)
     m_blocks = blocks;
     if (changed)
         contentChanged();
+}
+
+BlockWidget *MarkdownBlocks::make(const MDBlock &block)
+{
+    BlockWidget *widget = BlockView::make(block, context(), opacity(), this);
+    // Shown empty until the layout places it: at the default place it would mark the
+    // top of the answer for repainting for nothing.
+    widget->setGeometry(QRect());
+    return widget;
 }
 
 void MarkdownBlocks::restyle()

@@ -16,7 +16,8 @@ class MarkdownBlocks : public BlockWidget
 public:
     MarkdownBlocks(int spacing, const BlockContext &context, qreal opacity, QWidget *parent = nullptr);
 
-    void setBlocks(const QList<MDBlock> &blocks);
+    // `unchangedBefore`: how many leading blocks the caller knows to be the same as before.
+    void setBlocks(const QList<MDBlock> &blocks, qsizetype unchangedBefore = 0);
     const QList<MDBlock> &blocks() const { return m_blocks; }
     const QList<BlockWidget *> &blockWidgets() const { return m_widgets; }
     int spacing() const { return m_spacing; }
@@ -30,6 +31,8 @@ protected:
     void layoutChildren() override;
 
 private:
+    BlockWidget *make(const MDBlock &block);
+
     int m_spacing;
     QList<MDBlock> m_blocks;
     QList<BlockWidget *> m_widgets;

@@ -1,6 +1,5 @@
 #include "balloon/ui/MarkdownView.h"
 
-#include "balloon/MarkdownParser.h"
 #include "balloon/TextScale.h"
 #include "balloon/ui/MarkdownBlocks.h"
 #include "engines/CalloutLabels.h"
@@ -25,6 +24,9 @@ const Logger &viewLogger()
 MarkdownView::MarkdownView(QWidget *parent)
     : QWidget(parent)
 {
+    // Only its blocks draw, and a streamed answer grows at its bottom: growing
+    // repaints the block that changed and what is new, not the whole answer.
+    setAttribute(Qt::WA_StaticContents);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -71,7 +73,9 @@ void MarkdownView::setText(const QString &text)
     const Qt::LayoutDirection direction = isMostlyRightToLeft(text) ? Qt::RightToLeft : Qt::LeftToRight;
     if (direction != layoutDirection())
         setLayoutDirection(direction);
-    m_blocks->setBlocks(MarkdownParser::parseText(text));
+    // Only the blocks from the last one that may have grown on are parsed and compared again.
+    const qsizetype changedFrom = m_parse.update(text);
+    m_blocks->setBlocks(m_parse.blocks(), changedFrom);
     updateGeometry();
 }
 

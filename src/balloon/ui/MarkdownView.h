@@ -1,5 +1,6 @@
 #pragma once
 
+#include "balloon/IncrementalMarkdown.h"
 #include "balloon/MDBlock.h"
 #include "balloon/ui/BlockContext.h"
 
@@ -74,6 +75,7 @@ private:
     void followAppearance(bool dark);
 
     QString m_text;
+    IncrementalMarkdown m_parse;
     BlockContext m_context;
     MarkdownBlocks *m_blocks = nullptr;
 };

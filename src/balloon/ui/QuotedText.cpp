@@ -60,7 +60,11 @@ void QuotedText::setLineLimit(std::optional<int> lines)
 
 void QuotedText::setRightToLeft(bool rtl)
 {
-    setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    // The balloon sets it again at every streamed piece: only a change repaints.
+    const Qt::LayoutDirection direction = rtl ? Qt::RightToLeft : Qt::LeftToRight;
+    if (direction == layoutDirection() && testAttribute(Qt::WA_SetLayoutDirection))
+        return;
+    setLayoutDirection(direction);
     update();
 }
 

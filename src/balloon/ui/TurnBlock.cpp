@@ -19,6 +19,7 @@ namespace {
 QWidget *slot(QWidget *parent)
 {
     auto *widget = new QWidget(parent);
+    widget->setAttribute(Qt::WA_StaticContents);
     auto *layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -53,6 +54,7 @@ QWidget *rule(QWidget *parent)
 TurnBlock::TurnBlock(const BalloonHost &host, TimerSource *timers, QWidget *parent)
     : QWidget(parent), m_host(host), m_timers(timers)
 {
+    setAttribute(Qt::WA_StaticContents);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
