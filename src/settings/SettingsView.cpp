@@ -5,6 +5,8 @@
 #include "settings/AnswersTab.h"
 #include "settings/CaptureTab.h"
 #include "settings/GeneralTab.h"
+#include "settings/MemoryTab.h"
+#include "settings/ModesTab.h"
 #include "settings/SettingsLook.h"
 #include "settings/SettingsState.h"
 #include "settings/TabButton.h"
@@ -139,8 +141,10 @@ SettingsPage *SettingsView::makePage(SettingsTab tab)
     case SettingsTab::General:
         return new GeneralTab(m_model, m_environment);
     case SettingsTab::Modes:
-    case SettingsTab::Display:
+        return new ModesTab(m_model);
     case SettingsTab::Memory:
+        return new MemoryTab(m_model);
+    case SettingsTab::Display:
     case SettingsTab::Companion:
         break;
     }
