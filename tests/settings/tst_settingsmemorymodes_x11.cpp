@@ -90,24 +90,9 @@ private Q_SLOTS:
                                   {});
         auto controller = std::make_unique<SettingsWindowController>(model, rig.environment());
         SettingsWindowController &c = *controller;
-        c.show(SettingsTab::Memory);
-        QVERIFY(QTest::qWaitForWindowExposed(c.window()));
-
-        // Memory: the switch, and the second note forgotten.
-        auto *page = qobject_cast<MemoryTab *>(c.view()->page());
-        QVERIFY(page);
-        click(findNamed<Switch>(c.window(), QStringLiteral("Connect new answers to what I selected before")));
-        QVERIFY(!model.useMemory());
-        QPushButton *forget = nullptr;
-        for (QPushButton *button : page->notesGroup()->findChildren<QPushButton *>())
-            if (button->text() == QStringLiteral("Forget") && button->accessibleDescription() == "Use UK spelling.")
-                forget = button;
-        click(forget);
-        QCOMPARE(model.standingNotes(), (QStringList{"I'm studying for a chemistry exam.", "Answers in under five lines."}));
-
         // Modes: one used, two saved, one of them deleted from its menu.
-        click(findNamed<QWidget>(c.window(), QStringLiteral("Modes")));
-        QTRY_VERIFY(qobject_cast<ModesTab *>(c.view()->page()));
+        c.show(SettingsTab::Modes);
+        QVERIFY(QTest::qWaitForWindowExposed(c.window()));
         QTRY_VERIFY(cardNamed(c, QStringLiteral("Study")));
         click(cardNamed(c, QStringLiteral("Study"))->useButton());
         QCOMPARE(model.style(), AnswerStyle(AnswerStyle::Tutor));
@@ -126,6 +111,19 @@ private Q_SLOTS:
         QTRY_VERIFY(!cardNamed(c, QStringLiteral("Gone soon")));
         QCOMPARE(model.presets().size(), 6);
 
+        // Memory: the switch, and the second note forgotten.
+        click(findNamed<QWidget>(c.window(), QStringLiteral("Memory")));
+        QTRY_VERIFY(qobject_cast<MemoryTab *>(c.view()->page()));
+        auto *page = qobject_cast<MemoryTab *>(c.view()->page());
+        click(findNamed<Switch>(c.window(), QStringLiteral("Connect new answers to what I selected before")));
+        QVERIFY(!model.useMemory());
+        QPushButton *forget = nullptr;
+        for (QPushButton *button : page->notesGroup()->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Forget") && button->accessibleDescription() == "Use UK spelling.")
+                forget = button;
+        click(forget);
+        QCOMPARE(model.standingNotes(), (QStringList{"I'm studying for a chemistry exam.", "Answers in under five lines."}));
+
         // A new controller on the same file reads it all back.
         controller.reset();
         rig.f.model.reset();
@@ -139,9 +137,9 @@ private Q_SLOTS:
         QCOMPARE(saved.symbol, QStringLiteral("slider.horizontal.3"));
         Preset::Values expected = builtIn(QStringLiteral("study")).values;
         expected.motion = false;
-        expected.memory = false;
         QCOMPARE(saved.values, expected);
-        QCOMPARE(reread.matchingPreset()->id, saved.id);
+        // Memory went off after the save: no mode matches.
+        QVERIFY(!reread.matchingPreset());
         for (const Preset &preset : reread.presets())
             QVERIFY(preset.name != QLatin1String("Gone soon"));
     }
