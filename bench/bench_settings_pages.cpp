@@ -4,7 +4,9 @@
 
 #include "../tests/app/AppFixture.h"
 
+#include "settings/MemoryTab.h"
 #include "settings/SettingsEnvironment.h"
+#include "settings/SettingsView.h"
 #include "settings/SettingsWindowController.h"
 
 #include <QCoreApplication>
@@ -42,12 +44,14 @@ struct StreamingHistory
         model.memory().rebuild(cards);
     }
 
-    // 1000 pieces, each in its own turn of the event loop, as they arrive from the network.
+    // 1000 pieces, each in its own turn of the event loop and 10 ms after the one
+    // before on the controller's clock, as they arrive from the network.
     void stream()
     {
         for (int i = 0; i < 1000; ++i) {
             model.store().appendAnswerText(card, turn, QStringLiteral("a streamed piece "));
             QCoreApplication::processEvents();
+            f.timers.advance(10);
         }
     }
 
@@ -71,6 +75,9 @@ void BM_MemoryPageStreamOverNoWindow(benchmark::State &state)
             QCoreApplication::processEvents();
         },
         [&] { shown.stream(); }, [&] { bare.stream(); });
+    // How often the page counted per 1000 pieces (at most once per interval).
+    if (auto *page = qobject_cast<MemoryTab *>(controller.view()->page()))
+        state.counters["counts"] = double(page->countsTaken()) / double(state.iterations());
 }
 BENCHMARK(BM_MemoryPageStreamOverNoWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
 

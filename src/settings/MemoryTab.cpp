@@ -5,6 +5,9 @@
 #include "app/services/WindowService.h"
 #include "core/AccentColors.h"
 #include "core/KeyNames.h"
+#include "platform/Clock.h"
+#include "platform/Timer.h"
+#include "platform/TimerSource.h"
 #include "platform/Symbols.h"
 #include "settings/Row.h"
 #include "settings/SettingsGroup.h"
@@ -119,11 +122,17 @@ MemoryTab::MemoryTab(AppModel &model, QWidget *parent)
     // Notes are few and change seldom; their rows are made again so that each
     // "Forget" always stands beside the note it removes.
     connect(&model, &AppModel::standingNotesChanged, this, &MemoryTab::rebuildNotes);
+    m_countsLater = model.services().timers.makeTimer([this] {
+        if (m_countsDue && isVisible())
+            takeCounts();
+    });
     connect(&model.store(), &CardStore::cardsChanged, this, &MemoryTab::scheduleCounts);
     connect(&model.memory(), &MemoryIndex::revisionChanged, this, &MemoryTab::scheduleCounts);
     takeCounts();
     refresh();
 }
+
+MemoryTab::~MemoryTab() = default;
 
 void MemoryTab::refresh()
 {
@@ -210,8 +219,13 @@ QEvent::Type MemoryTab::countsEvent()
 void MemoryTab::scheduleCounts()
 {
     m_countsDue = true;
-    if (!isVisible() || m_countsQueued)
+    if (!isVisible() || m_countsQueued || m_countsLater->isActive())
         return;
+    const qint64 since = m_model.services().clock.monotonicMs() - m_countedAtMs;
+    if (since < countsIntervalMs) {
+        m_countsLater->start(countsIntervalMs - since, false);
+        return;
+    }
     m_countsQueued = true;
     // Behind everything else of this turn: one count covers every piece streamed in it.
     QCoreApplication::postEvent(this, new QEvent(countsEvent()), Qt::LowEventPriority);
@@ -238,10 +252,19 @@ void MemoryTab::showEvent(QShowEvent *event)
 void MemoryTab::takeCounts()
 {
     m_countsDue = false;
+    m_countsLater->stop();
+    m_countedAtMs = m_model.services().clock.monotonicMs();
     ++m_countsTaken;
-    m_answers = m_model.store().cards().size();
-    m_topics = m_model.memory().topics().size();
-    m_toFile = m_model.cardsToFileCount();
+    const qsizetype answers = m_model.store().cards().size();
+    const qsizetype topics = m_model.memory().topics().size();
+    const qsizetype toFile = m_model.cardsToFileCount();
+    // While an answer streams the counts stay the same: nothing to write then.
+    if (m_countsShown && answers == m_answers && topics == m_topics && toFile == m_toFile)
+        return;
+    m_countsShown = true;
+    m_answers = answers;
+    m_topics = topics;
+    m_toFile = toFile;
     m_historyRow->setHint(historyHint(m_answers, m_topics, locale()));
     showFiling();
 }

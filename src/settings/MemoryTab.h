@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <memory>
+
 class AppModel;
 class QProgressBar;
 class QPushButton;
@@ -15,20 +17,25 @@ class QVBoxLayout;
 class Row;
 class SettingsGroup;
 class Switch;
+class Timer;
 
 // The Memory page: whether new answers draw on earlier ones, the standing notes the
 // user has told Brindlark (forget one, forget all, tell another), and the history:
 // its counts, opening it, filing older answers under topics and clearing it.
 //
 // The history changes with every streamed piece of an answer, so the counts are
-// taken at most once per turn of the event loop, and not at all while the page is
-// hidden (it catches up when it shows).
+// taken at most once per turn of the event loop and at most once per interval on
+// the controller's clock (a change after a quiet spell shows in the next turn), and
+// not at all while the page is hidden (it catches up when it shows).
 class MemoryTab : public SettingsPage
 {
     Q_OBJECT
 
 public:
+    static constexpr qint64 countsIntervalMs = 100;
+
     explicit MemoryTab(AppModel &model, QWidget *parent = nullptr);
+    ~MemoryTab() override;
 
     void refresh() override;
 
@@ -74,7 +81,11 @@ private:
     qsizetype m_answers = 0;
     qsizetype m_topics = 0;
     qsizetype m_toFile = 0;
+    bool m_countsShown = false;
     bool m_countsDue = false;
     bool m_countsQueued = false;
+    // When the counts were last taken, on the controller's monotonic clock.
+    qint64 m_countedAtMs = 0;
+    std::unique_ptr<Timer> m_countsLater;
     int m_countsTaken = 0;
 };

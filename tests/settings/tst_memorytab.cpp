@@ -360,7 +360,7 @@ private Q_SLOTS:
     }
 
     // Every streamed piece changes the history: the page counts at most once per
-    // turn of the event loop, and not at all while it is hidden.
+    // turn of the event loop and once per interval, and not at all while hidden.
     void countsOncePerTurnAndOnlyWhileShown()
     {
         SettingsRig rig;
@@ -372,32 +372,47 @@ private Q_SLOTS:
         model.store().append(streaming);
         const QUuid card = streaming.id;
         const QUuid turn = streaming.turns.first().id;
-
+        const auto stream = [&](int pieces) {
+            for (int i = 0; i < pieces; ++i)
+                model.store().appendAnswerText(card, turn, QStringLiteral("piece "));
+        };
         MemoryTab page(model);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
+        rig.f.timers.advance(MemoryTab::countsIntervalMs);
         QCoreApplication::processEvents();
         const int before = page.countsTaken();
-        for (int i = 0; i < 25; ++i)
-            model.store().appendAnswerText(card, turn, QStringLiteral("piece "));
+
+        // After a quiet spell: one count in the next turn for all pieces of this one.
+        stream(25);
         QCOMPARE(page.countsTaken(), before);
         QTRY_COMPARE(page.countsTaken(), before + 1);
         QCoreApplication::processEvents();
         QCOMPARE(page.countsTaken(), before + 1);
         QCOMPARE(rowNamed(&page, QStringLiteral("History"))->hint().value(), QStringLiteral("Answers: 6 · Topics: 0"));
 
+        // More pieces soon after: one count once the interval is over.
+        stream(10);
+        QCoreApplication::processEvents();
+        stream(10);
+        QCoreApplication::processEvents();
+        rig.f.timers.advance(MemoryTab::countsIntervalMs - 1);
+        QCOMPARE(page.countsTaken(), before + 1);
+        rig.f.timers.advance(1);
+        QCOMPARE(page.countsTaken(), before + 2);
+
+        // Hidden, nothing is counted, also when the interval is over.
         page.hide();
-        for (int i = 0; i < 25; ++i)
-            model.store().appendAnswerText(card, turn, QStringLiteral("piece "));
+        stream(25);
         model.store().finishTurn(card, turn, TurnState::Done);
         model.store().append(answered(rig.f.clock, QStringLiteral("while hidden")));
+        rig.f.timers.advance(10 * MemoryTab::countsIntervalMs);
         QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        QCOMPARE(page.countsTaken(), before + 1);
+        QCOMPARE(page.countsTaken(), before + 2);
 
         // Shown again, it catches up at once.
         page.show();
-        QCOMPARE(page.countsTaken(), before + 2);
+        QCOMPARE(page.countsTaken(), before + 3);
         QCOMPARE(rowNamed(&page, QStringLiteral("History"))->hint().value(), QStringLiteral("Answers: 7 · Topics: 0"));
         QVERIFY(rowNamed(&page, QStringLiteral("File older answers"))->hint()->startsWith(
             QStringLiteral("Answers with no topics yet: 4.")));
@@ -444,6 +459,7 @@ private Q_SLOTS:
         QCOMPARE(model.store().cards().size(), 5);
 
         (confirm ? clear : cancel)->click();
+        rig.f.timers.advance(MemoryTab::countsIntervalMs);
         QTRY_VERIFY(!box);
         QCOMPARE(model.store().cards().size(), confirm ? 0 : 5);
         QTRY_COMPARE(rowNamed(page, QStringLiteral("History"))->hint().value(),
