@@ -293,7 +293,7 @@ void MemoryTab::askToClear()
     // window delete this page while the question is open.
     auto *box = new QMessageBox(this);
     box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(localized("Clear all history?"));
+    // The question is the dialog's title; the window title stays the program's name.
     box->setText(localized("Clear all history?"));
     QPushButton *clear = box->addButton(localized("Clear history"), QMessageBox::DestructiveRole);
     QPushButton *cancel = box->addButton(QMessageBox::Cancel);
