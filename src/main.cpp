@@ -48,6 +48,7 @@
 #include "platform/X11Connection.h"
 #include "platform/X11FrontmostApp.h"
 #include "platform/X11HotKeyGrabber.h"
+#include "platform/X11RunningApps.h"
 #include "platform/XInputMonitor.h"
 #include "platform/XTestKeySender.h"
 #include "service/BrindlarkAccount.h"
@@ -217,7 +218,12 @@ int main(int argc, char *argv[])
     };
     windows.historyClose = [&history] { history.close(); };
     // The Settings window, made on its first show; its Quit ends the program the way the tray does.
-    SettingsWindowController settingsWindow(model, SettingsEnvironment::standard([] { QApplication::quit(); }));
+    SettingsEnvironment settingsEnvironment = SettingsEnvironment::standard([] { QApplication::quit(); });
+    // The Apps section names applications from the installed entries and offers the running ones.
+    X11RunningApps runningApps(x11.get(), identity, QCoreApplication::applicationPid());
+    settingsEnvironment.appIdentity = &identity;
+    settingsEnvironment.runningApps = &runningApps;
+    SettingsWindowController settingsWindow(model, settingsEnvironment);
     windows.settings = [&settingsWindow](const std::optional<SettingsTab> &tab) { settingsWindow.show(tab); };
     tellPanel.onAsk = [&model](const QString &text) { model.askTyped(text); };
 

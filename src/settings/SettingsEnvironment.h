@@ -1,10 +1,15 @@
 #pragma once
 
+#include "balloon/CaptureHiding.h"
+
 #include <QStringList>
 #include <QUrl>
 
 #include <functional>
 #include <optional>
+
+class AppIdentity;
+class RunningApps;
 
 // What the pages reach outside the controller: quitting, the tray, the desktop's
 // language settings and the browser. The standard one uses the real desktop; tests
@@ -21,6 +26,13 @@ struct SettingsEnvironment
     std::function<bool(const QStringList &command)> startDetached;
     // Opens an address in the user's browser.
     std::function<void(const QUrl &url)> openUrl;
+    // Whether this desktop can keep windows out of screenshots and screen sharing.
+    bool captureHidingSupported = CaptureHiding::supported;
+    // The installed applications' names and icons, and the running applications, for
+    // the Apps section. Null: the installed ones are read from the usual folders and
+    // no application is running.
+    AppIdentity *appIdentity = nullptr;
+    RunningApps *runningApps = nullptr;
 
     // The real desktop; `quit` as given.
     static SettingsEnvironment standard(std::function<void()> quit);
