@@ -126,6 +126,9 @@ int main(int argc, char *argv[])
     // Ctrl+C in the terminal of `make run`, or a logout, quits the way the menu does.
     QuitSignals::install();
     appLogger().info(QStringLiteral("starting"));
+    // The keyring's session takes a while to open: it opens while the rest starts.
+    LibsecretStore secrets;
+    secrets.connectInBackground();
 
     // The desktop: X11 when there is a display, otherwise nothing can be watched.
     std::unique_ptr<X11Connection> x11 = X11Connection::open();
@@ -143,7 +146,6 @@ int main(int argc, char *argv[])
     }
 
     UserDefaults defaults(QString(), app.arguments());
-    LibsecretStore secrets;
     AutostartLoginItem loginItem;
     AtspiAccessibilityPermission accessibility;
     QtPasteboard pasteboard(x11.get());
@@ -203,6 +205,7 @@ int main(int argc, char *argv[])
         .reader = readerService,
         .clipboard = clipboardService,
         .bubble = bubble,
+        .historyInBackground = true,
         .pointerLocation = [&input]() -> std::optional<QPointF> { return input->pointerPosition(); },
         .requestAccessibility =
             [&accessibility] {
