@@ -323,6 +323,8 @@ public:
     // --- Topic filing (TopicFiler.cpp).
     // Cards without topics whose first answer is done, in store order.
     QList<Card> cardsToFile() const;
+    // How many there are, without copying them (the Memory page counts on every change).
+    qsizetype cardsToFileCount() const;
     // Files the newest 150 of them in batches; returns at once (see filingOlder, filingNote).
     void fileOlderAnswers();
 

@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 QString localized(const char *english)
@@ -44,18 +46,22 @@ void TopicFiler::mergeTopics(Card &card, const QStringList &names)
     card.topics = merged;
 }
 
+bool TopicFiler::needsFiling(const Card &card)
+{
+    if (card.topics && !card.topics->isEmpty())
+        return false;
+    if (card.turns.isEmpty())
+        return false;
+    const Turn &first = card.turns.first();
+    return first.state == TurnState::Done && !first.answer.isEmpty();
+}
+
 QList<Card> TopicFiler::cardsToFile(const QList<Card> &cards)
 {
     QList<Card> found;
-    for (const Card &card : cards) {
-        if (card.topics && !card.topics->isEmpty())
-            continue;
-        if (card.turns.isEmpty())
-            continue;
-        const Turn &first = card.turns.first();
-        if (first.state == TurnState::Done && !first.answer.isEmpty())
+    for (const Card &card : cards)
+        if (needsFiling(card))
             found << card;
-    }
     return found;
 }
 
@@ -209,6 +215,12 @@ void TopicFiler::finish(const std::optional<QString> &note)
 QList<Card> AppModel::cardsToFile() const
 {
     return TopicFiler::cardsToFile(m_store.cards());
+}
+
+qsizetype AppModel::cardsToFileCount() const
+{
+    const QList<Card> &cards = m_store.cards();
+    return std::count_if(cards.cbegin(), cards.cend(), &TopicFiler::needsFiling);
 }
 
 void AppModel::fileOlderAnswers()

@@ -39,6 +39,8 @@ public:
     // Cards that still need topics, in store order: no topics (absent or empty), and
     // a first turn that is done with an answer.
     static QList<Card> cardsToFile(const QList<Card> &cards);
+    // Whether one card is among them.
+    static bool needsFiling(const Card &card);
 
     // The user text of one request: a numbered line per card.
     static QString batchMessage(const QList<Card> &batch);

@@ -64,3 +64,9 @@ QString SettingsGroup::title() const
 {
     return m_title->text();
 }
+
+void SettingsGroup::setTitle(const QString &title)
+{
+    m_title->setTextIfChanged(title);
+    m_title->setAccessibleName(title);
+}

@@ -29,6 +29,8 @@ public:
     void addChild(QWidget *child);
 
     QString title() const;
+    // For a title that follows the page's state.
+    void setTitle(const QString &title);
     Separated *rows() const { return m_rows; }
     QWidget *box() const { return m_box; }
     ToneLabel *footnoteLabel() const { return m_footnote; }

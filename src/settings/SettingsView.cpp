@@ -9,6 +9,8 @@
 #include "settings/CaptureTab.h"
 #include "settings/DisplayTab.h"
 #include "settings/GeneralTab.h"
+#include "settings/MemoryTab.h"
+#include "settings/ModesTab.h"
 #include "settings/SettingsLook.h"
 #include "settings/SettingsState.h"
 #include "settings/TabButton.h"
@@ -210,7 +212,9 @@ SettingsPage *SettingsView::makePage(SettingsTab tab)
     case SettingsTab::Display:
         return new DisplayTab(m_model, m_environment, [this] { m_state.setTab(SettingsTab::Companion); });
     case SettingsTab::Modes:
+        return new ModesTab(m_model);
     case SettingsTab::Memory:
+        return new MemoryTab(m_model);
     case SettingsTab::Companion:
         break;
     }

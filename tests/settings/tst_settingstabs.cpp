@@ -70,8 +70,8 @@ private Q_SLOTS:
         QTest::newRow("apps shows Reading") << "apps" << "capture" << "CaptureTab";
         QTest::newRow("general") << "general" << "general" << "GeneralTab";
         QTest::newRow("display") << "display" << "display" << "";
-        QTest::newRow("memory") << "memory" << "memory" << "";
-        QTest::newRow("modes") << "modes" << "modes" << "";
+        QTest::newRow("memory") << "memory" << "memory" << "MemoryTab";
+        QTest::newRow("modes") << "modes" << "modes" << "ModesTab";
         QTest::newRow("companion") << "companion" << "companion" << "";
     }
 
