@@ -217,7 +217,9 @@ int main(int argc, char *argv[])
     };
     windows.historyClose = [&history] { history.close(); };
     // The Settings window, made on its first show; its Quit ends the program the way the tray does.
-    SettingsWindowController settingsWindow(model, SettingsEnvironment::standard([] { QApplication::quit(); }));
+    SettingsEnvironment settingsEnvironment = SettingsEnvironment::standard([] { QApplication::quit(); });
+    settingsEnvironment.clipboard = &ownClipboard;
+    SettingsWindowController settingsWindow(model, settingsEnvironment);
     windows.settings = [&settingsWindow](const std::optional<SettingsTab> &tab) { settingsWindow.show(tab); };
     tellPanel.onAsk = [&model](const QString &text) { model.askTyped(text); };
 

@@ -18,6 +18,11 @@ void AppModel::restartLink()
     m_startup->restartLink();
 }
 
+std::optional<QString> AppModel::makeNewPairingCode()
+{
+    return m_startup->makeNewPairingCode();
+}
+
 PairingInvite AppModel::pairingInvite() const
 {
     return m_startup->pairingInvite();

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class AppModel;
 class Timer;
@@ -43,6 +44,7 @@ public:
     void start();
     void updateLinkServer();
     void restartLink();
+    std::optional<QString> makeNewPairingCode();
     PairingInvite pairingInvite() const;
     void accountDidChange();
     void recheckAccessibility();

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class OwnClipboard;
+
 // What the pages reach outside the controller: quitting, the tray, the desktop's
 // language settings and the browser. The standard one uses the real desktop; tests
 // set their own.
@@ -21,6 +23,9 @@ struct SettingsEnvironment
     std::function<bool(const QStringList &command)> startDetached;
     // Opens an address in the user's browser.
     std::function<void(const QUrl &url)> openUrl;
+    // Where the pages put text on the clipboard as the program's own change (never
+    // taken for the user's copy); none: they copy nothing.
+    OwnClipboard *clipboard = nullptr;
 
     // The real desktop; `quit` as given.
     static SettingsEnvironment standard(std::function<void()> quit);

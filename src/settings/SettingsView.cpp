@@ -4,6 +4,7 @@
 #include "app/services/AccountService.h"
 #include "settings/AnswersTab.h"
 #include "settings/CaptureTab.h"
+#include "settings/CompanionTab.h"
 #include "settings/GeneralTab.h"
 #include "settings/SettingsLook.h"
 #include "settings/SettingsState.h"
@@ -138,10 +139,11 @@ SettingsPage *SettingsView::makePage(SettingsTab tab)
         return new CaptureTab(m_model);
     case SettingsTab::General:
         return new GeneralTab(m_model, m_environment);
+    case SettingsTab::Companion:
+        return new CompanionTab(m_model, m_environment);
     case SettingsTab::Modes:
     case SettingsTab::Display:
     case SettingsTab::Memory:
-    case SettingsTab::Companion:
         break;
     }
     return new EmptyPage;
