@@ -361,7 +361,8 @@ void CompanionTab::refresh()
         qrText = store->toString(QUrl::FullyEncoded);
     else if (hasCode)
         qrText = m_model.pairingInvite().url().toString(QUrl::FullyEncoded);
-    if (qrText != m_qrText || (!m_qrShown && !qrText.isEmpty())) {
+    // Made again only when its text changes (a refresh follows every published change).
+    if (qrText != m_qrText) {
         m_qrText = qrText;
         const QImage image = qrText.isEmpty() ? QImage() : QrCode::qrCodeImage(qrText, qrSide);
         m_qrShown = !image.isNull();
