@@ -258,8 +258,11 @@ CompanionTab::CompanionTab(AppModel &model, const SettingsEnvironment &environme
 
     m_storeLine = new QWidget;
     auto *storeLayout = new QHBoxLayout(m_storeLine);
-    storeLayout->setContentsMargins(storeIndent, 0, 0, 0);
+    // Indents are spacer items, not margins: a box layout mirrors its items in right
+    // to left, never its margins.
+    storeLayout->setContentsMargins(0, 0, 0, 0);
     storeLayout->setSpacing(10);
+    storeLayout->addSpacing(storeIndent);
     m_storeToggle = smallButton(localized("Show the App Store code"));
     m_storeLink = smallButton(localized("Get the iPhone app"));
     m_storeLink->setFlat(true);
@@ -271,8 +274,12 @@ CompanionTab::CompanionTab(AppModel &model, const SettingsEnvironment &environme
     steps->addWidget(m_storeLine);
     m_storeHint = new ToneLabel(11.5, Tone::Secondary);
     m_storeHint->setText(localized("Scan it with the iPhone's camera to open the App Store."));
-    m_storeHint->setContentsMargins(storeIndent, 0, 0, 0);
-    steps->addWidget(m_storeHint);
+    auto *hintLine = new QHBoxLayout;
+    hintLine->setContentsMargins(0, 0, 0, 0);
+    hintLine->setSpacing(0);
+    hintLine->addSpacing(storeIndent);
+    hintLine->addWidget(m_storeHint, 1);
+    steps->addLayout(hintLine);
 
     steps->addWidget(stepRow(2, localized("Open it and scan this code, or type the code in.")));
     steps->addWidget(

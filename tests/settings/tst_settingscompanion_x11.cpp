@@ -121,19 +121,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<bool>("linkedWithStore");
+        QTest::addColumn<bool>("rightToLeft");
         QTest::addColumn<QString>("name");
-        QTest::newRow("light") << false << false << "settings-companion-light";
-        QTest::newRow("dark") << true << false << "settings-companion-dark";
-        QTest::newRow("two peers, store code") << false << true << "settings-companion-linked-store";
+        QTest::newRow("light") << false << false << false << "settings-companion-light";
+        QTest::newRow("dark") << true << false << false << "settings-companion-dark";
+        QTest::newRow("two peers, store code") << false << true << false << "settings-companion-linked-store";
+        QTest::newRow("right to left") << false << true << true << "settings-companion-rtl";
     }
 
     void screenshots()
     {
         QFETCH(bool, dark);
         QFETCH(bool, linkedWithStore);
+        QFETCH(bool, rightToLeft);
         QFETCH(QString, name);
         Appearance::shared().force(dark);
         SettingsRig rig;
+        if (rightToLeft)
+            rig.f.uiLanguages = {QStringLiteral("ar")};
         rig.f.secrets.items.insert(account, QStringLiteral("ABCDEFGHJKMNPQRSTVWX"));
         rig.f.link.listeningPort = 47611;
         if (linkedWithStore) {
