@@ -1,5 +1,7 @@
 #pragma once
 
+#include "balloon/CaptureHiding.h"
+
 #include <QStringList>
 #include <QUrl>
 
@@ -23,6 +25,8 @@ struct SettingsEnvironment
     std::function<bool(const QStringList &command)> startDetached;
     // Opens an address in the user's browser.
     std::function<void(const QUrl &url)> openUrl;
+    // Whether this desktop can keep windows out of screenshots and screen sharing.
+    bool captureHidingSupported = CaptureHiding::supported;
     // Where the pages put text on the clipboard as the program's own change (never
     // taken for the user's copy); none: they copy nothing.
     OwnClipboard *clipboard = nullptr;

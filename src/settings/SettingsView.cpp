@@ -5,6 +5,7 @@
 #include "settings/AnswersTab.h"
 #include "settings/CaptureTab.h"
 #include "settings/CompanionTab.h"
+#include "settings/DisplayTab.h"
 #include "settings/GeneralTab.h"
 #include "settings/SettingsLook.h"
 #include "settings/SettingsState.h"
@@ -141,8 +142,9 @@ SettingsPage *SettingsView::makePage(SettingsTab tab)
         return new GeneralTab(m_model, m_environment);
     case SettingsTab::Companion:
         return new CompanionTab(m_model, m_environment);
-    case SettingsTab::Modes:
     case SettingsTab::Display:
+        return new DisplayTab(m_model, m_environment, [this] { m_state.setTab(SettingsTab::Companion); });
+    case SettingsTab::Modes:
     case SettingsTab::Memory:
         break;
     }
