@@ -9,6 +9,8 @@
 #include <optional>
 
 class OwnClipboard;
+class AppIdentity;
+class RunningApps;
 
 // What the pages reach outside the controller: quitting, the tray, the desktop's
 // language settings and the browser. The standard one uses the real desktop; tests
@@ -30,6 +32,11 @@ struct SettingsEnvironment
     // Where the pages put text on the clipboard as the program's own change (never
     // taken for the user's copy); none: they copy nothing.
     OwnClipboard *clipboard = nullptr;
+    // The installed applications' names and icons, and the running applications, for
+    // the Apps section. Null: the installed ones are read from the usual folders and
+    // no application is running.
+    AppIdentity *appIdentity = nullptr;
+    RunningApps *runningApps = nullptr;
 
     // The real desktop; `quit` as given.
     static SettingsEnvironment standard(std::function<void()> quit);
