@@ -219,6 +219,7 @@ int main(int argc, char *argv[])
     windows.historyClose = [&history] { history.close(); };
     // The Settings window, made on its first show; its Quit ends the program the way the tray does.
     SettingsEnvironment settingsEnvironment = SettingsEnvironment::standard([] { QApplication::quit(); });
+    settingsEnvironment.clipboard = &ownClipboard;
     // The Apps section names applications from the installed entries and offers the running ones.
     X11RunningApps runningApps(x11.get(), identity, QCoreApplication::applicationPid());
     settingsEnvironment.appIdentity = &identity;

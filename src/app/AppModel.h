@@ -368,6 +368,10 @@ public:
     void updateLinkServer();
     // Restarts the link with the current pairing code (after a new code).
     void restartLink();
+    // Makes a new pairing code and stores it in the secret store; only when the store
+    // took it does the code change and the link restart (dropping every companion).
+    // Returns why nothing changed, or none.
+    std::optional<QString> makeNewPairingCode();
     PairingInvite pairingInvite() const;
     void accountDidChange();
     void recheckAccessibility();

@@ -19,6 +19,11 @@ void AppModel::restartLink()
     m_startup->restartLink();
 }
 
+std::optional<QString> AppModel::makeNewPairingCode()
+{
+    return m_startup->makeNewPairingCode();
+}
+
 PairingInvite AppModel::pairingInvite() const
 {
     return m_startup->pairingInvite();

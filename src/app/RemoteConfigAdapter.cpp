@@ -58,3 +58,8 @@ void RemoteConfigAdapter::dismiss(const QString &id)
 {
     m_store.dismiss(id);
 }
+
+std::optional<QUrl> RemoteConfigAdapter::companionAppStoreURL() const
+{
+    return m_store.companionAppStoreURL();
+}

@@ -18,6 +18,7 @@ public:
     std::optional<Update> availableUpdate() const override;
     std::optional<Announcement> currentAnnouncement() const override;
     void dismiss(const QString &id) override;
+    std::optional<QUrl> companionAppStoreURL() const override;
 
 private:
     RemoteConfigStore &m_store;

@@ -364,6 +364,27 @@ void Startup::restartLink()
     updateLinkServer();
 }
 
+std::optional<QString> Startup::makeNewPairingCode()
+{
+    // Stored first: a code that only lives in memory is gone at the next start, and
+    // every device that scanned it with it.
+    const QString code = PairingInvite::newCode();
+    if (!m_model.m_services.secrets.write(QString::fromLatin1(AppModel::pairingCodeAccount), code)) {
+        appLogger().error(QStringLiteral("a new pairing code could not be stored: the current one stays"));
+        return localized("Brindlark could not save a new pairing code: the keyring is locked or unavailable. "
+                         "Unlock it and try again.");
+    }
+    // The store answers again, so no retry of the start-up read is needed.
+    if (m_pairingRetry)
+        m_pairingRetry->stop();
+    if (m_model.m_pairingProblem)
+        m_model.setPairingProblem(std::nullopt);
+    m_model.setPairingCode(code);
+    appLogger().info(QStringLiteral("new pairing code: restarting the companion link"));
+    restartLink();
+    return std::nullopt;
+}
+
 PairingInvite Startup::pairingInvite() const
 {
     PairingInvite invite;

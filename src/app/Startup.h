@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class AppModel;
 class QNetworkAccessManager;
@@ -49,6 +50,7 @@ public:
     void start();
     void updateLinkServer();
     void restartLink();
+    std::optional<QString> makeNewPairingCode();
     PairingInvite pairingInvite() const;
     void accountDidChange();
     void recheckAccessibility();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class OwnClipboard;
 class AppIdentity;
 class RunningApps;
 
@@ -28,6 +29,9 @@ struct SettingsEnvironment
     std::function<void(const QUrl &url)> openUrl;
     // Whether this desktop can keep windows out of screenshots and screen sharing.
     bool captureHidingSupported = CaptureHiding::supported;
+    // Where the pages put text on the clipboard as the program's own change (never
+    // taken for the user's copy); none: they copy nothing.
+    OwnClipboard *clipboard = nullptr;
     // The installed applications' names and icons, and the running applications, for
     // the Apps section. Null: the installed ones are read from the usual folders and
     // no application is running.

@@ -7,6 +7,7 @@
 #include "settings/AnswersTab.h"
 #include "settings/AppsTab.h"
 #include "settings/CaptureTab.h"
+#include "settings/CompanionTab.h"
 #include "settings/DisplayTab.h"
 #include "settings/GeneralTab.h"
 #include "settings/MemoryTab.h"
@@ -209,14 +210,14 @@ SettingsPage *SettingsView::makePage(SettingsTab tab)
     }
     case SettingsTab::General:
         return new GeneralTab(m_model, m_environment);
+    case SettingsTab::Companion:
+        return new CompanionTab(m_model, m_environment);
     case SettingsTab::Display:
         return new DisplayTab(m_model, m_environment, [this] { m_state.setTab(SettingsTab::Companion); });
     case SettingsTab::Modes:
         return new ModesTab(m_model);
     case SettingsTab::Memory:
         return new MemoryTab(m_model);
-    case SettingsTab::Companion:
-        break;
     }
     return new EmptyPage;
 }

@@ -46,6 +46,7 @@ struct ServiceSwaps
     SecretStore *secrets = nullptr;
     LoginItem *loginItem = nullptr;
     LinkService *link = nullptr;
+    RemoteConfigService *remoteConfig = nullptr;
 };
 
 struct AppFixture
@@ -112,7 +113,7 @@ struct AppFixture
             .balloons = balloons,
             .account = account,
             .engines = engines,
-            .remoteConfig = remoteConfig,
+            .remoteConfig = swaps.remoteConfig ? *swaps.remoteConfig : remoteConfig,
             .modePanel = modePanel,
             .windows = windows,
             .tellPanel = tellPanel,

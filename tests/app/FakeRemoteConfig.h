@@ -14,6 +14,7 @@ public:
     std::optional<Update> update;
     std::optional<Announcement> announcement;
     QStringList dismissed;
+    std::optional<QUrl> storeURL;
     int starts = 0;
     int staleRefreshes = 0;
 
@@ -34,6 +35,8 @@ public:
         dismissed.append(id);
         Q_EMIT configChanged();
     }
+
+    std::optional<QUrl> companionAppStoreURL() const override { return storeURL; }
 
     void arrive() { Q_EMIT configChanged(); }
 };

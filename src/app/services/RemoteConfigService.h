@@ -49,6 +49,9 @@ public:
     virtual std::optional<Announcement> currentAnnouncement() const = 0;
     // The user dismissed the announcement `id`: it is not shown again.
     virtual void dismiss(const QString &id) = 0;
+    // The companion app's store page while the server marks the app as open; none
+    // otherwise, and in a build without a remote configuration.
+    virtual std::optional<QUrl> companionAppStoreURL() const { return std::nullopt; }
 
 Q_SIGNALS:
     // A new configuration arrived, or an announcement was dismissed.
