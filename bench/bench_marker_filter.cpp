@@ -89,6 +89,7 @@ void BM_HeldTailLongAnswerOverShort(benchmark::State &state)
     }();
     DirectiveParser afterLong;
     DirectiveParser afterShort;
+    bool heldBack = true;
     RatioBench::measure(
         state,
         [&] {
@@ -97,9 +98,15 @@ void BM_HeldTailLongAnswerOverShort(benchmark::State &state)
             feed(afterLong, text, 0, kPieces);
             feed(afterShort, text, 0, 10);
         },
-        [&] { benchmark::DoNotOptimize(feed(afterLong, held, 0, held.size())); },
-        [&] { benchmark::DoNotOptimize(feed(afterShort, held, 0, held.size())); });
-    if (afterLong.pending.isEmpty() || afterShort.pending.isEmpty())
+        [&] {
+            benchmark::DoNotOptimize(feed(afterLong, held, 0, held.size()));
+            heldBack = heldBack && !afterLong.pending.isEmpty();
+        },
+        [&] {
+            benchmark::DoNotOptimize(feed(afterShort, held, 0, held.size()));
+            heldBack = heldBack && !afterShort.pending.isEmpty();
+        });
+    if (!heldBack)
         state.SkipWithError("the unfinished marker was not held back");
 }
 BENCHMARK(BM_HeldTailLongAnswerOverShort)->Iterations(200)->Unit(benchmark::kMicrosecond);
