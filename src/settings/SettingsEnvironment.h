@@ -1,5 +1,7 @@
 #pragma once
 
+#include "balloon/CaptureHiding.h"
+
 #include <QStringList>
 #include <QUrl>
 
@@ -21,6 +23,8 @@ struct SettingsEnvironment
     std::function<bool(const QStringList &command)> startDetached;
     // Opens an address in the user's browser.
     std::function<void(const QUrl &url)> openUrl;
+    // Whether this desktop can keep windows out of screenshots and screen sharing.
+    bool captureHidingSupported = CaptureHiding::supported;
 
     // The real desktop; `quit` as given.
     static SettingsEnvironment standard(std::function<void()> quit);

@@ -4,6 +4,7 @@
 #include "app/services/AccountService.h"
 #include "settings/AnswersTab.h"
 #include "settings/CaptureTab.h"
+#include "settings/DisplayTab.h"
 #include "settings/GeneralTab.h"
 #include "settings/SettingsLook.h"
 #include "settings/SettingsState.h"
@@ -138,8 +139,9 @@ SettingsPage *SettingsView::makePage(SettingsTab tab)
         return new CaptureTab(m_model);
     case SettingsTab::General:
         return new GeneralTab(m_model, m_environment);
-    case SettingsTab::Modes:
     case SettingsTab::Display:
+        return new DisplayTab(m_model, m_environment, [this] { m_state.setTab(SettingsTab::Companion); });
+    case SettingsTab::Modes:
     case SettingsTab::Memory:
     case SettingsTab::Companion:
         break;
