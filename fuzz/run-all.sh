@@ -21,9 +21,9 @@ for target in "$dir"/fuzz_*; do
     log=$(mktemp)
     # A slow input is a hang: the parsers are linear.
     "$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-        -artifact_prefix="$dir/crashes/$name-" "${corpora[@]}" 2>&1 | tee "$log" | grep -E '^#[0-9]+ +(INITED|DONE)|ERROR|SUMMARY'
+        -artifact_prefix="$dir/crashes/$name-" "${corpora[@]}" 2>&1 | tee "$log" | grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|ERROR|SUMMARY'
     status=${PIPESTATUS[0]}
-    coverage=$(grep -E '^#[0-9]+ +DONE' "$log" | tail -1 | sed -n 's/.*cov: \([0-9]*\).*/\1/p')
+    coverage=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 | sed -n 's/.*cov: \([0-9]*\).*/\1/p')
     rm -f "$log"
     if [ "$status" -eq 0 ]; then
         results+=("$(printf '  %-28s ok, %s edges' "$name" "${coverage:-?}")")
