@@ -48,6 +48,7 @@
 #include "platform/X11Connection.h"
 #include "platform/X11FrontmostApp.h"
 #include "platform/X11HotKeyGrabber.h"
+#include "platform/X11RunningApps.h"
 #include "platform/XInputMonitor.h"
 #include "platform/XTestKeySender.h"
 #include "service/BrindlarkAccount.h"
@@ -125,6 +126,9 @@ int main(int argc, char *argv[])
     // Ctrl+C in the terminal of `make run`, or a logout, quits the way the menu does.
     QuitSignals::install();
     appLogger().info(QStringLiteral("starting"));
+    // The keyring's session takes a while to open: it opens while the rest starts.
+    LibsecretStore secrets;
+    secrets.connectInBackground();
 
     // The desktop: X11 when there is a display, otherwise nothing can be watched.
     std::unique_ptr<X11Connection> x11 = X11Connection::open();
@@ -142,7 +146,6 @@ int main(int argc, char *argv[])
     }
 
     UserDefaults defaults(QString(), app.arguments());
-    LibsecretStore secrets;
     AutostartLoginItem loginItem;
     AtspiAccessibilityPermission accessibility;
     QtPasteboard pasteboard(x11.get());
@@ -202,6 +205,7 @@ int main(int argc, char *argv[])
         .reader = readerService,
         .clipboard = clipboardService,
         .bubble = bubble,
+        .historyInBackground = true,
         .pointerLocation = [&input]() -> std::optional<QPointF> { return input->pointerPosition(); },
         .requestAccessibility =
             [&accessibility] {
@@ -217,7 +221,12 @@ int main(int argc, char *argv[])
     };
     windows.historyClose = [&history] { history.close(); };
     // The Settings window, made on its first show; its Quit ends the program the way the tray does.
-    SettingsWindowController settingsWindow(model, SettingsEnvironment::standard([] { QApplication::quit(); }));
+    SettingsEnvironment settingsEnvironment = SettingsEnvironment::standard([] { QApplication::quit(); });
+    // The Apps section names applications from the installed entries and offers the running ones.
+    X11RunningApps runningApps(x11.get(), identity, QCoreApplication::applicationPid());
+    settingsEnvironment.appIdentity = &identity;
+    settingsEnvironment.runningApps = &runningApps;
+    SettingsWindowController settingsWindow(model, settingsEnvironment);
     windows.settings = [&settingsWindow](const std::optional<SettingsTab> &tab) { settingsWindow.show(tab); };
     tellPanel.onAsk = [&model](const QString &text) { model.askTyped(text); };
 

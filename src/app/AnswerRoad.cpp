@@ -60,6 +60,7 @@ QString secondsSince(ReferenceSeconds start, const Clock &clock)
 AnswerRoad::AnswerRoad(AppModel &model)
     : m_model(model)
     , m_flushTimer(model.services().timers.makeTimer([this] { flushDeltas(); }))
+    , m_balloonWait(model.services().timers.makeTimer([this] { showEveryPendingBalloon(); }))
 {
 }
 
@@ -70,8 +71,16 @@ AnswerRoad::~AnswerRoad()
         m_flushTimer->stop();
         flushDeltas();
     }
-    // The runs go before the controller that they report to is half gone; their
-    // streams cancel their requests as they are destroyed.
+    // The runs go before the controller that they report to is half gone.
+    abortAll();
+}
+
+void AnswerRoad::abortAll()
+{
+    // Their streams cancel their requests as they are destroyed; the turns keep
+    // what arrived and read as stopped at the next start.
+    m_pendingBalloons.clear();
+    m_balloonWait->stop();
     const QList<QPointer<AnswerRun>> runs = m_tasks.values();
     m_tasks.clear();
     for (const QPointer<AnswerRun> &run : runs)
@@ -114,7 +123,7 @@ void AnswerRoad::ask(const QString &text, const CardSource &source, BrindMode ac
             services.link.broadcast(MacMessage::Turn{chatID, turn});
             startAnswer(chatID, turn.id, false);
             if (balloon)
-                showBalloonSoon(chatID, turn.id, anchor);
+                showBalloonSoon(chatID, turn.id, anchor, turn.id);
             return;
         }
     }
@@ -143,15 +152,78 @@ void AnswerRoad::ask(const QString &text, const CardSource &source, BrindMode ac
         m_model.setCurrentChatID(card.id);
     startAnswer(card.id, turn.id, false);
     if (balloon)
-        showBalloonSoon(card.id, std::nullopt, anchor);
+        showBalloonSoon(card.id, std::nullopt, anchor, turn.id);
 }
 
 void AnswerRoad::showBalloonSoon(const QUuid &cardID, const std::optional<QUuid> &turnID,
-                                 const std::optional<QRectF> &anchor)
+                                 const std::optional<QRectF> &anchor, const QUuid &runTurn)
 {
-    QMetaObject::invokeMethod(
-        &m_model, [model = &m_model, cardID, turnID, anchor] { model->balloons().show(cardID, turnID, anchor); },
-        Qt::QueuedConnection);
+    const QPointer<AnswerRun> run = m_tasks.value(runTurn);
+    if (!run || run->hasRequestLeft()) {
+        // No request to wait for (the answer failed at once): from the event loop all the same.
+        QMetaObject::invokeMethod(
+            &m_model, [model = &m_model, cardID, turnID, anchor] { model->balloons().show(cardID, turnID, anchor); },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_pendingBalloons.insert(runTurn, PendingBalloon{cardID, turnID, anchor});
+    if (!m_balloonWait->isActive())
+        m_balloonWait->start(balloonWaitMs, false);
+}
+
+void AnswerRoad::showPendingBalloon(const QUuid &runTurn)
+{
+    const auto found = m_pendingBalloons.constFind(runTurn);
+    if (found == m_pendingBalloons.cend())
+        return;
+    const PendingBalloon pending = *found;
+    m_pendingBalloons.erase(found);
+    if (m_pendingBalloons.isEmpty())
+        m_balloonWait->stop();
+    m_model.balloons().show(pending.cardID, pending.turnID, pending.anchor);
+}
+
+void AnswerRoad::showEveryPendingBalloon()
+{
+    // Several can only wait when selections follow each other closely: the latest shows last.
+    const QList<QUuid> waiting = m_pendingBalloons.keys();
+    QList<QUuid> ordered;
+    for (const QUuid &id : m_runOrder)
+        if (waiting.contains(id))
+            ordered << id;
+    for (const QUuid &id : waiting)
+        if (!ordered.contains(id))
+            ordered << id;
+    for (const QUuid &id : ordered)
+        showPendingBalloon(id);
+}
+
+void AnswerRoad::warmConnection(bool onlyWhenIdle)
+{
+    const AppServices &services = m_model.services();
+    const qint64 now = services.clock.monotonicMs();
+    if (onlyWhenIdle && m_connectionUsedMs && now - *m_connectionUsedMs < connectionKeepAliveMs)
+        return;
+    switch (m_model.engineKind()) {
+    case AppSettings::EngineKind::Brindlark: {
+        const AccountService &account = services.account;
+        const std::optional<QUrl> base = account.apiBaseURL();
+        if (!account.hostedAnswersEnabled() || !account.isSignedIn() || !base)
+            return;
+        services.engines.preconnectHosted(*base);
+        break;
+    }
+    case AppSettings::EngineKind::ApiKey:
+        // Without a key no answer goes out; the key itself is not read here.
+        if (m_model.apiKeyState() == AppModel::KeyState::Absent)
+            return;
+        services.engines.preconnectAnthropic();
+        break;
+    case AppSettings::EngineKind::OpenAIKey:
+    case AppSettings::EngineKind::ChatGPTPlan:
+        return;
+    }
+    m_connectionUsedMs = now;
 }
 
 void AnswerRoad::continueCard(const QUuid &cardID, const std::optional<QString> &question, BrindMode action,
@@ -263,7 +335,15 @@ void AnswerRoad::startAnswer(const QUuid &cardID, const QUuid &turnID, bool anim
     // Registered before it starts, and started from the event loop: whatever the
     // engine does at once, the run ends through finishTurn, which clears the entry.
     m_tasks.insert(turnID, run);
-    QMetaObject::invokeMethod(run, &AnswerRun::start, Qt::QueuedConnection);
+    QObject::connect(run, &AnswerRun::requestLeft, &m_model, [this, turnID] { showPendingBalloon(turnID); });
+    m_connectionUsedMs = m_model.services().clock.monotonicMs();
+    QMetaObject::invokeMethod(
+        &m_model,
+        [run = QPointer<AnswerRun>(run)] {
+            if (run)
+                run->start();
+        },
+        Qt::QueuedConnection);
 }
 
 void AnswerRoad::makeRoomForAnswer()
@@ -406,6 +486,7 @@ void AnswerRoad::finishTurn(const QUuid &cardID, const QUuid &turnID, TurnState 
                             const std::optional<QString> &error)
 {
     m_tasks.remove(turnID);
+    m_connectionUsedMs = m_model.services().clock.monotonicMs();
     // The finished turn carries the whole answer.
     m_pendingDeltas.removeIf([&](const PendingDelta &delta) { return delta.turnID == turnID; });
     const std::optional<Turn> turn = m_model.store().finishTurn(cardID, turnID, state, error);

@@ -49,6 +49,11 @@ public:
     static constexpr int memoryLineLimit = 3;
     // Topic names passed to the model.
     static constexpr int topicNameLimit = 50;
+    // The balloon waits at most this long for its answer's request to leave.
+    static constexpr qint64 balloonWaitMs = 300;
+    // A connection unused this long may have been closed by the server (or by the
+    // network stack's own cache): it is opened again before the next answer.
+    static constexpr qint64 connectionKeepAliveMs = 50000;
 
     explicit AnswerRoad(AppModel &model);
     ~AnswerRoad();
@@ -61,6 +66,8 @@ public:
                       bool animate);
     void startAnswer(const QUuid &cardID, const QUuid &turnID, bool animate);
     bool cancelAnswer(const QUuid &turnID);
+    // Quitting: every running answer goes at once, its request aborted.
+    void abortAll();
     bool isAnswering(const QUuid &turnID) const;
     QList<QUuid> answeringTurns() const;
     QList<QUuid> runOrder() const { return m_runOrder; }
@@ -70,6 +77,9 @@ public:
     void scheduleFlush();
     void flushDeltas();
     void finishTurn(const QUuid &cardID, const QUuid &turnID, TurnState state, const std::optional<QString> &error);
+    // Opens the connection to the answer service in use ahead of the next answer;
+    // `onlyWhenIdle`: only when it has not been used for the keep-alive time.
+    void warmConnection(bool onlyWhenIdle);
     void settleAnswer(const QUuid &cardID, const QUuid &turnID, const QStringList &topics);
 
     // The sentence a too-long selection fails with, numbers in the user's locale.
@@ -86,10 +96,21 @@ private:
 
     // Drops ended answers from the run order and cancels the oldest one while too many remain.
     void makeRoomForAnswer();
-    // Opens the balloon from the event loop, after the answer's queued start: building
-    // a balloon takes tens of milliseconds that must not delay the request.
+    // A balloon waiting for its answer's request to leave.
+    struct PendingBalloon
+    {
+        QUuid cardID;
+        std::optional<QUuid> turnID;
+        std::optional<QRectF> anchor;
+    };
+
+    // Opens the balloon once the answer of `runTurn` has handed its request to the
+    // network (at most balloonWaitMs later): building a balloon holds the GUI thread
+    // for tens of milliseconds, which must not delay the request.
     void showBalloonSoon(const QUuid &cardID, const std::optional<QUuid> &turnID,
-                         const std::optional<QRectF> &anchor);
+                         const std::optional<QRectF> &anchor, const QUuid &runTurn);
+    void showPendingBalloon(const QUuid &runTurn);
+    void showEveryPendingBalloon();
     QString systemPromptFor(const Card &card, qsizetype turnIndex, int motionKind, bool typed);
 
     AppModel &m_model;
@@ -98,4 +119,8 @@ private:
     // In the order the turns first streamed since the last flush.
     QList<PendingDelta> m_pendingDeltas;
     std::unique_ptr<Timer> m_flushTimer;
+    QHash<QUuid, PendingBalloon> m_pendingBalloons;
+    std::unique_ptr<Timer> m_balloonWait;
+    // When the answer service's connection was last opened or used (monotonic).
+    std::optional<qint64> m_connectionUsedMs;
 };

@@ -34,6 +34,18 @@ void AnswerRun::start()
     }
     connect(stream, &EngineStream::received, this, &AnswerRun::onEvent);
     connect(stream, &EngineStream::ended, this, &AnswerRun::onEnded);
+    if (stream->isRequestSent())
+        markRequestLeft();
+    else
+        connect(stream, &EngineStream::requestSent, this, &AnswerRun::markRequestLeft);
+}
+
+void AnswerRun::markRequestLeft()
+{
+    if (m_requestLeft)
+        return;
+    m_requestLeft = true;
+    Q_EMIT requestLeft();
 }
 
 void AnswerRun::cancel()
@@ -143,5 +155,6 @@ void AnswerRun::end(TurnState state, const std::optional<QString> &error)
     m_current = nullptr;
     if (m_model)
         m_model->finishTurn(m_setup.cardID, m_setup.turnID, state, error);
+    markRequestLeft();
     deleteLater();
 }

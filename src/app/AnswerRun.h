@@ -49,6 +49,8 @@ public:
     bool isCancelled() const { return m_cancelled; }
     // The turn has been ended (the run is about to go).
     bool hasEnded() const { return m_ended; }
+    // The answer's request has been handed to the network, or the run ended before.
+    bool hasRequestLeft() const { return m_requestLeft; }
 
     QUuid cardID() const { return m_setup.cardID; }
     QUuid turnID() const { return m_setup.turnID; }
@@ -61,7 +63,13 @@ public:
     // cancelled already the stream is cancelled at once (it ends as cancelled).
     EngineStream *openStream(const EngineRequest &request);
 
+Q_SIGNALS:
+    // Once: the answer's request has been handed to the network, or the run ended
+    // without one.
+    void requestLeft();
+
 private:
+    void markRequestLeft();
     void onEvent(const EngineEvent &event);
     void onEnded(EngineStream::End end, const QString &errorText);
     // After the text has settled: the animation when due, then the end of the turn.
@@ -78,4 +86,5 @@ private:
     bool m_started = false;
     bool m_cancelled = false;
     bool m_ended = false;
+    bool m_requestLeft = false;
 };

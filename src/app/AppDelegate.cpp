@@ -128,6 +128,7 @@ void AppDelegate::handleLaunchArguments(const QStringList &arguments)
 
 void AppDelegate::willTerminate()
 {
+    m_model.abortRequestsInFlight();
     m_model.store().save();
 }
 

@@ -38,7 +38,7 @@ public:
     // What a second launch handed over (its arguments without the program): links
     // go to openUrls; no link at all means "opened again".
     void handleLaunchArguments(const QStringList &arguments);
-    // Writes the whole history at once.
+    // Aborts the requests still in flight and writes the whole history at once.
     void willTerminate();
 
     // The text is a sign-in link by its exact letters: "brindlark://activate", then

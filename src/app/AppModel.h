@@ -371,6 +371,8 @@ public:
     void recheckAccessibility();
     void toggleCapturing();
     void toggleTellPanel();
+    // Quitting: aborts every request still in flight (answers, the first-launch report).
+    void abortRequestsInFlight();
 
     // --- The selection road (SelectionRoad.cpp).
     void handleTrigger(const SelectionWatcher::Trigger &trigger);

@@ -1,6 +1,7 @@
 // The start-up and the handlers it installs (Startup).
 #include "app/AppModel.h"
 
+#include "app/AnswerRoad.h"
 #include "app/Startup.h"
 
 void AppModel::start()
@@ -41,4 +42,10 @@ void AppModel::toggleCapturing()
 void AppModel::toggleTellPanel()
 {
     m_startup->toggleTellPanel();
+}
+
+void AppModel::abortRequestsInFlight()
+{
+    m_answers->abortAll();
+    m_startup->abortRequests();
 }

@@ -1,5 +1,6 @@
 #include "app/SelectionRoad.h"
 
+#include "app/AnswerRoad.h"
 #include "app/AppModel.h"
 #include "app/services/BalloonService.h"
 #include "app/services/LinkService.h"
@@ -69,6 +70,10 @@ void SelectionRoad::handleTrigger(const SelectionWatcher::Trigger &trigger)
     if (trigger.kind == Kind::Press) {
         m_model.cancelPending(QStringLiteral("you clicked somewhere else"));
         m_model.m_services.balloons.clickedElsewhere();
+        // A press may begin a selection: a connection left idle past its keep-alive
+        // is opened again while the hand still drags.
+        if (m_model.m_capturing)
+            m_model.m_answers->warmConnection(true);
     }
     if (!m_model.m_capturing)
         return;

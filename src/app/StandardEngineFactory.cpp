@@ -2,6 +2,7 @@
 
 #include "app/services/AccountService.h"
 #include "engines/AnthropicEngine.h"
+#include "engines/SharedNetwork.h"
 #include "service/BrindlarkEngine.h"
 
 #include <QPointer>
@@ -29,4 +30,14 @@ std::unique_ptr<AnswerEngine> StandardEngineFactory::makeHosted(const QString &t
             onSignedOut();
     };
     return std::make_unique<BrindlarkEngine>(token, baseURL.toString(QUrl::FullyEncoded), report);
+}
+
+void StandardEngineFactory::preconnectAnthropic()
+{
+    SharedNetwork::preconnect(AnthropicEngine::apiBaseUrl());
+}
+
+void StandardEngineFactory::preconnectHosted(const QUrl &baseURL)
+{
+    SharedNetwork::preconnect(baseURL);
 }

@@ -16,6 +16,8 @@ public:
     std::unique_ptr<AnswerEngine> makeAnthropic(const QString &apiKey) override;
     std::unique_ptr<AnswerEngine> makeHosted(const QString &token, const QUrl &baseURL,
                                              std::function<void()> onSignedOut) override;
+    void preconnectAnthropic() override;
+    void preconnectHosted(const QUrl &baseURL) override;
 
 private:
     const AccountService *m_account;

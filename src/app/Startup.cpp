@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/AnswerRoad.h"
 #include "app/AppModel.h"
 #include "app/SelectionRoad.h"
 #include "app/services/AccountService.h"
@@ -77,7 +78,11 @@ void Startup::start()
     m_started = true;
     const AppServices &services = m_model.m_services;
 
-    m_model.m_store.load();
+    // A long history is read on a worker: the start (and the tray icon) never waits for it.
+    if (services.historyInBackground)
+        m_model.m_store.loadInBackground();
+    else
+        m_model.m_store.load();
     m_model.refreshLaunchAtLogin();
     m_model.setAccessibilityGranted(services.accessibility.isGranted());
     if (m_model.m_pairingCode.isEmpty())
@@ -100,8 +105,20 @@ void Startup::start()
             Qt::QueuedConnection);
 
     services.link.onHello = [self](const QUuid &connection) {
-        if (self)
-            self->companionLinked(connection);
+        if (!self)
+            return;
+        // A companion that links while the history is still being read is sent it once read.
+        if (self->m_store.isLoading()) {
+            QObject::connect(
+                &self->m_store, &CardStore::loaded, self.data(),
+                [self, connection] {
+                    if (self)
+                        self->companionLinked(connection);
+                },
+                Qt::SingleShotConnection);
+            return;
+        }
+        self->companionLinked(connection);
     };
     services.link.onMessage = [self](const QUuid &connection, const PhoneMessage &message) {
         if (self)
@@ -122,6 +139,16 @@ void Startup::start()
     writeStartLines();
     services.remoteConfig.start();
     watchRemoteConfig();
+
+    // Once the tray icon is up: the connection the first answer will use, and what
+    // its balloon needs.
+    m_warmUp = services.timers.makeTimer([self] {
+        if (!self)
+            return;
+        self->m_answers->warmConnection(false);
+        self->m_services.balloons.prepare();
+    });
+    m_warmUp->start(warmUpDelayMs, false);
 }
 
 bool Startup::ensurePairingCode()
@@ -195,18 +222,40 @@ void Startup::sendFirstLaunchReport()
         reply->deleteLater();
         network->deleteLater();
     });
+    m_reportNetwork = network;
+    m_reportReply = reply;
+}
+
+void Startup::abortRequests()
+{
+    // Aborting finishes the reply, whose handler lets both objects go.
+    if (m_reportReply)
+        m_reportReply->abort();
+    else if (m_reportNetwork)
+        m_reportNetwork->deleteLater();
 }
 
 void Startup::watchMemory()
 {
     CardStore &store = m_model.m_store;
-    m_model.m_memory.rebuild(store.cards());
     QPointer<AppModel> self(&m_model);
-    m_memoryRebuild = m_model.m_services.timers.makeTimer([self] {
+    const auto rebuild = [self] {
         if (self)
             self->m_memory.rebuild(self->m_store.cards());
-    });
+    };
+    m_memoryRebuild = m_model.m_services.timers.makeTimer(rebuild);
     Timer *timer = m_memoryRebuild.get();
+    // The first rebuild is made from the whole history: once it has been read.
+    if (store.isLoading())
+        QObject::connect(
+            &store, &CardStore::loaded, &m_model,
+            [rebuild, timer] {
+                rebuild();
+                timer->start(memoryRebuildDelayMs, false);
+            },
+            Qt::SingleShotConnection);
+    else
+        rebuild();
     m_memoryWatch = QObject::connect(&store, &CardStore::cardsChanged, &m_model,
                                      [timer] { timer->start(memoryRebuildDelayMs, false); });
     // The list as it is now counts as a first value: one more rebuild follows.

@@ -3,12 +3,15 @@
 #include "companion/PairingInvite.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
 #include <memory>
 
 class AppModel;
+class QNetworkAccessManager;
+class QNetworkReply;
 class Timer;
 
 // Turns the constructed controller into a running one, in an order that matters:
@@ -24,6 +27,9 @@ public:
     // The topic memory is rebuilt this long after the card list stops changing.
     static constexpr qint64 memoryRebuildDelayMs = 600;
     static constexpr qint64 accessibilityCheckMs = 1500;
+    // What the first answer needs is prepared this long after the start, when the
+    // tray icon has been drawn.
+    static constexpr qint64 warmUpDelayMs = 300;
     // How often a secret store that could not be read is asked again for the pairing code.
     static constexpr qint64 pairingRetryMs = 15000;
     static constexpr qint64 firstLaunchReportTimeoutMs = 60000;
@@ -48,6 +54,9 @@ public:
     void recheckAccessibility();
     void toggleCapturing();
     void toggleTellPanel();
+    // Quitting: the first-launch report still on its way is abandoned, so nothing
+    // of it outlives the application object.
+    void abortRequests();
 
     bool linkRunning() const { return m_linkRunning; }
     // The name the link is advertised under: the host name, "Computer" when there is none.
@@ -73,6 +82,9 @@ private:
     std::unique_ptr<Timer> m_memoryRebuild;
     std::unique_ptr<Timer> m_accessibilityTimer;
     std::unique_ptr<Timer> m_pairingRetry;
+    std::unique_ptr<Timer> m_warmUp;
     QMetaObject::Connection m_memoryWatch;
     QMetaObject::Connection m_remoteWatch;
+    QPointer<QNetworkAccessManager> m_reportNetwork;
+    QPointer<QNetworkReply> m_reportReply;
 };

@@ -80,6 +80,12 @@ void ApiTransfer::send(const QNetworkRequest &request, const QByteArray &verb, c
     m_reply = body.isEmpty() && (verb == "GET" || verb == "HEAD" || verb == "DELETE")
                   ? manager->sendCustomRequest(outgoing, verb)
                   : manager->sendCustomRequest(outgoing, verb, body);
+    // HTTP/1 says so when the request is written; the upload's end says it for every protocol.
+    connect(m_reply, &QNetworkReply::requestSent, this, &ApiTransfer::markSent);
+    connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        if (total > 0 && sent >= total)
+            markSent();
+    });
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &ApiTransfer::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &ApiTransfer::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &ApiTransfer::onFinished);
@@ -95,6 +101,7 @@ void ApiTransfer::onMetaData()
     m_status = status.toInt();
     if (isRedirectStatus(m_status) && followRedirect())
         return;
+    markSent();
     m_started = true;
     Q_EMIT responseStarted();
 }
@@ -143,6 +150,7 @@ bool ApiTransfer::announce()
         return false;
     if (!m_started) {
         // Not an HTTP response: it is announced all the same, with status 0.
+        markSent();
         m_started = true;
         Q_EMIT responseStarted();
     }
@@ -173,6 +181,14 @@ bool ApiTransfer::followRedirect()
     dropReply();
     send(request, verb, body);
     return true;
+}
+
+void ApiTransfer::markSent()
+{
+    if (m_sent)
+        return;
+    m_sent = true;
+    Q_EMIT requestSent();
 }
 
 void ApiTransfer::dropReply()

@@ -37,6 +37,8 @@ public:
     QNetworkReply *reply() const { return m_reply; }
     // How many redirects were followed.
     int redirectsFollowed() const { return m_redirects; }
+    // The whole request has been written to the connection (or a response came).
+    bool isRequestSent() const { return m_sent; }
 
     qint64 bytesAvailable() const;
     QByteArray read(qint64 maxSize);
@@ -48,6 +50,9 @@ public:
     static constexpr int kMaxRedirects = 16;
 
 Q_SIGNALS:
+    // Once, when the whole request has been written to the connection; before
+    // responseStarted at the latest.
+    void requestSent();
     void responseStarted();
     void readyRead();
     void finished();
@@ -64,6 +69,7 @@ private:
     bool announce();
     bool followRedirect();
     void dropReply();
+    void markSent();
 
     QNetworkRequest m_original;
     QByteArray m_verb;
@@ -74,4 +80,5 @@ private:
     int m_redirects = 0;
     bool m_started = false;
     bool m_done = false;
+    bool m_sent = false;
 };

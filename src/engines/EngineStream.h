@@ -34,11 +34,17 @@ public:
     // The sentence to show after Failed or TransportError.
     QString errorText() const { return m_errorText; }
 
+    // The engine's request has been handed to the network (always true for an engine
+    // that sends nothing); until then requestSent follows.
+    virtual bool isRequestSent() const { return true; }
+
     // Stops the work at once. Unless the end was already decided, the stream ends as
     // Cancelled shortly after, from the event loop. Never emits before it returns.
     void cancel();
 
 Q_SIGNALS:
+    // At most once, when isRequestSent turns true.
+    void requestSent();
     void received(const EngineEvent &event);
     // Emitted exactly once, after the last event.
     void ended(EngineStream::End end, const QString &errorText);

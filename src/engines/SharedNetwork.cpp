@@ -1,10 +1,12 @@
 #include "engines/SharedNetwork.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QThread>
 
 namespace {
@@ -32,4 +34,24 @@ QNetworkAccessManager *SharedNetwork::manager()
         shared->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     }
     return shared;
+}
+
+void SharedNetwork::preconnect(const QUrl &base)
+{
+    const QString host = base.host();
+    if (!base.isValid() || host.isEmpty())
+        return;
+    const QString scheme = base.scheme().toLower();
+    if (scheme == QLatin1String("https")) {
+        // The protocols a request offers, or the connection would not be the one it reuses.
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setAllowedNextProtocols({QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
+        manager()->connectToHostEncrypted(host, quint16(base.port(443)), tls);
+        return;
+    }
+    const QHostAddress address(host);
+    const bool loopback = host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+                          || (!address.isNull() && address.isLoopback());
+    if (scheme == QLatin1String("http") && loopback)
+        manager()->connectToHost(host, quint16(base.port(80)));
 }

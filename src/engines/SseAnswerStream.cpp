@@ -11,6 +11,7 @@ SseAnswerStream::SseAnswerStream(const QNetworkRequest &request, const QByteArra
     : m_transfer(new ApiTransfer(request, "POST", body, idleTimeout, this))
     , m_failedResponse(std::move(failedResponse))
 {
+    connect(m_transfer, &ApiTransfer::requestSent, this, &EngineStream::requestSent);
     connect(m_transfer, &ApiTransfer::responseStarted, this, &SseAnswerStream::onResponseStarted);
     connect(m_transfer, &ApiTransfer::readyRead, this, &SseAnswerStream::onReadyRead);
     connect(m_transfer, &ApiTransfer::finished, this, &SseAnswerStream::onFinished);
@@ -28,6 +29,11 @@ std::unique_ptr<EngineStream> SseAnswerStream::refused(const EngineError &error)
     std::unique_ptr<SseAnswerStream> stream(new SseAnswerStream());
     stream->fail(error);
     return stream;
+}
+
+bool SseAnswerStream::isRequestSent() const
+{
+    return !m_transfer || m_transfer->isRequestSent() || isSettled();
 }
 
 void SseAnswerStream::stopWork()

@@ -34,6 +34,8 @@ public:
     // A stream that sends nothing and fails with the error.
     static std::unique_ptr<EngineStream> refused(const EngineError &error);
 
+    bool isRequestSent() const override;
+
 protected:
     void stopWork() override;
 

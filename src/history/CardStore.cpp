@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
 
@@ -33,7 +34,14 @@ CardStore::CardStore(const Clock &clock, QString directory, QObject *parent)
     });
 }
 
-CardStore::~CardStore() = default;
+CardStore::~CardStore()
+{
+    // The reading cannot be stopped halfway; it is short, and waited for.
+    if (m_loader) {
+        m_loader->wait();
+        delete m_loader;
+    }
+}
 
 QString CardStore::defaultDirectory()
 {
@@ -57,36 +65,95 @@ void CardStore::setCards(const QList<Card> &cards)
     Q_EMIT cardsChanged();
 }
 
-void CardStore::load()
+CardStore::ReadResult CardStore::readFile(const QString &path)
 {
-    const QString path = directory() + u'/' + fileName;
+    ReadResult read;
     QFile file(path);
     if (!file.exists())
-        return;
-    QByteArray bytes;
+        return read;
+    read.exists = true;
     StrictJson::Error error;
-    std::optional<QList<Card>> decoded;
     if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
+        const QByteArray bytes = file.readAll();
         if (file.error() == QFileDevice::NoError)
-            decoded = Card::decodeList(bytes, &error);
+            read.cards = Card::decodeList(bytes, &error);
         else
             error.reason = file.errorString();
     } else {
         error.reason = file.errorString();
     }
-    if (!decoded) {
-        appLogger().error("history file could not be read (%1); starting with an empty history",
-                          {Logger::pub(error.text())});
-        m_unreadableInPlace = true;
-        moveAsideUnreadable();
+    if (!read.cards)
+        read.error = error.text();
+    return read;
+}
+
+void CardStore::applyRead(ReadResult read)
+{
+    if (!read.exists) {
+        Q_EMIT loaded();
         return;
     }
-    for (Card &card : *decoded)
+    if (!read.cards) {
+        appLogger().error("history file could not be read (%1); starting with an empty history",
+                          {Logger::pub(read.error)});
+        m_unreadableInPlace = true;
+        moveAsideUnreadable();
+        Q_EMIT loaded();
+        return;
+    }
+    QList<Card> cards = std::move(*read.cards);
+    for (Card &card : cards)
         for (Turn &turn : card.turns)
             if (turn.state.isBusy())
                 turn.state = TurnState::Stopped;
-    setCards(*decoded);
+    // Cards added while the file was read are newer than every card in it; they
+    // count as appended, so the limit holds as after any append.
+    bool appended = false;
+    for (const Card &added : std::as_const(m_cards))
+        if (std::none_of(cards.cbegin(), cards.cend(), [&](const Card &card) { return card.id == added.id; })) {
+            cards.append(added);
+            appended = true;
+        }
+    if (appended && cards.size() > maximumCards)
+        cards.remove(0, cards.size() - maximumCards);
+    setCards(cards);
+    Q_EMIT loaded();
+}
+
+void CardStore::load()
+{
+    if (m_loader) {
+        finishLoading();
+        return;
+    }
+    applyRead(readFile(directory() + u'/' + fileName));
+}
+
+void CardStore::loadInBackground()
+{
+    if (m_loader)
+        return;
+    auto read = std::make_shared<ReadResult>();
+    m_read = read;
+    m_loader = QThread::create([read, path = directory() + u'/' + fileName] { *read = readFile(path); });
+    connect(m_loader, &QThread::finished, this, [this] { finishLoading(); });
+    m_loader->start();
+}
+
+void CardStore::finishLoading()
+{
+    if (!m_loader)
+        return;
+    QThread *loader = std::exchange(m_loader, nullptr);
+    loader->wait();
+    loader->deleteLater();
+    const std::shared_ptr<ReadResult> read = std::exchange(m_read, nullptr);
+    applyRead(std::move(*read));
+    // What waited for the list is written now.
+    if (std::exchange(m_saveAfterLoad, false))
+        startSave();
+    else if (m_firstUnsavedMs)
+        armTimer();
 }
 
 bool CardStore::moveAsideUnreadable()
@@ -275,12 +342,19 @@ bool CardStore::beginSave()
 
 void CardStore::startSave()
 {
+    // Written only with the history it joins: the save waits for the reading.
+    if (m_loader) {
+        m_saveAfterLoad = true;
+        m_saveTimer.stop();
+        return;
+    }
     if (beginSave())
         m_saver.submit(m_cards, filePath());
 }
 
 bool CardStore::save()
 {
+    finishLoading();
     // A snapshot still waiting is older than the list written here; the running
     // write must end first, or it could land after this one.
     m_saver.discardPendingAndWait();

@@ -10,9 +10,11 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Clock;
+class QThread;
 
 // Owns the history: every card in memory, oldest first, and the file
 // "cards.json" that holds them between launches.
@@ -53,6 +55,13 @@ public:
     // Reads the history file. Turns left waiting or streaming come back stopped.
     // A missing file leaves the list as it is; an unreadable one is moved aside first.
     void load();
+    // The same, with the reading and decoding on a worker thread: the list arrives
+    // from the event loop (then `loaded`), so a long history never holds up the
+    // start. Until it has arrived nothing is written (a save asked for meanwhile
+    // waits for it, a synchronous save waits for the reading), and cards added
+    // meanwhile stay after the loaded ones.
+    void loadInBackground();
+    bool isLoading() const { return m_loader != nullptr; }
 
     std::optional<Card> card(const QUuid &cardId) const;
     // Appends at the end; beyond the limit the oldest cards go.
@@ -94,8 +103,22 @@ Q_SIGNALS:
     void cardsChanged();
     // After each successful write of the history file.
     void saved();
+    // The history file has been read (load or loadInBackground), whatever it held.
+    void loaded();
 
 private:
+    // What reading the history file found.
+    struct ReadResult
+    {
+        bool exists = false;
+        std::optional<QList<Card>> cards;
+        QString error;
+    };
+    static ReadResult readFile(const QString &path);
+    void applyRead(ReadResult read);
+    // Waits for the worker's reading and applies it (quitting, or a save that cannot wait).
+    void finishLoading();
+
     std::optional<Turn> editTurn(const QUuid &cardId, const QUuid &turnId, const std::function<void(Turn &)> &change);
     bool moveAsideUnreadable();
     void armTimer();
@@ -111,6 +134,10 @@ private:
     qint64 m_lastChangeMs = 0;
     // An unreadable history file still stands where the new one would go.
     bool m_unreadableInPlace = false;
+    // The worker reading the file, and what it found (written by it, read once it ended).
+    QThread *m_loader = nullptr;
+    std::shared_ptr<ReadResult> m_read;
+    bool m_saveAfterLoad = false;
     // Last, so that it finishes its writes while the rest of the store still stands.
     HistorySaver m_saver;
 };

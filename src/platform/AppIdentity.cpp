@@ -55,17 +55,26 @@ AppIdentity::Identity AppIdentity::identify(const WindowNames &names)
             return fromEntry(*it, names);
     }
     const QString fallback = names.wmClass.isEmpty() ? names.wmInstance : names.wmClass;
-    return {fallback, fallback, knownTerminalClass(names)};
+    return {fallback, fallback, knownTerminalClass(names), {}};
 }
 
 AppIdentity::Identity AppIdentity::fromEntry(const QString &id, const WindowNames &names) const
 {
     const auto it = m_byId.constFind(id);
-    if (it == m_byId.cend()) {
+    if (it == m_byId.cend() || it->hidden) {
         const QString name = names.wmClass.isEmpty() ? id : names.wmClass;
-        return {id, name, knownTerminalClass(names)};
+        return {id, name, knownTerminalClass(names), {}};
     }
-    return {id, it->name.isEmpty() ? id : it->name, it->terminal || knownTerminalClass(names)};
+    return {id, it->name.isEmpty() ? id : it->name, it->terminal || knownTerminalClass(names), it->icon};
+}
+
+std::optional<AppIdentity::Installed> AppIdentity::installed(const QString &desktopFileId)
+{
+    refreshIfChanged();
+    const auto it = m_byId.constFind(desktopFileId);
+    if (it == m_byId.cend() || it->hidden)
+        return std::nullopt;
+    return Installed{it->name, it->icon};
 }
 
 bool AppIdentity::knownTerminalClass(const WindowNames &names)
@@ -74,40 +83,69 @@ bool AppIdentity::knownTerminalClass(const WindowNames &names)
         || terminalClasses.contains(names.wmInstance.toCaseFolded());
 }
 
+QDateTime AppIdentity::modified(const QString &path)
+{
+    // Invalid for a folder that does not exist (yet).
+    return QFileInfo(path).lastModified();
+}
+
 void AppIdentity::refreshIfChanged()
 {
-    // A folder's time stamp changes when a desktop file is added or removed there.
-    QList<QDateTime> stamps;
-    stamps.reserve(m_dirs.size());
-    for (const QString &dir : std::as_const(m_dirs))
-        stamps.append(QFileInfo(dir).lastModified());
-    if (m_loaded && stamps == m_stamps)
-        return;
+    // A folder's time stamp changes when an entry file is added, removed or replaced
+    // there (package managers and editors replace files by renaming). Only folders
+    // are looked at, so a look costs the same however many applications there are.
+    if (m_loaded) {
+        bool same = true;
+        for (const Stamp &stamp : std::as_const(m_stamps)) {
+            if (modified(stamp.path) != stamp.modified) {
+                same = false;
+                break;
+            }
+        }
+        if (same)
+            return;
+    }
+    load();
+}
+
+void AppIdentity::load()
+{
     m_loaded = true;
-    m_stamps = stamps;
+    ++m_revision;
+    m_stamps.clear();
     m_byId.clear();
     m_idByWMClass.clear();
     m_idByFoldedId.clear();
 
     for (const QString &dir : std::as_const(m_dirs)) {
+        m_stamps.append({dir, modified(dir)});
         const QString root = QDir(dir).absolutePath() + QLatin1Char('/');
-        QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
+            const QFileInfo info = it.fileInfo();
+            if (info.isDir()) {
+                m_stamps.append({path, info.lastModified()});
+                continue;
+            }
+            if (!path.endsWith(QLatin1String(".desktop")))
+                continue;
             // The desktop-file id: the path below the folder, '/' turned into '-'.
             const QString id = stripDesktopSuffix(path.mid(root.size()).replace(QLatin1Char('/'), QLatin1Char('-')));
             if (m_byId.contains(id))
                 continue; // an earlier folder's file wins
             const std::optional<DesktopEntry> file = DesktopEntry::load(path);
             if (!file)
-                continue;
+                continue; // damaged: as if it were not there
             Entry entry;
             entry.id = id;
-            entry.name = file->name();
+            entry.name = file->name().trimmed();
             entry.startupWMClass = file->value(QStringLiteral("StartupWMClass"));
+            entry.icon = file->value(QStringLiteral("Icon")).trimmed();
             entry.terminal = file->value(QStringLiteral("Categories")).split(QLatin1Char(';')).contains(QLatin1String("TerminalEmulator"));
+            entry.hidden = file->value(QStringLiteral("Hidden")) == QLatin1String("true");
             m_byId.insert(id, entry);
-            if (file->value(QStringLiteral("Hidden")) == QLatin1String("true"))
+            if (entry.hidden)
                 continue;
             if (!entry.startupWMClass.isEmpty() && !m_idByWMClass.contains(entry.startupWMClass))
                 m_idByWMClass.insert(entry.startupWMClass, id);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 namespace {
 
@@ -84,7 +85,12 @@ std::optional<DesktopEntry> DesktopEntry::load(const QString &path)
 
 std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray &contents)
 {
-    const QString text = QString::fromUtf8(contents);
+    // Entry files are UTF-8; one that is not is damaged, and its names would show as
+    // replacement marks.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(contents);
+    if (decoder.hasError())
+        return std::nullopt;
     DesktopEntry entry;
     bool inGroup = false;
     bool sawGroup = false;

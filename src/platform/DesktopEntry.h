@@ -19,7 +19,8 @@ public:
     static QString locate(const QString &desktopFileId);
 
     static std::optional<DesktopEntry> load(const QString &path);
-    // The [Desktop Entry] group of a file's contents; none when the group is missing.
+    // The [Desktop Entry] group of a file's contents; none when the group is missing or
+    // the contents are not UTF-8.
     static std::optional<DesktopEntry> parse(const QByteArray &contents);
 
     // A key's value with the format's escapes (\s \n \t \r \\) resolved; empty when absent.

@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 
 #include <QByteArray>
+#include <QThread>
 #include <QStringDecoder>
 
 #include <libsecret/secret.h>
@@ -148,6 +149,29 @@ std::optional<QString> decodeUtf8(const char *data, gsize size)
 }
 
 } // namespace
+
+LibsecretStore::LibsecretStore() = default;
+
+LibsecretStore::~LibsecretStore()
+{
+    if (m_connecting)
+        m_connecting->wait();
+}
+
+void LibsecretStore::connectInBackground()
+{
+    if (m_connecting)
+        return;
+    // libsecret keeps one shared service object; the worker only makes it early.
+    m_connecting.reset(QThread::create([] {
+        GError *raw = nullptr;
+        SecretService *service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw);
+        ErrorPtr error(raw);
+        if (service)
+            g_object_unref(service);
+    }));
+    m_connecting->start();
+}
 
 SecretStore::ReadResult LibsecretStore::read(const QString &account)
 {

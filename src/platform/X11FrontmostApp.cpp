@@ -1,5 +1,7 @@
 #include "platform/X11FrontmostApp.h"
 
+#include "platform/X11WindowNames.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -25,11 +27,7 @@ QByteArray X11FrontmostApp::property(xcb_window_t window, xcb_atom_t property, x
     if (window == XCB_NONE || property == XCB_NONE)
         return {};
     xcb_connection_t *c = m_x11.connection();
-    // Names and ids are short; 64 KiB is far more than any of them needs.
-    auto reply = owned(xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 16384), nullptr));
-    if (!reply || reply->type == XCB_NONE)
-        return {};
-    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
+    return X11WindowNames::answer(c, X11WindowNames::ask(c, window, property, type));
 }
 
 xcb_window_t X11FrontmostApp::activeWindow()
@@ -61,22 +59,10 @@ std::optional<FrontmostApp::Info> X11FrontmostApp::current()
     if (window == XCB_NONE)
         return std::nullopt;
 
+    const X11WindowNames::Read read = X11WindowNames(m_x11, window).collect();
     Info info;
-    const QByteArray pid = property(window, m_x11.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
-    if (pid.size() >= 4) {
-        quint32 value = 0;
-        std::memcpy(&value, pid.constData(), sizeof value);
-        info.pid = value;
-    }
-    const xcb_atom_t utf8 = m_x11.atom("UTF8_STRING");
-    AppIdentity::WindowNames names;
-    names.gtkApplicationId = QString::fromUtf8(property(window, m_x11.atom("_GTK_APPLICATION_ID"), utf8));
-    names.kdeDesktopFile = QString::fromUtf8(property(window, m_x11.atom("_KDE_NET_WM_DESKTOP_FILE"), utf8));
-    // WM_CLASS holds two texts, each ending in a zero byte.
-    const QList<QByteArray> wmClass = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).split('\0');
-    names.wmInstance = QString::fromLocal8Bit(wmClass.value(0));
-    names.wmClass = QString::fromLocal8Bit(wmClass.value(1));
-
+    info.pid = read.pid;
+    const AppIdentity::WindowNames &names = read.names;
     const AppIdentity::Identity identity = m_identity.identify(names);
     info.appId = identity.appId;
     info.name = identity.name;

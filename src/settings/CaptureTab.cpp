@@ -115,6 +115,12 @@ CaptureTab::CaptureTab(AppModel &model, QWidget *parent)
     refresh();
 }
 
+void CaptureTab::addSection(SettingsPage *section)
+{
+    static_cast<QVBoxLayout *>(layout())->addWidget(section);
+    m_sections.append(section);
+}
+
 void CaptureTab::refresh()
 {
     const SendTrigger effective = m_model.effectiveSendTrigger();
@@ -132,4 +138,7 @@ void CaptureTab::refresh()
     m_waitRow->setVisible(m_model.sendTrigger() == SendTrigger::Immediately);
     selectPickerValue(m_wait, m_model.settleDelay());
     m_skipEditable->setCheckedQuietly(m_model.skipEditable());
+
+    for (SettingsPage *section : std::as_const(m_sections))
+        section->refresh();
 }

@@ -2,6 +2,8 @@
 
 #include "settings/SettingsPage.h"
 
+#include <QList>
+
 class AppModel;
 class QComboBox;
 class Row;
@@ -18,6 +20,10 @@ public:
     explicit CaptureTab(AppModel &model, QWidget *parent = nullptr);
 
     void refresh() override;
+
+    // A section that follows the page's own groups, 22 below them, refreshed with the page.
+    void addSection(SettingsPage *section);
+    QList<SettingsPage *> sections() const { return m_sections; }
 
     // The copy row's hint, with the copy key as the desktop names it.
     static QString copyHint();
@@ -38,4 +44,5 @@ private:
     Row *m_waitRow;
     QComboBox *m_wait;
     Switch *m_skipEditable;
+    QList<SettingsPage *> m_sections;
 };

@@ -16,6 +16,13 @@ Separated::Separated(QWidget *parent)
 
 void Separated::add(QWidget *child)
 {
+    insert(m_children.size(), child);
+}
+
+void Separated::insert(qsizetype index, QWidget *child)
+{
+    if (index < 0 || index > m_children.size())
+        index = m_children.size();
     auto *cell = new QWidget(this);
     auto *cellLayout = new QVBoxLayout(cell);
     cellLayout->setContentsMargins(14, 11, 14, 11);
@@ -23,9 +30,24 @@ void Separated::add(QWidget *child)
     cellLayout->addWidget(child);
     cell->setVisible(!child->isHidden());
     child->installEventFilter(this);
-    m_children.append(child);
-    m_cells.append(cell);
-    static_cast<QVBoxLayout *>(layout())->addWidget(cell);
+    m_children.insert(index, child);
+    m_cells.insert(index, cell);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(int(index), cell);
+}
+
+void Separated::remove(QWidget *child)
+{
+    const qsizetype index = m_children.indexOf(child);
+    if (index < 0)
+        return;
+    child->removeEventFilter(this);
+    QWidget *cell = m_cells.takeAt(index);
+    m_children.removeAt(index);
+    layout()->removeWidget(cell);
+    cell->hide();
+    // The child may be the sender of what led here (its own button).
+    cell->deleteLater();
+    update();
 }
 
 bool Separated::eventFilter(QObject *watched, QEvent *event)

@@ -16,6 +16,10 @@ public:
 
     // Adds a child at the end; the child's own visibility decides whether it shows.
     void add(QWidget *child);
+    // Puts a child at `index` among the children (the end when out of range).
+    void insert(qsizetype index, QWidget *child);
+    // Takes a child out (and deletes it later); the others close up.
+    void remove(QWidget *child);
     // The children in order.
     QList<QWidget *> children() const { return m_children; }
     // The y positions of the dividers drawn now, in order.

@@ -8,6 +8,9 @@
 #include <functional>
 #include <optional>
 
+class AppIdentity;
+class RunningApps;
+
 // What the pages reach outside the controller: quitting, the tray, the desktop's
 // language settings and the browser. The standard one uses the real desktop; tests
 // set their own.
@@ -25,6 +28,11 @@ struct SettingsEnvironment
     std::function<void(const QUrl &url)> openUrl;
     // Whether this desktop can keep windows out of screenshots and screen sharing.
     bool captureHidingSupported = CaptureHiding::supported;
+    // The installed applications' names and icons, and the running applications, for
+    // the Apps section. Null: the installed ones are read from the usual folders and
+    // no application is running.
+    AppIdentity *appIdentity = nullptr;
+    RunningApps *runningApps = nullptr;
 
     // The real desktop; `quit` as given.
     static SettingsEnvironment standard(std::function<void()> quit);

@@ -2,7 +2,10 @@
 
 #include "app/AppModel.h"
 #include "app/services/AccountService.h"
+#include "platform/AppIdentity.h"
+#include "platform/RunningApps.h"
 #include "settings/AnswersTab.h"
+#include "settings/AppsTab.h"
 #include "settings/CaptureTab.h"
 #include "settings/DisplayTab.h"
 #include "settings/GeneralTab.h"
@@ -43,6 +46,13 @@ class EmptyPage final : public SettingsPage
 {
 public:
     void refresh() override {}
+};
+
+// Nothing runs that could be listed (a window made without the desktop's list).
+class NoRunningApps final : public RunningApps
+{
+public:
+    QList<App> list() override { return {}; }
 };
 
 // capture and apps show one page.
@@ -110,8 +120,12 @@ void SettingsView::showTab(SettingsTab tab)
     for (TabButton *button : std::as_const(m_buttons))
         button->setSelected(button->tab() == barTab);
     const SettingsTab kind = pageKind(tab);
-    if (m_pageTab == kind && m_page)
+    m_sectionToShow = nullptr;
+    if (m_pageTab == kind && m_page) {
+        // Between Reading and its Apps section: the same page, another place on it.
+        showSectionOf(tab);
         return;
+    }
     // The old page may be the sender of this switch (one of its buttons): let it
     // finish before it goes.
     if (m_page) {
@@ -127,6 +141,57 @@ void SettingsView::showTab(SettingsTab tab)
     m_pageLayout->insertWidget(0, m_page);
     m_page->show();
     m_scroll->verticalScrollBar()->setValue(0);
+    showSectionOf(tab);
+}
+
+void SettingsView::showSectionOf(SettingsTab tab)
+{
+    m_sectionToShow = nullptr;
+    if (tab == SettingsTab::Apps && m_page)
+        m_sectionToShow = m_page->findChild<AppsTab *>();
+    if (!m_sectionToShow) {
+        m_scroll->verticalScrollBar()->setValue(0);
+        return;
+    }
+    scrollToSection();
+}
+
+void SettingsView::scrollToSection()
+{
+    // A hidden view has no final sizes: its show comes back here.
+    if (!m_sectionToShow || !isVisible())
+        return;
+    // Lay the page out now. Wrapped texts settle their heights over several passes,
+    // and the section's place is known only after the last.
+    QWidget *content = m_scroll->widget();
+    for (int pass = 0; pass < 8; ++pass) {
+        const QSize before = content->size();
+        const int top = m_sectionToShow->y();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (content->size() == before && m_sectionToShow->y() == top)
+            break;
+    }
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    // The section's top at the page's top margin, or as near as the page's length allows.
+    const int top = m_sectionToShow->mapTo(content, QPoint(0, 0)).y();
+    bar->setValue(std::min(top - m_pageLayout->contentsMargins().top(), bar->maximum()));
+    m_sectionToShow = nullptr;
+}
+
+AppIdentity &SettingsView::appIdentity()
+{
+    if (m_environment.appIdentity)
+        return *m_environment.appIdentity;
+    static AppIdentity installed;
+    return installed;
+}
+
+RunningApps &SettingsView::runningApps()
+{
+    if (m_environment.runningApps)
+        return *m_environment.runningApps;
+    static NoRunningApps none;
+    return none;
 }
 
 SettingsPage *SettingsView::makePage(SettingsTab tab)
@@ -135,8 +200,11 @@ SettingsPage *SettingsView::makePage(SettingsTab tab)
     case SettingsTab::Answers:
         return new AnswersTab(m_model, m_environment);
     case SettingsTab::Capture:
-    case SettingsTab::Apps:
-        return new CaptureTab(m_model);
+    case SettingsTab::Apps: {
+        auto *page = new CaptureTab(m_model);
+        page->addSection(new AppsTab(m_model, appIdentity(), runningApps()));
+        return page;
+    }
     case SettingsTab::General:
         return new GeneralTab(m_model, m_environment);
     case SettingsTab::Display:
@@ -192,4 +260,5 @@ void SettingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refreshNow();
+    scrollToSection();
 }

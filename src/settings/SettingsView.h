@@ -9,7 +9,9 @@
 #include <QEvent>
 #include <QWidget>
 
+class AppIdentity;
 class AppModel;
+class RunningApps;
 class QScrollArea;
 class QVBoxLayout;
 class SettingsPage;
@@ -51,6 +53,11 @@ private:
     void scheduleRefresh();
     static QEvent::Type refreshEvent();
     SettingsPage *makePage(SettingsTab tab);
+    // Scrolls to the section of the tab (the Apps section for apps), else to the top.
+    void showSectionOf(SettingsTab tab);
+    void scrollToSection();
+    AppIdentity &appIdentity();
+    RunningApps &runningApps();
 
     AppModel &m_model;
     SettingsState &m_state;
@@ -61,6 +68,8 @@ private:
     QPointer<SettingsPage> m_page;
     // The page kind shown (apps and capture share one).
     std::optional<SettingsTab> m_pageTab;
+    // The section to bring into view once the page is laid out.
+    QPointer<QWidget> m_sectionToShow;
     bool m_refreshQueued = false;
     bool m_refreshDue = false;
     int m_pagesMade = 0;

@@ -12,6 +12,8 @@ public:
     QStringList hostedTokens;
     std::function<std::unique_ptr<AnswerEngine>()> make;
     std::function<void()> lastSignedOut;
+    // Connections opened ahead: "anthropic", or the hosted service's address.
+    QStringList preconnects;
 
     std::unique_ptr<AnswerEngine> makeAnthropic(const QString &apiKey) override
     {
@@ -24,4 +26,6 @@ public:
         lastSignedOut = std::move(onSignedOut);
         return make ? make() : nullptr;
     }
+    void preconnectAnthropic() override { preconnects << QStringLiteral("anthropic"); }
+    void preconnectHosted(const QUrl &baseURL) override { preconnects << baseURL.toString(); }
 };

@@ -7,6 +7,7 @@
 #include "app/Startup.h"
 #include "history/Card.h"
 
+#include <QNetworkReply>
 #include <QtTest>
 
 namespace {
@@ -129,10 +130,12 @@ class TestStartup : public QObject
 private Q_SLOTS:
     void order();
     void memoryRebuilds();
+    void historyReadInBackground();
     void pairingCode_data();
     void pairingCode();
     void lockedStoreKeepsTheLinkDown();
     void firstLaunchRequest();
+    void quittingAbortsTheReport();
     void accountChange_data();
     void accountChange();
     void accessibilityWatch();
@@ -216,6 +219,47 @@ void TestStartup::memoryRebuilds()
     QCOMPARE(rebuilt.size(), 3);
     f.timers.advance(5000);
     QCOMPARE(rebuilt.size(), 3);
+}
+
+// The program reads the history on a worker: start-up goes on without it (the
+// link, the hot keys, the start line), and the topic memory is first built from
+// the whole history once it has arrived.
+void TestStartup::historyReadInBackground()
+{
+    AppFixture f;
+    {
+        CardStore earlier(f.clock, f.scratch.filePath(QStringLiteral("history")));
+        earlier.append(sampleCard(f.clock, 1));
+        earlier.append(sampleCard(f.clock, 2));
+        QVERIFY(earlier.save());
+    }
+    AppServices services = f.services();
+    services.historyInBackground = true;
+    AppModel model(services);
+    QStringList rebuilds;
+    connect(&model.memory(), &MemoryIndex::revisionChanged, this,
+            [&] { rebuilds << QStringLiteral("from %1 cards").arg(model.store().cards().size()); });
+    LogCapture log;
+    model.start();
+    QVERIFY(model.store().isLoading());
+    QCOMPARE(f.link.starts.size(), 1);
+    QVERIFY(log.contains(QStringLiteral("started: ")));
+    QVERIFY(rebuilds.isEmpty());
+    // A companion linking meanwhile gets the history once it has been read.
+    const QUuid phone = QUuid::createUuid();
+    f.link.onHello(phone);
+    QVERIFY(f.link.sent.isEmpty());
+
+    QTRY_COMPARE(model.store().cards().size(), 2);
+    QCOMPARE(rebuilds, QStringList{QStringLiteral("from 2 cards")});
+    QVERIFY(!f.link.sent.isEmpty());
+    const auto cards = std::find_if(f.link.sent.cbegin(), f.link.sent.cend(),
+                                    [](const auto &sent) { return sent.first.template as<MacMessage::Cards>(); });
+    QVERIFY(cards != f.link.sent.cend());
+    QCOMPARE(cards->first.as<MacMessage::Cards>()->cards.size(), 2);
+    // And once more 0.6 s later, as after any start.
+    f.timers.advance(Startup::memoryRebuildDelayMs);
+    QCOMPARE(rebuilds.size(), 2);
 }
 
 void TestStartup::pairingCode_data()
@@ -334,6 +378,28 @@ void TestStartup::firstLaunchRequest()
              QUrl(QStringLiteral("https://example.org/api/v1/metrics/first-launch")));
     QCOMPARE(Startup::firstLaunchReportURL(QUrl(QStringLiteral("https://example.org/v2/"))),
              QUrl(QStringLiteral("https://example.org/v2/api/v1/metrics/first-launch")));
+}
+
+// A report still on its way when the program quits is abandoned then: its
+// connection closes and nothing of it is left for the application's end.
+void TestStartup::quittingAbortsTheReport()
+{
+    FakeHttpServer server;
+    QVERIFY(server.listen());
+    FakeHttpServer::Response held = FakeHttpServer::Response::stream({"waiting"});
+    held.ending = FakeHttpServer::Ending::StayOpen;
+    server.setResponse(QStringLiteral("/base/api/v1/metrics/first-launch"), held);
+    AppFixture f;
+    f.account.baseURL = server.url(QStringLiteral("/base"));
+    AppModel &model = f.build();
+    model.start();
+    QTRY_COMPARE(server.requests().size(), 1);
+    QVERIFY(!QCoreApplication::instance()->findChildren<QNetworkReply *>().isEmpty());
+
+    model.abortRequestsInFlight();
+    QVERIFY(server.waitForClientCloses(1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(QCoreApplication::instance()->findChildren<QNetworkReply *>().isEmpty());
 }
 
 void TestStartup::accountChange_data()

@@ -126,6 +126,55 @@ private Q_SLOTS:
         QCOMPARE(again.cards(), QList<Card>{card});
     }
 
+    // Read on a worker, the list arrives from the event loop; cards added meanwhile
+    // follow the loaded ones, and nothing is written before the file has been read:
+    // a save asked for meanwhile, or a quit, never writes a history without the old cards.
+    void backgroundLoad_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("the list arrives") << "arrives";
+        QTest::newRow("a save asked for while reading") << "save";
+        QTest::newRow("quitting while reading") << "quit";
+    }
+
+    void backgroundLoad()
+    {
+        QFETCH(QString, then);
+        {
+            CardStore earlier(m_clock, storeDir());
+            earlier.setCards(manyCards(m_clock, 300));
+            QVERIFY(earlier.save());
+        }
+        CardStore store(m_clock, storeDir());
+        QSignalSpy loaded(&store, &CardStore::loaded);
+        QSignalSpy saved(&store, &CardStore::saved);
+        store.loadInBackground();
+        QVERIFY(store.isLoading());
+        const Card added = makeCard(m_clock, QStringLiteral("asked while the history was read"));
+        store.append(added);
+        QCOMPARE(store.cards().size(), 1);
+
+        if (then == QLatin1String("arrives")) {
+            QVERIFY(loaded.wait(20000));
+        } else if (then == QLatin1String("save")) {
+            store.startSave();
+            QVERIFY(saved.wait(20000));
+        } else {
+            QVERIFY(store.save());
+        }
+        QCOMPARE(loaded.size(), 1);
+        QVERIFY(!store.isLoading());
+        QCOMPARE(store.cards().size(), 301);
+        QCOMPARE(store.cards().constFirst().snippet, QStringLiteral("0"));
+        QCOMPARE(store.cards().constLast().id, added.id);
+        if (then == QLatin1String("arrives"))
+            return;
+        CardStore again(m_clock, storeDir());
+        again.load();
+        QCOMPARE(again.cards().size(), 301);
+        QCOMPARE(again.cards().constLast().id, added.id);
+    }
+
     void missingFileLeavesTheListAlone()
     {
         CardStore store(m_clock, storeDir());

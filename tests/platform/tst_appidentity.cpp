@@ -1,6 +1,8 @@
 #include "platform/AppIdentity.h"
+#include "platform/X11RunningApps.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,6 +11,7 @@
 
 using Names = AppIdentity::WindowNames;
 using Identity = AppIdentity::Identity;
+using Installed = AppIdentity::Installed;
 
 namespace {
 
@@ -97,6 +100,119 @@ private Q_SLOTS:
         later.actime = later.modtime = time(nullptr) + 10;
         QCOMPARE(utime(QFile::encodeName(dir.path()).constData(), &later), 0);
         QCOMPARE(identity.identify(names).appId, QStringLiteral("org.example.Fresh"));
+    }
+
+    // What the index makes of entry files as they are found on real systems.
+    void installed_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<Installed>("expected");
+        QTest::newRow("name and theme icon") << QByteArray("[Desktop Entry]\nName=Editor\nName[de]=Bearbeiter\nIcon=accessories-text-editor\n")
+                                             << true << Installed{"Editor", "accessories-text-editor"};
+        QTest::newRow("absolute icon path") << QByteArray("[Desktop Entry]\nName=Tool\nIcon= /opt/tool/tool.png \n")
+                                            << true << Installed{"Tool", "/opt/tool/tool.png"};
+        QTest::newRow("no icon") << QByteArray("[Desktop Entry]\nName=Plain\n") << true << Installed{"Plain", {}};
+        QTest::newRow("no name") << QByteArray("[Desktop Entry]\nIcon=x\n") << true << Installed{{}, "x"};
+        QTest::newRow("not shown in menus, still named") << QByteArray("[Desktop Entry]\nName=Helper\nNoDisplay=true\n")
+                                                         << true << Installed{"Helper", {}};
+        QTest::newRow("hidden: deleted by the user") << QByteArray("[Desktop Entry]\nName=Gone\nHidden=true\n") << false
+                                                     << Installed{};
+        QTest::newRow("no group") << QByteArray("Name=Loose\n") << false << Installed{};
+        QTest::newRow("not UTF-8") << QByteArray("[Desktop Entry]\nName=Caf\xe9\n") << false << Installed{};
+        QTest::newRow("over 1 MB") << QByteArray("[Desktop Entry]\nName=Huge\n") + QByteArray(1024 * 1024, '#') << false
+                                   << Installed{};
+        QTest::newRow("empty file") << QByteArray() << false << Installed{};
+    }
+
+    void installed()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, listed);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("org.example.App.desktop")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        file.close();
+        AppIdentity identity({dir.path()});
+        const std::optional<Installed> found = identity.installed(QStringLiteral("org.example.App"));
+        QCOMPARE(found.has_value(), listed);
+        if (found)
+            QTEST(*found, "expected");
+    }
+
+    void iconComesWithTheIdentity()
+    {
+        QTemporaryDir dir;
+        writeDesktopFile(dir.path(), "org.example.Painter.desktop",
+                         "[Desktop Entry]\nName=Painter\nIcon=org.example.Painter\nStartupWMClass=painter\n");
+        AppIdentity identity({dir.path()});
+        QCOMPARE(identity.identify(Names{{}, {}, "painter", "Painter"}),
+                 (Identity{"org.example.Painter", "Painter", false, "org.example.Painter"}));
+        // A hidden entry names nothing, also when the window gives its id.
+        writeDesktopFile(dir.path(), "org.example.Painter.desktop", "[Desktop Entry]\nName=Painter\nHidden=true\n");
+        struct utimbuf later{};
+        later.actime = later.modtime = time(nullptr) + 10;
+        QCOMPARE(utime(QFile::encodeName(dir.path()).constData(), &later), 0);
+        QCOMPARE(identity.identify(Names{"org.example.Painter", {}, "painter", "Painter"}),
+                 (Identity{"org.example.Painter", "Painter", false, {}}));
+    }
+
+    // Ids are keys of the index: none of them reaches a file outside its folders.
+    void idsAreNoPaths_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("parent folder") << QStringLiteral("../outside");
+        QTest::newRow("absolute") << QStringLiteral("/tmp/outside");
+        QTest::newRow("subfolder written with a slash") << QStringLiteral("vendor/tool");
+    }
+
+    void idsAreNoPaths()
+    {
+        QFETCH(QString, id);
+        QTemporaryDir root;
+        const QString apps = root.filePath(QStringLiteral("apps"));
+        writeDesktopFile(root.path(), "outside.desktop", "[Desktop Entry]\nName=Outside\n");
+        writeDesktopFile(apps, "vendor/tool.desktop", "[Desktop Entry]\nName=Tool\n");
+        AppIdentity identity({apps});
+        QVERIFY(!identity.installed(id).has_value());
+        QVERIFY(!identity.installed(QFileInfo(root.filePath(QStringLiteral("outside"))).absoluteFilePath()).has_value());
+        QCOMPARE(identity.installed(QStringLiteral("vendor-tool"))->name, QStringLiteral("Tool"));
+    }
+
+    // Reading again only when a folder (or a subfolder) changed: looks in between cost no reading.
+    void theIndexIsReadAgainWhenAFolderChanges()
+    {
+        QTemporaryDir root;
+        const QString user = root.filePath(QStringLiteral("user"));
+        const QString system = root.filePath(QStringLiteral("system"));
+        writeDesktopFile(system, "kde/okular.desktop", "[Desktop Entry]\nName=Okular\n");
+        AppIdentity identity({user, system});
+        QCOMPARE(identity.installed(QStringLiteral("kde-okular"))->name, QStringLiteral("Okular"));
+        const int first = identity.revision();
+        QVERIFY(!identity.installed(QStringLiteral("org.example.New")));
+        QCOMPARE(identity.revision(), first);
+
+        const auto later = [](const QString &folder, int seconds) {
+            struct utimbuf stamp{};
+            stamp.actime = stamp.modtime = time(nullptr) + seconds;
+            return utime(QFile::encodeName(folder).constData(), &stamp) == 0;
+        };
+        // A file replaced in a subfolder.
+        writeDesktopFile(system, "kde/okular.desktop", "[Desktop Entry]\nName=Okular 2\n");
+        QVERIFY(later(system + QStringLiteral("/kde"), 10));
+        QCOMPARE(identity.installed(QStringLiteral("kde-okular"))->name, QStringLiteral("Okular 2"));
+        // The user's folder made after the first look, with an entry that overrides.
+        writeDesktopFile(user, "kde-okular.desktop", "[Desktop Entry]\nName=My Okular\n");
+        QCOMPARE(identity.installed(QStringLiteral("kde-okular"))->name, QStringLiteral("My Okular"));
+        QCOMPARE(identity.revision(), first + 2);
+    }
+
+    void noDisplayListsNoRunningApps()
+    {
+        AppIdentity identity{QStringList()};
+        X11RunningApps none(nullptr, identity, 1);
+        QVERIFY(none.list().isEmpty());
     }
 };
 

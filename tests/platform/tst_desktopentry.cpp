@@ -40,6 +40,15 @@ private Q_SLOTS:
         QVERIFY(!DesktopEntry::load(QStringLiteral("/nonexistent/x.desktop")).has_value());
     }
 
+    // A file that is not UTF-8 is damaged: its names would show replacement marks.
+    void onlyUtf8()
+    {
+        QCOMPARE(DesktopEntry::parse("[Desktop Entry]\nName=Caf\xc3\xa9\n")->value(QStringLiteral("Name")),
+                 QStringLiteral("Caf\u00e9"));
+        QVERIFY(!DesktopEntry::parse("[Desktop Entry]\nName=Caf\xe9\n").has_value());
+        QVERIFY(!DesktopEntry::parse("[Desktop Entry]\nName=Ok\nName[xx]=\xff\xfe\n").has_value());
+    }
+
     void unsafeIdsFindNothing_data()
     {
         QTest::addColumn<QString>("id");

@@ -142,6 +142,8 @@ void TestSingleInstance::quitSignalSavesTheHistory()
     ::kill(pid_t(m_primary->processId()), SIGTERM);
     QVERIFY(m_primary->waitForFinished(10000));
     QCOMPARE(m_primary->exitStatus(), QProcess::NormalExit);
+    // A clean end: a leak report or a failed save would change the code.
+    QCOMPARE(m_primary->exitCode(), 0);
     CardStore store(Clock::system(), m_history->path());
     store.load();
     QCOMPARE(store.cards().size(), 1);

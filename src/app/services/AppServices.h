@@ -62,6 +62,9 @@ struct AppServices
 
     // The history file's folder; empty: the standard one.
     QString historyDirectory = {};
+    // Start-up reads the history on a worker thread and goes on without waiting for
+    // it (the program); false: it reads it before going on (most tests).
+    bool historyInBackground = false;
     // The user's languages, first preferred first; they choose the default answer language.
     QStringList uiLanguages = QLocale::system().uiLanguages();
     // The pointer on the desktop (logical pixels from the top left); none without a

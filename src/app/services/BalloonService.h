@@ -43,4 +43,7 @@ public:
     virtual void openAsWindow(const QUuid &card) = 0;
     // Keeps every registered floating window out of screen capture (true) or not.
     virtual void applyCaptureHiding(bool hidden) = 0;
+    // Loads, ahead of time, what the first balloon needs (fonts, tables, colours), so
+    // that it opens as fast as later ones. Called once in idle time after start-up.
+    virtual void prepare() {}
 };

@@ -20,4 +20,9 @@ public:
     // thread) when the service refuses the token. None when this build cannot make one.
     virtual std::unique_ptr<AnswerEngine> makeHosted(const QString &token, const QUrl &baseURL,
                                                      std::function<void()> onSignedOut) = 0;
+
+    // Open the connection the next answer of that source will use, ahead of it.
+    // Nothing by default: engines that send nothing need none.
+    virtual void preconnectAnthropic() {}
+    virtual void preconnectHosted(const QUrl &baseURL) { Q_UNUSED(baseURL) }
 };

@@ -3,6 +3,7 @@
 #include "balloon/BalloonController.h"
 #include "balloon/CaptureHiding.h"
 #include "balloon/ui/BalloonView.h"
+#include "balloon/ui/BalloonWarmUp.h"
 #include "balloon/ui/BalloonWindow.h"
 #include "balloon/ui/DesktopBalloonEnvironment.h"
 #include "core/Nudge.h"
@@ -57,6 +58,11 @@ void Balloons::show(const QUuid &card, const std::optional<QUuid> &turn, const s
         return;
     }
     m_controller->show(card, turn, anchor);
+}
+
+void Balloons::prepare()
+{
+    BalloonWarmUp::run();
 }
 
 bool Balloons::hasCurrent() const
