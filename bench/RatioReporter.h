@@ -1,11 +1,29 @@
 #pragma once
 
+// How a benchmark here judges itself:
+//
+//   RatioBench::measure(state, reset, top, bottom)
+//       times `top` and `bottom` in turns and sets the "ratio" counter (top / bottom).
+//   RatioBench::Reporter reporter({{"label", "benchmark name", limit}, ...});
+//   benchmark::RunSpecifiedBenchmarks(&reporter);
+//   return reporter.exitCode();
+//       prints the usual table, then one line per goal: its figure, the goal and the
+//       verdict; exitCode() is 1 when any goal was missed or not measured.
+//   RatioBench::judge("label", figure, limit)
+//       the same goal line for a figure measured any other way; it counts towards
+//       RatioBench::exitCode(), which a main() without a Reporter returns.
+//   RatioBench::runWidgetBenchmarks(argc, argv, goals) (WidgetBench.h) returns it too.
+//
+// Every goal is "figure at or below the limit". A missed goal prints "MISSED" at the
+// end of its line, which `make bench` also looks for.
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -63,6 +81,80 @@ inline void keepFreedMemory()
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
 }
 
+// The verdicts of this process, counted for its exit code.
+struct Verdicts
+{
+    int judged = 0;
+    int missed = 0;
+};
+
+inline Verdicts &verdicts()
+{
+    static Verdicts all;
+    return all;
+}
+
+// The fewest decimals that write `value` exactly (up to six): a goal of 0.25
+// reads 0.25, not 0.2 or 0.250000.
+inline int decimalsOf(double value)
+{
+    for (int decimals = 0; decimals < 6; ++decimals) {
+        const double scaled = value * std::pow(10.0, decimals);
+        if (std::fabs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, std::fabs(scaled)))
+            return decimals;
+    }
+    return 6;
+}
+
+// A figure gets one decimal more than its goal, and at least three significant
+// digits when it is small, so a figure is never rounded onto its limit.
+inline int figureDecimals(double figure, double limit)
+{
+    int decimals = std::max(2, decimalsOf(limit) + 1);
+    if (figure != 0 && std::isfinite(figure) && std::fabs(figure) < 1)
+        decimals = std::max(decimals, 2 - int(std::floor(std::log10(std::fabs(figure)))));
+    return std::min(decimals, 6);
+}
+
+// Prints one goal's line and records its verdict; true when the goal is met. A
+// figure that is not a positive finite number was not measured, and that misses.
+inline bool judge(const std::string &label, double figure, double limit)
+{
+    Verdicts &all = verdicts();
+    if (all.judged == 0)
+        std::printf("\nGoals (figure, goal, verdict):\n");
+    ++all.judged;
+    const int goalDecimals = std::max(1, decimalsOf(limit));
+    const bool measured = std::isfinite(figure) && figure > 0;
+    const bool met = measured && figure <= limit;
+    if (!met)
+        ++all.missed;
+    if (measured)
+        std::printf("  %-66s %10.*f  [<= %.*f]  %s\n", label.c_str(), figureDecimals(figure, limit), figure,
+                    goalDecimals, limit, met ? "met" : "MISSED");
+    else
+        std::printf("  %-66s %10s  [<= %.*f]  %s\n", label.c_str(), "not measured", goalDecimals, limit, "MISSED");
+    std::fflush(stdout);
+    return met;
+}
+
+// One line for all goals judged so far.
+inline void printSummary()
+{
+    const Verdicts &all = verdicts();
+    if (all.missed)
+        std::printf("%d of %d goals missed\n", all.missed, all.judged);
+    else
+        std::printf("all %d goals met\n", all.judged);
+    std::fflush(stdout);
+}
+
+// 1 when any goal judged in this process was missed.
+inline int exitCode()
+{
+    return verdicts().missed ? 1 : 0;
+}
+
 // Prints the usual table, then each ratio against its goal.
 class Reporter : public benchmark::ConsoleReporter
 {
@@ -83,8 +175,13 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            // A run that stopped with an error has no figure, whatever its counters say.
             const auto ratio = run.counters.find("ratio");
-            if (run.run_type == Run::RT_Iteration && ratio != run.counters.end())
+            if (run.error_occurred)
+                m_ratios[run.run_name.function_name] = std::numeric_limits<double>::quiet_NaN();
+            else if (ratio != run.counters.end())
                 m_ratios[run.run_name.function_name] = ratio->second.value;
         }
     }
@@ -92,18 +189,17 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nRatios (goal in brackets):\n");
         for (const Goal &goal : m_goals) {
             const auto found = m_ratios.find(goal.benchmark);
-            if (found == m_ratios.end()) {
-                std::printf("  %-58s not measured\n", goal.label.c_str());
-                continue;
-            }
-            std::printf("  %-58s %6.2f  [<= %.1f] %s\n", goal.label.c_str(), found->second, goal.limit,
-                        found->second <= goal.limit ? "ok" : "OVER");
+            judge(goal.label, found == m_ratios.end() ? std::numeric_limits<double>::quiet_NaN() : found->second,
+                  goal.limit);
         }
-        std::fflush(stdout);
+        printSummary();
     }
+
+    // Whether any goal of this process was missed (or not measured).
+    bool missed() const { return verdicts().missed > 0; }
+    int exitCode() const { return RatioBench::exitCode(); }
 
 private:
     std::vector<Goal> m_goals;

@@ -13,7 +13,8 @@ namespace RatioBench {
 
 // The whole main() of a benchmark that draws widgets: an offscreen application
 // in the light appearance (so every run paints the same), freed memory kept, and
-// the ratios of `goals` reported after the usual table.
+// the ratios of `goals` judged after the usual table. Returns the exit code: 1
+// when a goal was missed.
 inline int runWidgetBenchmarks(int argc, char **argv, std::vector<Reporter::Goal> goals)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -24,7 +25,7 @@ inline int runWidgetBenchmarks(int argc, char **argv, std::vector<Reporter::Goal
     Reporter reporter(std::move(goals));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reporter.exitCode();
 }
 
 } // namespace RatioBench

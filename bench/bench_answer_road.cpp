@@ -152,5 +152,5 @@ int main(int argc, char **argv)
     RatioBench::Reporter reporter({{"controller cost per piece, last tenth / first tenth", "BM_AnswerTenths", 1.2}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reporter.exitCode();
 }

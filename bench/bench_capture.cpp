@@ -305,5 +305,5 @@ int main(int argc, char **argv)
     scene.window.waitForFinished();
     scene.terminal.waitForFinished();
     desktop = nullptr;
-    return 0;
+    return reporter.exitCode();
 }

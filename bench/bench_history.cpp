@@ -1,7 +1,7 @@
 // History file and topic memory over a generated history of realistic size:
 // 2000 cards, each a few hundred characters of selection and two or three
-// turns of a few kilobytes. Each figure comes with its reference from the same
-// run:
+// turns of a few kilobytes. Each figure is measured in turns with its reference
+// in the same run, and judged against its goal:
 //   load (read + parse + decode)     vs  QJsonDocument::fromJson of the same bytes
 //   save (encode + atomic write)     vs  QJsonDocument::toJson + the same atomic write
 //   GUI-thread share of a save       vs  the whole save (encode + atomic write):
@@ -58,55 +58,50 @@ QByteArray fileBytes()
     return in.readAll();
 }
 
-void BM_ParseOnly(benchmark::State &state)
+void parseOnly(const QByteArray &bytes)
 {
-    const QByteArray bytes = fileBytes();
-    for (auto _ : state) {
-        QJsonDocument document = QJsonDocument::fromJson(bytes);
-        benchmark::DoNotOptimize(document);
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    QJsonDocument document = QJsonDocument::fromJson(bytes);
+    benchmark::DoNotOptimize(document);
 }
-BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 
-void BM_Load(benchmark::State &state)
+void BM_LoadOverParse(benchmark::State &state)
 {
     const QString dir = folder().dir.path();
-    for (auto _ : state) {
-        CardStore store(Clock::system(), dir);
-        store.load();
-        if (store.cards().size() != CardStore::maximumCards)
-            state.SkipWithError("history did not load");
-        benchmark::DoNotOptimize(store.cards());
-    }
+    const QByteArray bytes = fileBytes();
+    RatioBench::measure(
+        state, [] {},
+        [&] {
+            CardStore store(Clock::system(), dir);
+            store.load();
+            if (store.cards().size() != CardStore::maximumCards)
+                state.SkipWithError("history did not load");
+            benchmark::DoNotOptimize(store.cards());
+        },
+        [&] { parseOnly(bytes); });
 }
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadOverParse)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-void BM_ToJsonAndWrite(benchmark::State &state)
-{
-    QTemporaryDir dir;
-    const QJsonDocument document = QJsonDocument::fromJson(fileBytes());
-    for (auto _ : state) {
-        const QByteArray bytes = document.toJson(QJsonDocument::Compact);
-        QSaveFile file(dir.path() + QStringLiteral("/cards.json"));
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-        file.commit();
-    }
-}
-BENCHMARK(BM_ToJsonAndWrite)->Unit(benchmark::kMillisecond);
-
-void BM_Save(benchmark::State &state)
+void BM_SaveOverToJsonAndWrite(benchmark::State &state)
 {
     QTemporaryDir dir;
     CardStore store(Clock::system(), dir.path());
     store.setCards(history());
-    for (auto _ : state) {
-        if (!store.save())
-            state.SkipWithError("save failed");
-    }
+    const QJsonDocument document = QJsonDocument::fromJson(fileBytes());
+    RatioBench::measure(
+        state, [] {},
+        [&] {
+            if (!store.save())
+                state.SkipWithError("save failed");
+        },
+        [&] {
+            const QByteArray bytes = document.toJson(QJsonDocument::Compact);
+            QSaveFile file(dir.path() + QStringLiteral("/reference.json"));
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes);
+            file.commit();
+        });
 }
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOverToJsonAndWrite)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_SaveGuiShare(benchmark::State &state)
 {
@@ -150,7 +145,7 @@ const QString request = QStringLiteral(
     "Why does a photon carry momentum when it has no mass? The energy of light and the momentum of the wave "
     "are tied together in the field, which is what quantum theory says about the particle.");
 
-void BM_CosineLoop(benchmark::State &state)
+void BM_RelatedOverCosineLoop(benchmark::State &state)
 {
     const QList<Card> &cards = history();
     MemoryIndex &index = embeddedIndex(cards);
@@ -159,35 +154,31 @@ void BM_CosineLoop(benchmark::State &state)
     QList<const QList<double> *> vectors;
     for (const Card &card : cards)
         vectors.append(&*table.constFind(card.id));
-    for (auto _ : state) {
-        double sum = 0;
-        for (const QList<double> *vector : vectors)
-            sum += MemoryIndex::cosine(&*query, vector);
-        benchmark::DoNotOptimize(sum);
-    }
+    RatioBench::measure(
+        state, [] {},
+        [&] {
+            QList<MemoryIndex::Connection> found = index.related(request, cards, std::nullopt, 5);
+            benchmark::DoNotOptimize(found);
+        },
+        [&] {
+            double sum = 0;
+            for (const QList<double> *vector : vectors)
+                sum += MemoryIndex::cosine(&*query, vector);
+            benchmark::DoNotOptimize(sum);
+        });
 }
-BENCHMARK(BM_CosineLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RelatedOverCosineLoop)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
-void BM_Related(benchmark::State &state)
-{
-    const QList<Card> &cards = history();
-    MemoryIndex &index = embeddedIndex(cards);
-    for (auto _ : state) {
-        QList<MemoryIndex::Connection> found = index.related(request, cards, std::nullopt, 5);
-        benchmark::DoNotOptimize(found);
-    }
-}
-BENCHMARK(BM_Related)->Unit(benchmark::kMicrosecond);
-
-void BM_Rebuild(benchmark::State &state)
+void BM_Rebuild4000Over2000(benchmark::State &state)
 {
     static const QList<Card> doubled = history() + HistoryGenerator::generate(CardStore::maximumCards, 4002);
-    const QList<Card> cards = doubled.mid(0, state.range(0));
-    MemoryIndex &index = embeddedIndex(cards);
-    for (auto _ : state)
-        index.rebuild(cards);
+    const QList<Card> small = doubled.mid(0, CardStore::maximumCards);
+    MemoryIndex &smallIndex = embeddedIndex(small);
+    MemoryIndex &largeIndex = embeddedIndex(doubled);
+    RatioBench::measure(
+        state, [] {}, [&] { largeIndex.rebuild(doubled); }, [&] { smallIndex.rebuild(small); });
 }
-BENCHMARK(BM_Rebuild)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rebuild4000Over2000)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -203,9 +194,13 @@ int main(int argc, char **argv)
         store.load();
     }
     RatioBench::Reporter reporter({
+        {"load of 2000 cards / JSON parse of the same file", "BM_LoadOverParse", 2.0},
+        {"save of 2000 cards / JSON write of the same document", "BM_SaveOverToJsonAndWrite", 2.0},
         {"GUI-thread time per save / whole save, 2000 cards", "BM_SaveGuiShare", 0.1},
+        {"related answers over 2000 cards / 2000 plain cosines", "BM_RelatedOverCosineLoop", 2.0},
+        {"topic memory rebuild, 4000 cards / 2000 (twice the cards)", "BM_Rebuild4000Over2000", 2.2},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reporter.exitCode();
 }

@@ -1,7 +1,9 @@
 // Decoding a long streamed answer: the line reader and the event decoder must cost the
 // same per event at the end of a 2 MB stream as at its start (nothing grows with the
 // answer), and the whole decode must stay close to the cost of the JSON parse alone.
-// The ratios are printed after the benchmarks.
+// The ratios are judged after the benchmarks.
+#include "RatioReporter.h"
+
 #include "engines/SseLineReader.h"
 #include "engines/StreamEventDecoder.h"
 
@@ -11,10 +13,9 @@
 #include <QJsonDocument>
 #include <QList>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
-#include <map>
-#include <string>
+#include <limits>
 
 namespace {
 
@@ -92,96 +93,57 @@ qsizetype decode(SseLineReader &reader, StreamEventDecoder &decoder, qsizetype f
     return events;
 }
 
-using Clock = std::chrono::steady_clock;
-
 // One pass over the whole stream, timing its first and its last tenth: both are read
-// as cold as a real stream is, so only a cost that grows with the answer can set them apart.
+// as cold as a real stream is, so only a cost that grows with the answer can set them
+// apart. Both are timed on this thread's CPU clock and each keeps its fastest pass,
+// so other load on the machine moves neither.
 void BM_Tenths(benchmark::State &state)
 {
     const Recording &r = recording();
-    double firstSeconds = 0;
-    double lastSeconds = 0;
+    double fastestFirst = std::numeric_limits<double>::infinity();
+    double fastestLast = std::numeric_limits<double>::infinity();
     for (auto _ : state) {
         SseLineReader reader;
         StreamEventDecoder decoder;
-        const auto start = Clock::now();
+        const double start = RatioBench::threadSeconds();
         benchmark::DoNotOptimize(decode(reader, decoder, 0, r.firstTenthEnd));
-        const auto firstDone = Clock::now();
+        const double firstDone = RatioBench::threadSeconds();
         benchmark::DoNotOptimize(decode(reader, decoder, r.firstTenthEnd, r.lastTenthStart));
-        const auto lastStart = Clock::now();
+        const double lastStart = RatioBench::threadSeconds();
         benchmark::DoNotOptimize(decode(reader, decoder, r.lastTenthStart, r.bytes.size()));
-        const auto end = Clock::now();
-        firstSeconds += std::chrono::duration<double>(firstDone - start).count();
-        lastSeconds += std::chrono::duration<double>(end - lastStart).count();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        const double end = RatioBench::threadSeconds();
+        fastestFirst = std::min(fastestFirst, firstDone - start);
+        fastestLast = std::min(fastestLast, end - lastStart);
     }
-    const double iterations = double(state.iterations());
-    state.counters["first_ns_per_event"] = firstSeconds * 1e9 / iterations / r.firstTenthEvents;
-    state.counters["last_ns_per_event"] = lastSeconds * 1e9 / iterations / r.lastTenthEvents;
+    const double first = fastestFirst / r.firstTenthEvents;
+    const double last = fastestLast / r.lastTenthEvents;
+    state.counters["first_ns_per_event"] = first * 1e9;
+    state.counters["last_ns_per_event"] = last * 1e9;
+    state.counters["ratio"] = first > 0 ? last / first : 0;
 }
-BENCHMARK(BM_Tenths)->UseManualTime()->Repetitions(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tenths)->Iterations(30)->Unit(benchmark::kMillisecond);
 
-void BM_WholeDecode(benchmark::State &state)
+// The whole decode against the reference: only the JSON of each data line, parsed
+// with QJsonDocument.
+void BM_WholeDecodeOverJsonParse(benchmark::State &state)
 {
     const Recording &r = recording();
-    for (auto _ : state) {
-        SseLineReader reader;
-        StreamEventDecoder decoder;
-        benchmark::DoNotOptimize(decode(reader, decoder, 0, r.bytes.size()));
-    }
+    RatioBench::measure(
+        state, [] {},
+        [&] {
+            SseLineReader reader;
+            StreamEventDecoder decoder;
+            benchmark::DoNotOptimize(decode(reader, decoder, 0, r.bytes.size()));
+        },
+        [&] {
+            qsizetype objects = 0;
+            for (const QByteArrayView json : r.jsonPayloads)
+                objects += QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), json.size())).isObject();
+            benchmark::DoNotOptimize(objects);
+        });
     state.SetBytesProcessed(state.iterations() * r.bytes.size());
 }
-BENCHMARK(BM_WholeDecode)->Repetitions(7)->Unit(benchmark::kMillisecond);
-
-// The reference: only the JSON of each data line, parsed with QJsonDocument.
-void BM_JsonParseOnly(benchmark::State &state)
-{
-    const Recording &r = recording();
-    for (auto _ : state) {
-        qsizetype objects = 0;
-        for (const QByteArrayView json : r.jsonPayloads)
-            objects += QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), json.size())).isObject();
-        benchmark::DoNotOptimize(objects);
-    }
-    state.SetBytesProcessed(state.iterations() * r.bytes.size());
-}
-BENCHMARK(BM_JsonParseOnly)->Repetitions(7)->Unit(benchmark::kMillisecond);
-
-// Keeps the shortest real time per iteration of each benchmark's repetitions, in
-// nanoseconds, for the ratios: the minimum is the measure least moved by other load.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            for (const char *counter : {"first_ns_per_event", "last_ns_per_event"}) {
-                const auto value = run.counters.find(counter);
-                if (value == run.counters.end())
-                    continue;
-                const auto known = times.find(counter);
-                if (known == times.end() || value->second.value < known->second)
-                    times[counter] = value->second.value;
-            }
-        }
-        std::vector<Run> shown; // the console shows the aggregates only
-        for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration) {
-                shown.push_back(run);
-                continue;
-            }
-            const double ns = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond)
-                              / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            const auto known = times.find(run.run_name.function_name);
-            if (known == times.end() || ns < known->second)
-                times[run.run_name.function_name] = ns;
-        }
-        ConsoleReporter::ReportRuns(shown);
-    }
-    std::map<std::string, double> times;
-};
+BENCHMARK(BM_WholeDecodeOverJsonParse)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -191,25 +153,14 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     const Recording &r = recording();
-    std::printf("ratios use the fastest of each benchmark's repetitions\n");
     std::printf("stream: %lld bytes, %lld data lines; first tenth %d events, last tenth %d events\n",
                 (long long)r.bytes.size(), (long long)r.jsonPayloads.size(), r.firstTenthEvents,
                 r.lastTenthEvents);
-    RatioReporter reporter;
+    RatioBench::Reporter reporter({
+        {"time per event, last tenth / first tenth of a 2 MB stream", "BM_Tenths", 1.2},
+        {"whole decode / JSON parse of the data lines alone", "BM_WholeDecodeOverJsonParse", 2.0},
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto time = [&](const char *name) {
-        const auto found = reporter.times.find(name);
-        return found == reporter.times.end() ? 0.0 : found->second;
-    };
-    const double first = time("first_ns_per_event");
-    const double last = time("last_ns_per_event");
-    const double whole = time("BM_WholeDecode");
-    const double json = time("BM_JsonParseOnly");
-    if (first > 0 && json > 0) {
-        std::printf("per event: first tenth %.1f ns, last tenth %.1f ns; last/first = %.2f (goal <= 1.2)\n",
-                    first, last, last / first);
-        std::printf("whole decode / JSON parse only = %.2f (goal <= 2.0)\n", whole / json);
-    }
     benchmark::Shutdown();
-    return 0;
+    return reporter.exitCode();
 }
