@@ -69,10 +69,10 @@ private Q_SLOTS:
         QTest::newRow("capture") << "capture" << "capture" << "CaptureTab";
         QTest::newRow("apps shows Reading") << "apps" << "capture" << "CaptureTab";
         QTest::newRow("general") << "general" << "general" << "GeneralTab";
-        QTest::newRow("display") << "display" << "display" << "";
+        QTest::newRow("display") << "display" << "display" << "DisplayTab";
         QTest::newRow("memory") << "memory" << "memory" << "MemoryTab";
         QTest::newRow("modes") << "modes" << "modes" << "ModesTab";
-        QTest::newRow("companion") << "companion" << "companion" << "";
+        QTest::newRow("companion") << "companion" << "companion" << "CompanionTab";
     }
 
     void selectedButtonAndPage()
