@@ -181,6 +181,6 @@ int main(int argc, char **argv)
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reporter.exitCode();
 #endif
 }
