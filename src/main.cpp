@@ -61,8 +61,10 @@
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QSettings>
+#include <QSslSocket>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -100,7 +102,12 @@ void askToSwitchAccessibilityOn(std::function<void(bool)> answer)
 
 int main(int argc, char *argv[])
 {
+    // The keyring's session takes a while to open: it opens while the rest starts.
+    LibsecretStore secrets;
+    secrets.connectInBackground();
     QApplication app(argc, argv);
+    // So does the companion link's TLS library.
+    const std::jthread tlsLoader([] { QSslSocket::supportsSsl(); });
     QApplication::setApplicationName(QStringLiteral("Brindlark"));
     QApplication::setOrganizationName(QStringLiteral("Brindlark"));
     QApplication::setDesktopFileName(QStringLiteral("app.brindlark.Brindlark"));
@@ -123,9 +130,8 @@ int main(int argc, char *argv[])
     // Ctrl+C in the terminal of `make run`, or a logout, quits the way the menu does.
     QuitSignals::install();
     appLogger().info(QStringLiteral("starting"));
-    // The keyring's session takes a while to open: it opens while the rest starts.
-    LibsecretStore secrets;
-    secrets.connectInBackground();
+    // The secrets the start needs are read on the keyring's worker meanwhile.
+    secrets.readInBackground({QString::fromLatin1(AppModel::apiKeyAccount), QString::fromLatin1(AppModel::pairingCodeAccount)});
 
     // The desktop: X11 when there is a display, otherwise nothing can be watched.
     std::unique_ptr<X11Connection> x11 = X11Connection::open();

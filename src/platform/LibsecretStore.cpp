@@ -154,6 +154,8 @@ LibsecretStore::LibsecretStore() = default;
 
 LibsecretStore::~LibsecretStore()
 {
+    if (m_reading)
+        m_reading->wait();
     if (m_connecting)
         m_connecting->wait();
 }
@@ -173,7 +175,47 @@ void LibsecretStore::connectInBackground()
     m_connecting->start();
 }
 
+void LibsecretStore::readInBackground(const QStringList &accounts)
+{
+    if (m_reading || accounts.isEmpty())
+        return;
+    QThread *connecting = m_connecting.get();
+    m_reading.reset(QThread::create([this, connecting, accounts] {
+        // The same shared service as the connecting worker's: reading before it is
+        // ready would open a second session.
+        if (connecting)
+            connecting->wait();
+        for (const QString &account : accounts) {
+            const ReadResult result = readNow(account);
+            const QMutexLocker lock(&m_earlyMutex);
+            m_earlyReads.insert(account, result);
+        }
+    }));
+    m_reading->start();
+}
+
+std::optional<SecretStore::ReadResult> LibsecretStore::takeEarlyRead(const QString &account)
+{
+    if (!m_reading)
+        return std::nullopt;
+    m_reading->wait();
+    const QMutexLocker lock(&m_earlyMutex);
+    const auto found = m_earlyReads.constFind(account);
+    if (found == m_earlyReads.constEnd())
+        return std::nullopt;
+    ReadResult result = *found;
+    m_earlyReads.erase(found);
+    return result;
+}
+
 SecretStore::ReadResult LibsecretStore::read(const QString &account)
+{
+    if (std::optional<ReadResult> early = takeEarlyRead(account))
+        return *early;
+    return readNow(account);
+}
+
+SecretStore::ReadResult LibsecretStore::readNow(const QString &account)
 {
     SecretService *service = serviceFor(account);
     if (!service)
@@ -229,6 +271,8 @@ SecretStore::ReadResult LibsecretStore::read(const QString &account)
 
 bool LibsecretStore::write(const QString &account, const QString &value)
 {
+    // An answer read before this write would be stale.
+    takeEarlyRead(account);
     SecretService *service = serviceFor(account);
     if (!service)
         return false;
