@@ -157,6 +157,33 @@ private Q_SLOTS:
         QCOMPARE(store.read(QStringLiteral("corrupt")).value, QStringLiteral("fixed"));
     }
 
+    void readsMadeEarlyOnAWorkerAnswerOnceAndNeverHideAWrite()
+    {
+        LibsecretStore writer;
+        QVERIFY(writer.write(QStringLiteral("early-kept"), QStringLiteral("kept value")));
+        QVERIFY(writer.write(QStringLiteral("early-changed"), QStringLiteral("before")));
+        QVERIFY(writer.write(QStringLiteral("early-overwritten"), QStringLiteral("stale")));
+
+        LibsecretStore store;
+        store.connectInBackground();
+        store.readInBackground({QStringLiteral("early-kept"), QStringLiteral("early-changed"),
+                                QStringLiteral("early-overwritten"), QStringLiteral("early-missing")});
+
+        const SecretStore::ReadResult kept = store.read(QStringLiteral("early-kept"));
+        QCOMPARE(kept.status, Status::Found);
+        QCOMPARE(kept.value, QStringLiteral("kept value"));
+        QCOMPARE(store.read(QStringLiteral("early-missing")).status, Status::NotFound);
+
+        // After its first read an account is read from the keyring again.
+        QCOMPARE(store.read(QStringLiteral("early-changed")).value, QStringLiteral("before"));
+        QVERIFY(writer.write(QStringLiteral("early-changed"), QStringLiteral("after")));
+        QCOMPARE(store.read(QStringLiteral("early-changed")).value, QStringLiteral("after"));
+
+        // A write through the store itself drops the answer read before it.
+        QVERIFY(store.write(QStringLiteral("early-overwritten"), QStringLiteral("fresh")));
+        QCOMPARE(store.read(QStringLiteral("early-overwritten")).value, QStringLiteral("fresh"));
+    }
+
     // Last: the keyring stays locked afterwards (unlocking would need a prompt).
     void lockedKeyringIsUnavailableAndKeepsItsSecrets()
     {
