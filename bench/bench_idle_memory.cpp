@@ -8,6 +8,7 @@
 
 #include "DesktopProbe.h"
 #include "FakeAnthropic.h"
+#include "ProcessMemory.h"
 #include "XTestDriver.h"
 
 #include "platform/LibsecretStore.h"
@@ -31,28 +32,6 @@
 namespace {
 
 constexpr int kIdleMs = 10000;
-
-struct Memory
-{
-    qint64 rss = 0; // kB
-    qint64 pss = 0; // kB
-};
-
-Memory memoryOf(qint64 pid)
-{
-    Memory memory;
-    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!rollup.open(QIODevice::ReadOnly))
-        return memory;
-    for (const QByteArray &line : rollup.readAll().split('\n')) {
-        const QList<QByteArray> parts = line.simplified().split(' ');
-        if (parts.size() >= 2 && parts.at(0) == "Rss:")
-            memory.rss = parts.at(1).toLongLong();
-        if (parts.size() >= 2 && parts.at(0) == "Pss:")
-            memory.pss = parts.at(1).toLongLong();
-    }
-    return memory;
-}
 
 // The pids of the processes descending from `pid` (the animation process and the web
 // engine's own processes under it).
@@ -97,11 +76,11 @@ bool waitFor(Condition condition, int ms)
 // One run of the whole story, shared by the benchmarks below.
 struct Figures
 {
-    Memory program;
-    Memory reference;
-    Memory programWithAnimation;
-    Memory animationProcesses; // the animation process and the engine's processes, summed
-    Memory programAfterClose;
+    ProcessMemory program;
+    ProcessMemory reference;
+    ProcessMemory programWithAnimation;
+    ProcessMemory animationProcesses; // the animation process and the engine's processes, summed
+    ProcessMemory programAfterClose;
     bool animated = false;
     bool closed = false;
     QString problem;          // before the idle figures
@@ -135,8 +114,8 @@ public:
             return figures;
         }
         wait(kIdleMs);
-        figures.program = memoryOf(program->processId());
-        figures.reference = memoryOf(reference->processId());
+        figures.program = processMemoryOf(program->processId());
+        figures.reference = processMemoryOf(reference->processId());
 
         // The first animation: a terminal's selection answered with one.
         m_server.setAnswerPieces({QStringLiteral("A disc.\n\n```motion\n<svg viewBox=\"0 0 400 300\">"),
@@ -166,9 +145,9 @@ public:
         }
         // Time for the page to load and play a while.
         wait(5000);
-        figures.programWithAnimation = memoryOf(program->processId());
+        figures.programWithAnimation = processMemoryOf(program->processId());
         for (const qint64 pid : descendantsOf(program->processId())) {
-            const Memory part = memoryOf(pid);
+            const ProcessMemory part = processMemoryOf(pid);
             figures.animationProcesses.rss += part.rss;
             figures.animationProcesses.pss += part.pss;
         }
@@ -181,7 +160,7 @@ public:
             m_input.keyUp(key);
         figures.closed = waitFor([&] { return descendantsOf(program->processId()).isEmpty(); }, 20000);
         wait(2000);
-        figures.programAfterClose = memoryOf(program->processId());
+        figures.programAfterClose = processMemoryOf(program->processId());
         return figures;
     }
 

@@ -161,20 +161,7 @@ QStringList AppModel::refusedHotKeys() const
     if (refused(Startup::tellHotKey))
         chords << QStringLiteral("⌃⌥T");
     if (m_scrollKeys != ScrollKeys::Off) {
-        QString chord;
-        switch (m_scrollKeys) {
-        case ScrollKeys::ControlOption:
-            chord = QStringLiteral("⌃⌥");
-            break;
-        case ScrollKeys::ControlCommand:
-            chord = QStringLiteral("⌃⌘");
-            break;
-        case ScrollKeys::ControlOptionShift:
-            chord = QStringLiteral("⌃⌥⇧");
-            break;
-        case ScrollKeys::Off:
-            break;
-        }
+        const QString chord = m_scrollKeys.chord();
         if (refused(scrollHotKeys[0]) || refused(scrollHotKeys[1]))
             chords << chord + QStringLiteral("↑↓");
         if (refused(scrollHotKeys[2]) || refused(scrollHotKeys[3]))

@@ -18,19 +18,8 @@ MacState AppModel::macState() const
     state.engineLabel = m_engineKind.shortLabel() + QStringLiteral(" \u00B7 ") + activeModelName();
     state.problem = currentProblem();
     state.balloon = m_showOnMac;
-    switch (m_scrollKeys) {
-    case ScrollKeys::ControlOption:
-        state.scrollKeysLabel = QStringLiteral("⌃⌥");
-        break;
-    case ScrollKeys::ControlCommand:
-        state.scrollKeysLabel = QStringLiteral("⌃⌘");
-        break;
-    case ScrollKeys::ControlOptionShift:
-        state.scrollKeysLabel = QStringLiteral("⌃⌥⇧");
-        break;
-    case ScrollKeys::Off:
-        break;
-    }
+    if (m_scrollKeys != ScrollKeys::Off)
+        state.scrollKeysLabel = m_scrollKeys.chord();
     state.chatPerSelection = m_chatPerSelection;
     // The new-chat key is registered only while selections share one chat.
     if (!m_chatPerSelection)

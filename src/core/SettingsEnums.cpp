@@ -270,6 +270,21 @@ QString ScrollKeys::title() const
     return localized(scrollKeys[std::size_t(m_value)].title);
 }
 
+QString ScrollKeys::chord() const
+{
+    switch (m_value) {
+    case ControlOption:
+        return QStringLiteral("⌃⌥");
+    case ControlCommand:
+        return QStringLiteral("⌃⌘");
+    case ControlOptionShift:
+        return QStringLiteral("⌃⌥⇧");
+    case Off:
+        break;
+    }
+    return {};
+}
+
 // ---- SendKey
 
 QList<SendKey> SendKey::allCases()

@@ -106,6 +106,8 @@ public:
     QString id() const { return rawValue(); }
 
     QString title() const;
+    // The chord held with the arrow keys, in the program's notation; empty when off.
+    QString chord() const;
 
 private:
     Value m_value;

@@ -211,20 +211,9 @@ QString CompanionTab::steerHint(AppSettings::ScrollKeys scrollKeys)
 {
     const QString base = localized("Ask a follow-up, get a simpler version or a translation, type a question of your "
                                    "own, turn Brindlark off or switch the balloon, without touching the computer.");
-    QString chord;
-    switch (scrollKeys) {
-    case AppSettings::ScrollKeys::ControlOption:
-        chord = QStringLiteral("⌃⌥");
-        break;
-    case AppSettings::ScrollKeys::ControlCommand:
-        chord = QStringLiteral("⌃⌘");
-        break;
-    case AppSettings::ScrollKeys::ControlOptionShift:
-        chord = QStringLiteral("⌃⌥⇧");
-        break;
-    case AppSettings::ScrollKeys::Off:
+    const QString chord = AppSettings::ScrollKeys(scrollKeys).chord();
+    if (chord.isEmpty())
         return base + QLatin1Char(' ') + localized("From the computer, arrow keys can scroll the device (Display tab).");
-    }
     return base + QLatin1Char(' ')
         + localized("From the computer, %1 with the arrow keys scrolls the device.")
               .arg(KeyNames::desktopText(chord));

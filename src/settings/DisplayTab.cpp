@@ -79,22 +79,6 @@ private:
     DisplayTab::StatusTone m_tone = DisplayTab::StatusTone::Secondary;
 };
 
-// The chord a scroll-keys setting holds, in the program's notation; empty for off.
-QString scrollChord(AppSettings::ScrollKeys keys)
-{
-    switch (keys) {
-    case AppSettings::ScrollKeys::ControlOption:
-        return QStringLiteral("⌃⌥");
-    case AppSettings::ScrollKeys::ControlCommand:
-        return QStringLiteral("⌃⌘");
-    case AppSettings::ScrollKeys::ControlOptionShift:
-        return QStringLiteral("⌃⌥⇧");
-    case AppSettings::ScrollKeys::Off:
-        break;
-    }
-    return {};
-}
-
 } // namespace
 
 QList<std::pair<QString, double>> DisplayTab::textSizes()
@@ -132,7 +116,7 @@ DisplayTab::LinkStatus DisplayTab::linkStatus(const QStringList &peerNames, bool
 
 QString DisplayTab::scrollKeysHint(AppSettings::ScrollKeys keys, const QStringList &refusedChords)
 {
-    const QString chord = scrollChord(keys);
+    const QString chord = AppSettings::ScrollKeys(keys).chord();
     if (chord.isEmpty())
         return localized("No keys scroll the answer.");
     QString hint = KeyNames::desktopText(localized("%1↓ and %1↑ scroll the answer on the iPhone or iPad and in the "

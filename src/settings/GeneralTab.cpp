@@ -66,20 +66,7 @@ QString GeneralTab::hotKeyLine(AppSettings::ScrollKeys scrollKeys, bool chatPerS
     add(localized("⌃⌥⇧G Brindlark on or off"), {QStringLiteral("⌃⌥⇧G")});
     add(localized("⌃⌥M next mode"), {QStringLiteral("⌃⌥M")});
     add(localized("⌃⌥T tell Brindlark"), {QStringLiteral("⌃⌥T")});
-    QString chord;
-    switch (scrollKeys) {
-    case AppSettings::ScrollKeys::ControlOption:
-        chord = QStringLiteral("⌃⌥");
-        break;
-    case AppSettings::ScrollKeys::ControlCommand:
-        chord = QStringLiteral("⌃⌘");
-        break;
-    case AppSettings::ScrollKeys::ControlOptionShift:
-        chord = QStringLiteral("⌃⌥⇧");
-        break;
-    case AppSettings::ScrollKeys::Off:
-        break;
-    }
+    const QString chord = AppSettings::ScrollKeys(scrollKeys).chord();
     if (!chord.isEmpty())
         add(localized("%1↑↓ scroll, %2←→ other answers").arg(chord, chord),
             {chord + QStringLiteral("↑↓"), chord + QStringLiteral("←→")});

@@ -47,6 +47,8 @@ struct ServiceSwaps
     LoginItem *loginItem = nullptr;
     LinkService *link = nullptr;
     RemoteConfigService *remoteConfig = nullptr;
+    AccountService *account = nullptr;
+    EngineFactory *engines = nullptr;
 };
 
 struct AppFixture
@@ -111,8 +113,8 @@ struct AppFixture
             .timers = timers,
             .link = swaps.link ? *swaps.link : link,
             .balloons = balloons,
-            .account = account,
-            .engines = engines,
+            .account = swaps.account ? *swaps.account : account,
+            .engines = swaps.engines ? *swaps.engines : engines,
             .remoteConfig = swaps.remoteConfig ? *swaps.remoteConfig : remoteConfig,
             .modePanel = modePanel,
             .windows = windows,

@@ -16,35 +16,6 @@ namespace {
 
 using Trigger = SelectionWatcher::Trigger;
 
-AppServices withEngines(const AppServices &base, EngineFactory &engines)
-{
-    return AppServices{
-        .defaults = base.defaults,
-        .secrets = base.secrets,
-        .loginItem = base.loginItem,
-        .accessibility = base.accessibility,
-        .frontmost = base.frontmost,
-        .pasteboard = base.pasteboard,
-        .clock = base.clock,
-        .timers = base.timers,
-        .link = base.link,
-        .balloons = base.balloons,
-        .account = base.account,
-        .engines = engines,
-        .remoteConfig = base.remoteConfig,
-        .modePanel = base.modePanel,
-        .windows = base.windows,
-        .tellPanel = base.tellPanel,
-        .hotKeys = base.hotKeys,
-        .watcher = base.watcher,
-        .reader = base.reader,
-        .clipboard = base.clipboard,
-        .bubble = base.bubble,
-        .historyDirectory = base.historyDirectory,
-        .uiLanguages = base.uiLanguages,
-    };
-}
-
 // A whole answer, as the Messages API streams it.
 QByteArray answerStream()
 {
@@ -152,7 +123,7 @@ void TestAnswerConnection::firstTwoAnswersShareTheOpenedConnection()
     f.secrets.items.insert(QStringLiteral("anthropic-api-key"), QStringLiteral("sk-test"));
     f.storeSettings(QStringLiteral("[General]\nengineKind=apiKey\n"));
     StandardEngineFactory engines;
-    f.model = std::make_unique<AppModel>(withEngines(f.services(), engines));
+    f.model = std::make_unique<AppModel>(f.services(ServiceSwaps{.engines = &engines}));
     AppModel &model = *f.model;
     model.start();
     f.timers.advance(Startup::warmUpDelayMs);
@@ -196,7 +167,7 @@ void TestAnswerConnection::balloonWaitsForTheRequest()
     f.secrets.items.insert(QStringLiteral("anthropic-api-key"), QStringLiteral("sk-test"));
     f.storeSettings(QStringLiteral("[General]\nengineKind=apiKey\n"));
     StandardEngineFactory engines;
-    f.model = std::make_unique<AppModel>(withEngines(f.services(), engines));
+    f.model = std::make_unique<AppModel>(f.services(ServiceSwaps{.engines = &engines}));
     AppModel &model = *f.model;
     model.start();
     model.ask(QStringLiteral("the entropy never decreases"),

@@ -5,6 +5,7 @@
 // the keyboard focus, the history file.
 #include "DesktopProbe.h"
 #include "FakeAnthropic.h"
+#include "ProcessMemory.h"
 #include "XTestDriver.h"
 
 #include "engines/AnthropicEngine.h"
@@ -61,29 +62,6 @@ double median(QList<double> values)
         return 0;
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
-}
-
-// Resident and proportional memory of a process, in kB.
-struct Memory
-{
-    qint64 rss = 0;
-    qint64 pss = 0;
-};
-
-Memory memoryOf(qint64 pid)
-{
-    Memory memory;
-    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!rollup.open(QIODevice::ReadOnly))
-        return memory;
-    for (const QByteArray &line : rollup.readAll().split('\n')) {
-        const QList<QByteArray> parts = line.simplified().split(' ');
-        if (parts.size() >= 2 && parts.at(0) == "Rss:")
-            memory.rss = parts.at(1).toLongLong();
-        if (parts.size() >= 2 && parts.at(0) == "Pss:")
-            memory.pss = parts.at(1).toLongLong();
-    }
-    return memory;
 }
 
 // The libraries of the web engine and of software OpenGL that a process has mapped.
@@ -733,8 +711,8 @@ private Q_SLOTS:
         QVERIFY(reference);
         startProgram();
         QTest::qWait(1500);
-        const Memory idle = memoryOf(m_program->processId());
-        const Memory least = memoryOf(reference->processId());
+        const ProcessMemory idle = processMemoryOf(m_program->processId());
+        const ProcessMemory least = processMemoryOf(reference->processId());
         QVERIFY(idle.rss > 0 && least.rss > 0);
         ratio(QStringLiteral("idle_memory_rss"), double(idle.rss) / double(least.rss),
               QStringLiteral("%1 kB / %2 kB of a minimal Qt tray program; goal < 2").arg(idle.rss).arg(least.rss));

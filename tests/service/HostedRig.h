@@ -40,32 +40,8 @@ struct HostedRig
         options.cacheDirectory = f.scratch.filePath(QStringLiteral("cache"));
         store = std::make_unique<RemoteConfigStore>(hosted.config(), f.defaults(), f.clock, f.timers, options);
         remote = std::make_unique<RemoteConfigAdapter>(*store);
-        const AppServices base = f.services();
-        f.model = std::make_unique<AppModel>(AppServices{
-            .defaults = base.defaults,
-            .secrets = hosted.secrets,
-            .loginItem = base.loginItem,
-            .accessibility = base.accessibility,
-            .frontmost = base.frontmost,
-            .pasteboard = base.pasteboard,
-            .clock = base.clock,
-            .timers = base.timers,
-            .link = base.link,
-            .balloons = base.balloons,
-            .account = *account,
-            .engines = *engines,
-            .remoteConfig = *remote,
-            .modePanel = base.modePanel,
-            .windows = base.windows,
-            .tellPanel = base.tellPanel,
-            .hotKeys = base.hotKeys,
-            .watcher = base.watcher,
-            .reader = base.reader,
-            .clipboard = base.clipboard,
-            .bubble = base.bubble,
-            .historyDirectory = base.historyDirectory,
-            .uiLanguages = base.uiLanguages,
-        });
+        f.model = std::make_unique<AppModel>(f.services(ServiceSwaps{
+            .secrets = &hosted.secrets, .remoteConfig = remote.get(), .account = account.get(), .engines = engines.get()}));
         return *f.model;
     }
 

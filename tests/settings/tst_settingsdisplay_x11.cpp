@@ -2,6 +2,7 @@
 // screen-sharing picture moves and stops when the page goes, every setting of the
 // page survives a new controller, and how the page looks in light, dark and right
 // to left.
+#include "KeyboardChoice.h"
 #include "ScreenshotDir.h"
 #include "SettingsRig.h"
 
@@ -21,18 +22,6 @@
 #include <QtTest>
 
 namespace {
-
-// Chooses an option with the keyboard, the way a person without a mouse does.
-bool chooseByKeys(QComboBox *picker, const QVariant &value)
-{
-    if (!picker)
-        return false;
-    picker->setFocus();
-    QTest::keyClick(picker, Qt::Key_Home);
-    for (int step = 0; step < picker->count() && picker->currentData() != value; ++step)
-        QTest::keyClick(picker, Qt::Key_Down);
-    return picker->currentData() == value;
-}
 
 // Scrolls the control into view and clicks its middle.
 void click(SettingsWindowController &controller, QWidget *widget)

@@ -2,6 +2,7 @@
 // scratch desktop: the key field stores, trims, refuses blanks and removes; and every
 // setting changed through the window survives a new controller on the same file.
 #include "RealStoreRig.h"
+#include "KeyboardChoice.h"
 #include "ScreenshotDir.h"
 
 #include "LogCapture.h"
@@ -37,18 +38,6 @@ T *named(SettingsWindowController &controller, const QString &name)
 Switch *switchOf(SettingsWindowController &controller, const QString &label)
 {
     return named<Switch>(controller, label);
-}
-
-// Chooses an option with the keyboard, the way a person without a mouse does.
-bool chooseByKeys(QComboBox *picker, const QVariant &value)
-{
-    if (!picker)
-        return false;
-    picker->setFocus();
-    QTest::keyClick(picker, Qt::Key_Home);
-    for (int step = 0; step < picker->count() && picker->currentData() != value; ++step)
-        QTest::keyClick(picker, Qt::Key_Down);
-    return picker->currentData() == value;
 }
 
 void click(QWidget *widget)
