@@ -39,6 +39,16 @@ QStringList rowTexts(LibraryView *view)
     return texts;
 }
 
+// Twenty topics, "Topic A" to "Topic T": topic i on 21 − i cards.
+void setTwentyTopics(LibraryRig &rig)
+{
+    QList<Card> cards;
+    for (int t = 0; t < 20; ++t)
+        for (int n = 0; n < 21 - t; ++n)
+            cards << rig.card(QStringLiteral("t%1 n%2").arg(t).arg(n), QStringList{QStringLiteral("Topic %1").arg(QChar(u'A' + t))});
+    rig.setCards(cards);
+}
+
 } // namespace
 
 class TestLibraryView : public QObject
@@ -177,12 +187,7 @@ void TestLibraryView::showOnMacOffOpensNothing()
 void TestLibraryView::chips()
 {
     LibraryRig rig;
-    QList<Card> cards;
-    // Twenty topics: topic i on 21 − i cards.
-    for (int t = 0; t < 20; ++t)
-        for (int n = 0; n < 21 - t; ++n)
-            cards << rig.card(QStringLiteral("t%1 n%2").arg(t).arg(n), QStringList{QStringLiteral("Topic %1").arg(QChar(u'A' + t))});
-    rig.setCards(cards);
+    setTwentyTopics(rig);
     rig.controller->show();
     LibraryView *view = rig.view();
     QCOMPARE(view->chips().size(), 14);
@@ -209,11 +214,7 @@ void TestLibraryView::chips()
 void TestLibraryView::hiddenFilterHasChip()
 {
     LibraryRig rig;
-    QList<Card> cards;
-    for (int t = 0; t < 20; ++t)
-        for (int n = 0; n < 21 - t; ++n)
-            cards << rig.card(QStringLiteral("t%1 n%2").arg(t).arg(n), QStringList{QStringLiteral("Topic %1").arg(QChar(u'A' + t))});
-    rig.setCards(cards);
+    setTwentyTopics(rig);
     // Topic S (the 19th) has no chip of its own; the map or a balloon may still set it.
     rig.controller->show(std::nullopt, QStringLiteral("Topic S"));
     LibraryView *view = rig.view();
