@@ -61,10 +61,8 @@
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QSettings>
-#include <QSslSocket>
 
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -106,8 +104,6 @@ int main(int argc, char *argv[])
     LibsecretStore secrets;
     secrets.connectInBackground();
     QApplication app(argc, argv);
-    // So does the companion link's TLS library.
-    const std::jthread tlsLoader([] { QSslSocket::supportsSsl(); });
     QApplication::setApplicationName(QStringLiteral("Brindlark"));
     QApplication::setOrganizationName(QStringLiteral("Brindlark"));
     QApplication::setDesktopFileName(QStringLiteral("app.brindlark.Brindlark"));

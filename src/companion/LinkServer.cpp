@@ -7,8 +7,17 @@
 #include "platform/Log.h"
 #include "platform/ServiceAdvertiser.h"
 
+#include <QSocketNotifier>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QThread>
+#include <QTimer>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +31,54 @@ void assertMainThread(const QObject *object)
 {
     Q_ASSERT_X(QThread::currentThread() == object->thread(), "LinkServer", "runs on the main thread only");
     Q_UNUSED(object);
+}
+
+// A new descriptor for the same listening socket, or -1 with errno set.
+int duplicate(qintptr descriptor)
+{
+    return ::fcntl(int(descriptor), F_DUPFD_CLOEXEC, 0);
+}
+
+// Loading the TLS library opens several files, and a load that fails for want of a
+// descriptor is never tried again until the program restarts: it is begun only
+// with a few descriptors to spare. Returns 0, or the errno of the shortage.
+int descriptorsToSpare(qintptr descriptor)
+{
+    std::array<int, 8> held{};
+    held.fill(-1);
+    int shortage = 0;
+    for (int &slot : held) {
+        slot = duplicate(descriptor);
+        if (slot < 0) {
+            shortage = errno;
+            break;
+        }
+    }
+    for (const int slot : held)
+        if (slot >= 0)
+            ::close(slot);
+    return shortage;
+}
+
+QSocketNotifier *knockOf(QTcpServer *door)
+{
+    return door->findChild<QSocketNotifier *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// The waiting connection would wake the door again at once: it looks again in a second.
+void knockAgainLater(QTcpServer *door)
+{
+    QSocketNotifier *knock = knockOf(door);
+    knock->setEnabled(false);
+    QTimer::singleShot(1000, knock, [knock] { knock->setEnabled(true); });
+}
+
+// Closes the door's port; it may be asked from the door's own notifier, so it goes later.
+void retire(QTcpServer *door)
+{
+    knockOf(door)->setEnabled(false);
+    door->close();
+    door->deleteLater();
 }
 
 } // namespace
@@ -40,6 +97,7 @@ LinkServer::LinkServer(ServiceAdvertiser *advertiser, Options options, QObject *
 
 LinkServer::~LinkServer()
 {
+    delete m_door;
     if (m_listener) {
         m_listener->disconnect(this);
         m_listener->abortHandshakes();
@@ -54,7 +112,7 @@ LinkServer::~LinkServer()
 void LinkServer::start(std::optional<quint16> port)
 {
     assertMainThread(this);
-    if (m_listener)
+    if (m_door || m_listener)
         stop();
     if (port && listen(*port))
         return;
@@ -64,27 +122,61 @@ void LinkServer::start(std::optional<quint16> port)
 
 bool LinkServer::listen(quint16 port)
 {
+    auto *door = new QTcpServer(this);
+    if (!door->listen(m_options.address, port)) {
+        const QString reason = door->errorString();
+        delete door;
+        if (port == 0)
+            setProblem(tr("Could not open the link: %1").arg(reason));
+        return false;
+    }
+    // Connections stay in the kernel's backlog until the TLS listener takes the port.
+    door->pauseAccepting();
+    auto *knock = new QSocketNotifier(door->socketDescriptor(), QSocketNotifier::Read, door);
+    connect(knock, &QSocketNotifier::activated, this, &LinkServer::openListener);
+    m_door = door;
+    becameReady();
+    return true;
+}
+
+void LinkServer::openListener()
+{
+    assertMainThread(this);
+    QTcpServer *door = m_door;
+    if (!door)
+        return;
+    const int shortage = descriptorsToSpare(door->socketDescriptor());
+    const int descriptor = shortage ? -1 : duplicate(door->socketDescriptor());
+    if (descriptor < 0) {
+        const int error = shortage ? shortage : errno;
+        linkLog().error(QStringLiteral("link could not accept a connection: %1"),
+                        {Logger::pub(QString::fromLocal8Bit(std::strerror(error)))});
+        knockAgainLater(door);
+        return;
+    }
+
     // A new listener each time: its key callback holds this code's key only.
     auto *listener = new LinkListener(this);
     PairingInvite::linkParameters(m_code).applyTo(*listener);
     listener->setMaxPendingConnections(m_options.maxHandshakes);
     listener->setHandshakeTimeout(int(m_options.handshakeTimeout.count()));
-    if (!listener->listen(m_options.address, port)) {
-        const QString reason = listener->errorString();
+    if (!listener->setSocketDescriptor(descriptor)) {
+        linkLog().error(QStringLiteral("link could not take over its port: %1"), {Logger::pub(listener->errorString())});
         delete listener;
-        if (port == 0)
-            setProblem(tr("Could not open the link: %1").arg(reason));
-        return false;
+        ::close(descriptor);
+        knockAgainLater(door);
+        return;
     }
+    // The listener holds its own descriptor of the port; the door's goes.
+    m_door = nullptr;
+    retire(door);
     m_listener = listener;
     connect(listener, &QTcpServer::pendingConnectionAvailable, this, &LinkServer::accept);
-    becameReady();
-    return true;
 }
 
 void LinkServer::becameReady()
 {
-    const quint16 port = m_listener->serverPort();
+    const quint16 port = m_door->serverPort();
     setPort(port);
     setProblem(std::nullopt);
     linkLog().info(QStringLiteral("link is listening on port %1"), {Logger::pub(qint64(port))});
@@ -158,6 +250,12 @@ void LinkServer::drop(const QUuid &id)
 void LinkServer::stop()
 {
     assertMainThread(this);
+    const bool wasListening = m_door || m_listener;
+    if (m_door) {
+        // Nothing was accepted through it yet.
+        retire(m_door);
+        m_door = nullptr;
+    }
     if (m_listener) {
         // A handshake begun under this listener's code must never become a connection.
         m_listener->disconnect(this);
@@ -165,9 +263,9 @@ void LinkServer::stop()
         m_listener->close();
         m_listener->deleteLater();
         m_listener = nullptr;
-        if (m_advertiser)
-            m_advertiser->withdraw();
     }
+    if (wasListening && m_advertiser)
+        m_advertiser->withdraw();
     const QHash<QUuid, FramedConnection *> connections = std::exchange(m_connections, {});
     for (FramedConnection *connection : connections) {
         connection->cancel();

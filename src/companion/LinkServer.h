@@ -17,6 +17,7 @@
 
 class FramedConnection;
 class LinkListener;
+class QTcpServer;
 class ServiceAdvertiser;
 
 // This computer's end of the companion link: a TLS listener keyed by the pairing
@@ -83,6 +84,8 @@ Q_SIGNALS:
 
 private:
     bool listen(quint16 port);
+    // Hands the door's port to a TLS listener once a connection waits on it.
+    void openListener();
     void becameReady();
     void accept();
     void receive(const QUuid &id, const QByteArray &payload);
@@ -96,6 +99,9 @@ private:
     Options m_options;
     QString m_code;
     QString m_serviceName;
+    // Holds the port until the first connection knocks: the TLS library and its
+    // configuration (megabytes that most sessions never need) load only then.
+    QPointer<QTcpServer> m_door;
     QPointer<LinkListener> m_listener;
     QHash<QUuid, FramedConnection *> m_connections;
     QList<Peer> m_peers;
