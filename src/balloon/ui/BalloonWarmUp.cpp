@@ -6,8 +6,6 @@
 #include "platform/AnswerFonts.h"
 
 #include <QFontMetricsF>
-#include <QImage>
-#include <QPainter>
 #include <QString>
 
 void BalloonWarmUp::run()
@@ -25,11 +23,10 @@ void BalloonWarmUp::run()
                              + code + QStringLiteral("```\n");
     static_cast<void>(MarkdownParser::parseText(markdown));
 
-    // Matching a family and opening its face is the slow part of a font's first use;
-    // drawing once fills the glyph cache of the common letters.
-    const QString sample = QStringLiteral("The quick brown fox jumps over the lazy dog 0123456789.,;:()");
-    QImage canvas(8, 8, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&canvas);
+    // Matching a family and opening its face are most of a font's first use (the font
+    // database is read then); shaping and drawing would save a few milliseconds more
+    // but keep each size's layout tables and glyph images for good, a megabyte of a
+    // program that mostly waits in the tray. Asking for the metrics opens the face alone.
     const struct
     {
         qreal points;
@@ -40,10 +37,6 @@ void BalloonWarmUp::run()
         {17, QFont::Bold, AnswerFonts::Design::Default},      {13, QFont::Medium, AnswerFonts::Design::Default},
         {13.5, QFont::Normal, AnswerFonts::Design::Monospaced}, {12.5, QFont::Medium, AnswerFonts::Design::Serif},
     };
-    for (const auto &face : faces) {
-        const QFont font = AnswerFonts::font(face.points, face.weight, face.design);
-        static_cast<void>(QFontMetricsF(font).horizontalAdvance(sample));
-        painter.setFont(font);
-        painter.drawText(QPointF(0, 6), sample);
-    }
+    for (const auto &face : faces)
+        static_cast<void>(QFontMetricsF(AnswerFonts::font(face.points, face.weight, face.design)).height());
 }

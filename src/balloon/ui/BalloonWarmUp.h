@@ -1,7 +1,7 @@
 #pragma once
 
 // What the first balloon would otherwise load while the user waits for it: the
-// answer fonts (matched, opened and drawn once), the code highlighter's tables,
+// answer fonts (matched and opened), the code highlighter's tables,
 // the palette and the Markdown reader. Run once in idle time after start-up; later
 // balloons find all of it ready. Main thread only.
 class BalloonWarmUp
