@@ -5,7 +5,7 @@
 #include "balloon/SyntaxHighlighter.h"
 #include "platform/AnswerFonts.h"
 
-#include <QFontMetricsF>
+#include <QFontDatabase>
 #include <QString>
 
 void BalloonWarmUp::run()
@@ -23,20 +23,10 @@ void BalloonWarmUp::run()
                              + code + QStringLiteral("```\n");
     static_cast<void>(MarkdownParser::parseText(markdown));
 
-    // Matching a family and opening its face are most of a font's first use (the font
-    // database is read then); shaping and drawing would save a few milliseconds more
-    // but keep each size's layout tables and glyph images for good, a megabyte of a
-    // program that mostly waits in the tray. Asking for the metrics opens the face alone.
-    const struct
-    {
-        qreal points;
-        QFont::Weight weight;
-        AnswerFonts::Design design;
-    } faces[] = {
-        {17, QFont::Normal, AnswerFonts::Design::Default},    {17, QFont::Medium, AnswerFonts::Design::Default},
-        {17, QFont::Bold, AnswerFonts::Design::Default},      {13, QFont::Medium, AnswerFonts::Design::Default},
-        {13.5, QFont::Normal, AnswerFonts::Design::Monospaced}, {12.5, QFont::Medium, AnswerFonts::Design::Serif},
-    };
-    for (const auto &face : faces)
-        static_cast<void>(QFontMetricsF(AnswerFonts::font(face.points, face.weight, face.design)).height());
+    // Reading the font database is half of a font's first use and costs little to
+    // keep. Opening the answer faces, shaping and drawing them would save the first
+    // balloon a few more milliseconds but keep their files, layout tables and glyph
+    // images mapped for good: megabytes of a program that mostly waits in the tray.
+    static_cast<void>(QFontDatabase::families());
+    static_cast<void>(AnswerFonts::font(17, QFont::Normal, AnswerFonts::Design::Default));
 }
