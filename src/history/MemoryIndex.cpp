@@ -1,6 +1,7 @@
 #include "history/MemoryIndex.h"
 
 #include "core/TextFilters.h"
+#include "platform/FreedMemory.h"
 #include "platform/TextUnits.h"
 
 #include <QSet>
@@ -408,6 +409,9 @@ void MemoryIndex::rebuild(const QList<Card> &cards)
         }
     }
     m_vectorCount = std::count_if(m_entries.cbegin(), m_entries.cend(), [](const Entry &e) { return e.hasVector; });
+    // The index just replaced, and this rebuild's scratch, were freed in many small
+    // pieces (tens of megabytes over a long history) that the allocator would keep.
+    FreedMemory::returnToSystem();
 
     ++m_revision;
     Q_EMIT revisionChanged();
