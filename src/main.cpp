@@ -57,12 +57,15 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QSettings>
 
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -100,10 +103,20 @@ void askToSwitchAccessibilityOn(std::function<void(bool)> answer)
 
 int main(int argc, char *argv[])
 {
-    // The keyring's session takes a while to open: it opens while the rest starts.
+    // The keyring takes a while to answer: it is asked what the start needs (whether a
+    // key is stored, and the pairing code) while the rest starts.
     LibsecretStore secrets;
-    secrets.connectInBackground();
+    secrets.prepareInBackground({QString::fromLatin1(AppModel::apiKeyAccount)},
+                                {QString::fromLatin1(AppModel::pairingCodeAccount)});
+    // Our own X connection opens on a worker while Qt opens its own.
+    std::future<X11Display> display = std::async(std::launch::async, &X11Connection::connectAhead);
     QApplication app(argc, argv);
+    // The session and system buses connect on a worker while the rest starts: the tray
+    // icon, the accessibility check and the link's advertising each need one soon.
+    const std::jthread busConnector([] {
+        QDBusConnection::sessionBus();
+        QDBusConnection::systemBus();
+    });
     QApplication::setApplicationName(QStringLiteral("Brindlark"));
     QApplication::setOrganizationName(QStringLiteral("Brindlark"));
     QApplication::setDesktopFileName(QStringLiteral("app.brindlark.Brindlark"));
@@ -126,11 +139,9 @@ int main(int argc, char *argv[])
     // Ctrl+C in the terminal of `make run`, or a logout, quits the way the menu does.
     QuitSignals::install();
     appLogger().info(QStringLiteral("starting"));
-    // The secrets the start needs are read on the keyring's worker meanwhile.
-    secrets.readInBackground({QString::fromLatin1(AppModel::apiKeyAccount), QString::fromLatin1(AppModel::pairingCodeAccount)});
 
     // The desktop: X11 when there is a display, otherwise nothing can be watched.
-    std::unique_ptr<X11Connection> x11 = X11Connection::open();
+    std::unique_ptr<X11Connection> x11 = X11Connection::open(display.get());
     if (!x11)
         appLogger().error(QStringLiteral("no X11 display: selections, copies and hot keys cannot be watched"));
     AppIdentity identity;
