@@ -139,6 +139,33 @@ DefaultCollection defaultCollection(SecretService *service, const QString &accou
     return locked ? DefaultCollection::Locked : DefaultCollection::Unlocked;
 }
 
+// A proxy libsecret lets go hands the clean-up of its D-Bus signal subscriptions to
+// the main context that was the thread's default when it subscribed, as idle
+// callbacks. A worker's default context is never run, so those would be lost with
+// the thread: the worker subscribes on a context of its own and runs it dry before
+// it ends.
+class WorkerMainContext
+{
+public:
+    WorkerMainContext()
+        : m_context(g_main_context_new())
+    {
+        g_main_context_push_thread_default(m_context);
+    }
+    ~WorkerMainContext()
+    {
+        while (g_main_context_iteration(m_context, FALSE)) {
+        }
+        g_main_context_pop_thread_default(m_context);
+        g_main_context_unref(m_context);
+    }
+    WorkerMainContext(const WorkerMainContext &) = delete;
+    WorkerMainContext &operator=(const WorkerMainContext &) = delete;
+
+private:
+    GMainContext *m_context;
+};
+
 std::optional<QString> decodeUtf8(const char *data, gsize size)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -185,6 +212,7 @@ void LibsecretStore::readInBackground(const QStringList &accounts)
         // ready would open a second session.
         if (connecting)
             connecting->wait();
+        const WorkerMainContext context;
         for (const QString &account : accounts) {
             const ReadResult result = readNow(account);
             const QMutexLocker lock(&m_earlyMutex);
