@@ -102,9 +102,11 @@ void askToSwitchAccessibilityOn(std::function<void(bool)> answer)
 
 int main(int argc, char *argv[])
 {
-    // The keyring's session takes a while to open: it opens while the rest starts.
+    // The keyring takes a while to answer: it is asked what the start needs (whether a
+    // key is stored, and the pairing code) while the rest starts.
     LibsecretStore secrets;
-    secrets.connectInBackground();
+    secrets.prepareInBackground({QString::fromLatin1(AppModel::apiKeyAccount)},
+                                {QString::fromLatin1(AppModel::pairingCodeAccount)});
     QApplication app(argc, argv);
     // So does the companion link's TLS library.
     const std::jthread tlsLoader([] { QSslSocket::supportsSsl(); });
@@ -130,8 +132,6 @@ int main(int argc, char *argv[])
     // Ctrl+C in the terminal of `make run`, or a logout, quits the way the menu does.
     QuitSignals::install();
     appLogger().info(QStringLiteral("starting"));
-    // The secrets the start needs are read on the keyring's worker meanwhile.
-    secrets.readInBackground({QString::fromLatin1(AppModel::apiKeyAccount), QString::fromLatin1(AppModel::pairingCodeAccount)});
 
     // The desktop: X11 when there is a display, otherwise nothing can be watched.
     std::unique_ptr<X11Connection> x11 = X11Connection::open();

@@ -55,7 +55,8 @@ AppModel::AppModel(const AppServices &services, QObject *parent)
     readSettings();
 
     // Only whether a key exists matters here; the engine reads the key itself.
-    m_keyState = keyStateOf(m_services.secrets.read(QString::fromLatin1(apiKeyAccount)));
+    const SecretStore::Status keyPresence = m_services.secrets.presence(QString::fromLatin1(apiKeyAccount));
+    m_keyState = keyPresence == SecretStore::Status::Found ? KeyState::Stored : keyStateOf({keyPresence, {}});
     m_engineKind = chooseEngineKind();
     // A build with hosted answers gives a new user the hosted model of that day; it is
     // written now so a later change of the remote default leaves this user's model alone.

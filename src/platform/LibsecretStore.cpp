@@ -181,66 +181,105 @@ LibsecretStore::LibsecretStore() = default;
 
 LibsecretStore::~LibsecretStore()
 {
-    if (m_reading)
-        m_reading->wait();
-    if (m_connecting)
-        m_connecting->wait();
+    if (m_worker)
+        m_worker->wait();
 }
 
-void LibsecretStore::connectInBackground()
+void LibsecretStore::prepareInBackground(const QStringList &presence, const QStringList &values)
 {
-    if (m_connecting)
+    if (m_worker || (presence.isEmpty() && values.isEmpty()))
         return;
-    // libsecret keeps one shared service object; the worker only makes it early.
-    m_connecting.reset(QThread::create([] {
-        GError *raw = nullptr;
-        SecretService *service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw);
-        ErrorPtr error(raw);
-        if (service)
-            g_object_unref(service);
-    }));
-    m_connecting->start();
-}
-
-void LibsecretStore::readInBackground(const QStringList &accounts)
-{
-    if (m_reading || accounts.isEmpty())
-        return;
-    QThread *connecting = m_connecting.get();
-    m_reading.reset(QThread::create([this, connecting, accounts] {
-        // The same shared service as the connecting worker's: reading before it is
-        // ready would open a second session.
-        if (connecting)
-            connecting->wait();
+    {
+        const QMutexLocker lock(&m_earlyMutex);
+        for (const QString &account : presence)
+            m_earlyPresence.insert(account, std::nullopt);
+        for (const QString &account : values)
+            m_earlyReads.insert(account, std::nullopt);
+    }
+    m_worker.reset(QThread::create([this, presence, values] {
+        // Declared first: run dry once every answer is out.
         const WorkerMainContext context;
-        for (const QString &account : accounts) {
-            const ReadResult result = readNow(account);
+        const auto arrive = [this](auto &answers, const QString &account, const auto &answer) {
             const QMutexLocker lock(&m_earlyMutex);
-            m_earlyReads.insert(account, result);
-        }
+            // Gone when a write took the account meanwhile.
+            if (const auto waiting = answers.find(account); waiting != answers.end())
+                *waiting = answer;
+            m_earlyArrived.wakeAll();
+        };
+        // libsecret keeps one shared service object: one worker makes it, without the
+        // session first (a search needs none), then opens the session for the values.
+        for (const QString &account : presence)
+            arrive(m_earlyPresence, account, presenceNow(account));
+        for (const QString &account : values)
+            arrive(m_earlyReads, account, readNow(account));
+        const QMutexLocker lock(&m_earlyMutex);
+        m_workerDone = true;
+        m_earlyArrived.wakeAll();
     }));
-    m_reading->start();
+    m_worker->start();
 }
 
-std::optional<SecretStore::ReadResult> LibsecretStore::takeEarlyRead(const QString &account)
+template<typename Answer>
+std::optional<Answer> LibsecretStore::takeEarly(QHash<QString, std::optional<Answer>> &answers,
+                                                const QString &account)
 {
-    if (!m_reading)
-        return std::nullopt;
-    m_reading->wait();
     const QMutexLocker lock(&m_earlyMutex);
-    const auto found = m_earlyReads.constFind(account);
-    if (found == m_earlyReads.constEnd())
-        return std::nullopt;
-    ReadResult result = *found;
-    m_earlyReads.erase(found);
-    return result;
+    while (true) {
+        const auto found = answers.find(account);
+        if (found == answers.end())
+            return std::nullopt;
+        if (*found || m_workerDone) {
+            const std::optional<Answer> answer = *found;
+            answers.erase(found);
+            return answer;
+        }
+        m_earlyArrived.wait(&m_earlyMutex);
+    }
 }
 
 SecretStore::ReadResult LibsecretStore::read(const QString &account)
 {
-    if (std::optional<ReadResult> early = takeEarlyRead(account))
+    if (std::optional<ReadResult> early = takeEarly(m_earlyReads, account))
         return *early;
     return readNow(account);
+}
+
+SecretStore::Status LibsecretStore::presence(const QString &account)
+{
+    if (std::optional<Status> early = takeEarly(m_earlyPresence, account))
+        return *early;
+    return presenceNow(account);
+}
+
+SecretStore::Status LibsecretStore::presenceNow(const QString &account)
+{
+    GError *raw = nullptr;
+    GObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &raw));
+    ErrorPtr error(raw);
+    if (!service) {
+        logFailure("connecting", account, error.get());
+        return Status::Unavailable;
+    }
+    const std::optional<ItemList> items = search(service.get(), account, false);
+    if (!items)
+        return Status::Unavailable;
+    bool sawLocked = false;
+    for (GList *node = items->get(); node; node = node->next) {
+        if (!secret_item_get_locked(static_cast<SecretItem *>(node->data)))
+            return Status::Found;
+        sawLocked = true;
+    }
+    if (sawLocked)
+        return Status::Unavailable;
+    switch (defaultCollection(service.get(), account)) {
+    case DefaultCollection::Unlocked:
+    case DefaultCollection::Missing:
+        return Status::NotFound;
+    case DefaultCollection::Locked:
+    case DefaultCollection::Failed:
+        break;
+    }
+    return Status::Unavailable;
 }
 
 SecretStore::ReadResult LibsecretStore::readNow(const QString &account)
@@ -300,7 +339,8 @@ SecretStore::ReadResult LibsecretStore::readNow(const QString &account)
 bool LibsecretStore::write(const QString &account, const QString &value)
 {
     // An answer read before this write would be stale.
-    takeEarlyRead(account);
+    takeEarly(m_earlyReads, account);
+    takeEarly(m_earlyPresence, account);
     SecretService *service = serviceFor(account);
     if (!service)
         return false;

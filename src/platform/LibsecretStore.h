@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QStringList>
+#include <QWaitCondition>
 
 #include <memory>
 #include <optional>
@@ -22,25 +23,28 @@ public:
     LibsecretStore();
     ~LibsecretStore() override;
 
-    // Connects to the Secret Service and opens its session on a worker thread, while
-    // the program goes on starting: the first read then finds the connection ready
-    // instead of setting it up on the main thread. Reads never wait for it.
-    void connectInBackground();
-
-    // Reads `accounts` on a worker thread once the connection is up, so that the first
-    // read of each finds its answer waiting instead of asking the keyring on the main
-    // thread. Each answer serves one read only; a write of the account drops it.
-    void readInBackground(const QStringList &accounts);
+    // Asks the keyring on a worker thread while the program goes on starting: first
+    // whether each of `presence` is stored (no session needed, so that answer comes
+    // soonest), then, with the session open, the value of each of `values`. The first
+    // `presence` or `read` of each account then finds its answer waiting, or waits for
+    // just that answer. Each answer serves once; a write of the account drops it.
+    void prepareInBackground(const QStringList &presence, const QStringList &values);
 
     ReadResult read(const QString &account) override;
+    Status presence(const QString &account) override;
     bool write(const QString &account, const QString &value) override;
 
 private:
     ReadResult readNow(const QString &account);
-    std::optional<ReadResult> takeEarlyRead(const QString &account);
+    Status presenceNow(const QString &account);
+    template<typename Answer>
+    std::optional<Answer> takeEarly(QHash<QString, std::optional<Answer>> &answers, const QString &account);
 
-    std::unique_ptr<QThread> m_connecting;
-    std::unique_ptr<QThread> m_reading;
+    std::unique_ptr<QThread> m_worker;
     QMutex m_earlyMutex;
-    QHash<QString, ReadResult> m_earlyReads;
+    QWaitCondition m_earlyArrived;
+    bool m_workerDone = false;
+    // An account is a key here from the start; its answer arrives later.
+    QHash<QString, std::optional<Status>> m_earlyPresence;
+    QHash<QString, std::optional<ReadResult>> m_earlyReads;
 };

@@ -38,6 +38,10 @@ public:
     // and reads as not found.
     virtual ReadResult read(const QString &account) = 0;
 
+    // Whether the account holds a secret, without fetching it: a store may answer this
+    // sooner than a read. An item whose bytes turn out not to be text still counts.
+    virtual Status presence(const QString &account) { return read(account).status; }
+
     // Stores the text for the account, replacing any old one in one step, so a failed
     // write leaves the old secret in place. An empty text deletes the item; deleting
     // what is not there succeeds. True when the store now holds what was asked.

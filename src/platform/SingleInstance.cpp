@@ -3,18 +3,24 @@
 #include "platform/Log.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -31,6 +37,43 @@ bool peerIsThisUser(QLocalSocket *socket)
         return false;
     return credentials.uid == ::getuid();
 }
+
+// Held while one launch decides whether it runs. The kernel lets go of it when the
+// holder ends, however it ends, so nothing is ever stale; and taking it writes
+// nothing to disk. The file itself stays: removing it would let a third launch lock
+// a new file while the second still holds the old one.
+class LaunchLock
+{
+public:
+    explicit LaunchLock(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
+    {
+    }
+    ~LaunchLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    LaunchLock(const LaunchLock &) = delete;
+    LaunchLock &operator=(const LaunchLock &) = delete;
+
+    bool tryLock(int timeoutMs)
+    {
+        if (m_fd < 0)
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() >= timeoutMs)
+                return false;
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+};
 
 } // namespace
 
@@ -90,8 +133,7 @@ SingleInstance::Role SingleInstance::claim(const QStringList &arguments, int tim
     const QString path = socketPath();
     // Two launches at once: the lock lets one of them become the running one
     // before the other looks.
-    QLockFile lock(path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(timeoutMs * 2);
+    LaunchLock lock(path + QStringLiteral(".lock"));
     if (!lock.tryLock(timeoutMs)) {
         appLogger().error(QStringLiteral("single instance: the launch lock is held elsewhere"));
         return handOver(arguments, timeoutMs) ? Role::Secondary : Role::Failed;

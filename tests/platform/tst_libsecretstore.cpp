@@ -90,6 +90,7 @@ private Q_SLOTS:
     {
         LibsecretStore store;
         QCOMPARE(store.read(QStringLiteral("never-written")).status, Status::NotFound);
+        QCOMPARE(store.presence(QStringLiteral("never-written")), Status::NotFound);
     }
 
     void writeThenRead_data()
@@ -165,10 +166,14 @@ private Q_SLOTS:
         QVERIFY(writer.write(QStringLiteral("early-overwritten"), QStringLiteral("stale")));
 
         LibsecretStore store;
-        store.connectInBackground();
-        store.readInBackground({QStringLiteral("early-kept"), QStringLiteral("early-changed"),
-                                QStringLiteral("early-overwritten"), QStringLiteral("early-missing")});
+        store.prepareInBackground({QStringLiteral("early-kept"), QStringLiteral("early-missing"),
+                                   QStringLiteral("early-overwritten")},
+                                  {QStringLiteral("early-kept"), QStringLiteral("early-changed"),
+                                   QStringLiteral("early-overwritten"), QStringLiteral("early-missing")});
 
+        // Whether an account is stored is asked apart from its value.
+        QCOMPARE(store.presence(QStringLiteral("early-kept")), Status::Found);
+        QCOMPARE(store.presence(QStringLiteral("early-missing")), Status::NotFound);
         const SecretStore::ReadResult kept = store.read(QStringLiteral("early-kept"));
         QCOMPARE(kept.status, Status::Found);
         QCOMPARE(kept.value, QStringLiteral("kept value"));
@@ -179,9 +184,12 @@ private Q_SLOTS:
         QVERIFY(writer.write(QStringLiteral("early-changed"), QStringLiteral("after")));
         QCOMPARE(store.read(QStringLiteral("early-changed")).value, QStringLiteral("after"));
 
-        // A write through the store itself drops the answer read before it.
+        // A write through the store itself drops the answers read before it.
+        QVERIFY(store.write(QStringLiteral("early-overwritten"), QString()));
+        QCOMPARE(store.presence(QStringLiteral("early-overwritten")), Status::NotFound);
         QVERIFY(store.write(QStringLiteral("early-overwritten"), QStringLiteral("fresh")));
         QCOMPARE(store.read(QStringLiteral("early-overwritten")).value, QStringLiteral("fresh"));
+        QCOMPARE(store.presence(QStringLiteral("early-overwritten")), Status::Found);
     }
 
     // Last: the keyring stays locked afterwards (unlocking would need a prompt).
@@ -194,6 +202,8 @@ private Q_SLOTS:
 
         QCOMPARE(store.read(QStringLiteral("kept")).status, Status::Unavailable);
         QCOMPARE(store.read(QStringLiteral("never-written")).status, Status::Unavailable);
+        QCOMPARE(store.presence(QStringLiteral("kept")), Status::Unavailable);
+        QCOMPARE(store.presence(QStringLiteral("never-written")), Status::Unavailable);
         QVERIFY(!store.write(QStringLiteral("kept"), QStringLiteral("new value")));
         QVERIFY(!store.write(QStringLiteral("kept"), QString()));
         QCOMPARE(countItems(SecretStore::service, "kept"), 1);

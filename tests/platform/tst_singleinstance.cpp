@@ -12,6 +12,10 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 class TestSingleInstance : public QObject
 {
     Q_OBJECT
@@ -24,6 +28,8 @@ private Q_SLOTS:
     void quitSignalSavesTheHistory();
     void socketLeftBehindIsReplaced();
     void socketIsTheOwnersOnly();
+    void launchLock_data();
+    void launchLock();
     void frames_data();
     void frames();
 
@@ -171,6 +177,34 @@ void TestSingleInstance::socketIsTheOwnersOnly()
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
                                             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     QCOMPARE(socket.permissions() & others, QFileDevice::Permissions());
+}
+
+void TestSingleInstance::launchLock_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<SingleInstance::Role>("role");
+    // A lock file left by a launch that died is no lock at all.
+    QTest::newRow("left behind") << false << SingleInstance::Role::Primary;
+    // While another launch decides, this one waits; with nobody to hand over to, it fails.
+    QTest::newRow("held by another launch") << true << SingleInstance::Role::Failed;
+}
+
+void TestSingleInstance::launchLock()
+{
+    QFETCH(bool, held);
+    QFETCH(SingleInstance::Role, role);
+
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+    SingleInstance instance(m_name);
+    const QByteArray lockPath = QFile::encodeName(instance.socketPath() + QStringLiteral(".lock"));
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "4242\nbrindlark\nelsewhere\n", 25), ssize_t(25));
+    if (held)
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    QCOMPARE(instance.claim({}, 300), role);
+    ::close(fd);
+    qunsetenv("XDG_RUNTIME_DIR");
 }
 
 void TestSingleInstance::frames_data()
