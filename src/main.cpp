@@ -57,6 +57,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QProcessEnvironment>
@@ -108,6 +109,12 @@ int main(int argc, char *argv[])
     secrets.prepareInBackground({QString::fromLatin1(AppModel::apiKeyAccount)},
                                 {QString::fromLatin1(AppModel::pairingCodeAccount)});
     QApplication app(argc, argv);
+    // The session and system buses connect on a worker while the rest starts: the tray
+    // icon, the accessibility check and the link's advertising each need one soon.
+    const std::jthread busConnector([] {
+        QDBusConnection::sessionBus();
+        QDBusConnection::systemBus();
+    });
     // So does the companion link's TLS library.
     const std::jthread tlsLoader([] { QSslSocket::supportsSsl(); });
     QApplication::setApplicationName(QStringLiteral("Brindlark"));

@@ -9,8 +9,92 @@
 #include <libsecret/secret.h>
 
 #include <memory>
+#include <mutex>
+#include <type_traits>
+
+#include <dlfcn.h>
 
 namespace {
+
+// libsecret, and the GObject libraries under it, are opened on first use (on the
+// start-up worker) rather than linked in: linked, they would add their relocations,
+// and a place in every symbol search, to each launch before the first line of main.
+struct Libsecret
+{
+    bool available = false;
+    QByteArray problem; // why not, when not available
+    decltype(&::secret_service_get_sync) secret_service_get_sync = nullptr;
+    decltype(&::secret_service_search_sync) secret_service_search_sync = nullptr;
+    decltype(&::secret_item_get_locked) secret_item_get_locked = nullptr;
+    decltype(&::secret_item_get_modified) secret_item_get_modified = nullptr;
+    decltype(&::secret_item_get_secret) secret_item_get_secret = nullptr;
+    decltype(&::secret_value_get) secret_value_get = nullptr;
+    decltype(&::secret_value_new) secret_value_new = nullptr;
+    decltype(&::secret_value_unref) secret_value_unref = nullptr;
+    decltype(&::secret_collection_for_alias_sync) secret_collection_for_alias_sync = nullptr;
+    decltype(&::secret_collection_get_locked) secret_collection_get_locked = nullptr;
+    decltype(&::secret_item_create_sync) secret_item_create_sync = nullptr;
+    decltype(&::secret_item_delete_sync) secret_item_delete_sync = nullptr;
+    decltype(&::g_object_unref) g_object_unref = nullptr;
+    decltype(&::g_dbus_proxy_get_object_path) g_dbus_proxy_get_object_path = nullptr;
+    decltype(&::g_error_free) g_error_free = nullptr;
+    decltype(&::g_list_free_full) g_list_free_full = nullptr;
+    decltype(&::g_hash_table_new) g_hash_table_new = nullptr;
+    decltype(&::g_hash_table_insert) g_hash_table_insert = nullptr;
+    decltype(&::g_hash_table_unref) g_hash_table_unref = nullptr;
+    decltype(&::g_str_hash) g_str_hash = nullptr;
+    decltype(&::g_str_equal) g_str_equal = nullptr;
+    decltype(&::g_strcmp0) g_strcmp0 = nullptr;
+};
+
+Libsecret loadLibsecret()
+{
+    Libsecret loaded;
+    void *handle = ::dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        loaded.problem = ::dlerror();
+        return loaded;
+    }
+    // Symbols of the libraries libsecret itself needs are found through its handle too.
+    const auto found = [handle](auto &function, const char *name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+        return function != nullptr;
+    };
+    loaded.available = true
+        && found(loaded.secret_service_get_sync, "secret_service_get_sync")
+        && found(loaded.secret_service_search_sync, "secret_service_search_sync")
+        && found(loaded.secret_item_get_locked, "secret_item_get_locked")
+        && found(loaded.secret_item_get_modified, "secret_item_get_modified")
+        && found(loaded.secret_item_get_secret, "secret_item_get_secret")
+        && found(loaded.secret_value_get, "secret_value_get")
+        && found(loaded.secret_value_new, "secret_value_new")
+        && found(loaded.secret_value_unref, "secret_value_unref")
+        && found(loaded.secret_collection_for_alias_sync, "secret_collection_for_alias_sync")
+        && found(loaded.secret_collection_get_locked, "secret_collection_get_locked")
+        && found(loaded.secret_item_create_sync, "secret_item_create_sync")
+        && found(loaded.secret_item_delete_sync, "secret_item_delete_sync")
+        && found(loaded.g_object_unref, "g_object_unref")
+        && found(loaded.g_dbus_proxy_get_object_path, "g_dbus_proxy_get_object_path")
+        && found(loaded.g_error_free, "g_error_free")
+        && found(loaded.g_list_free_full, "g_list_free_full")
+        && found(loaded.g_hash_table_new, "g_hash_table_new")
+        && found(loaded.g_hash_table_insert, "g_hash_table_insert")
+        && found(loaded.g_hash_table_unref, "g_hash_table_unref")
+        && found(loaded.g_str_hash, "g_str_hash")
+        && found(loaded.g_str_equal, "g_str_equal")
+        && found(loaded.g_strcmp0, "g_strcmp0");
+    if (!loaded.available)
+        loaded.problem = "a function is missing from it";
+    return loaded;
+}
+
+// Loaded once, by whichever thread asks first; never unloaded.
+const Libsecret &lib()
+{
+    static const Libsecret loaded = loadLibsecret();
+    return loaded;
+}
+
 
 const Logger &secretsLogger()
 {
@@ -36,31 +120,31 @@ const SecretSchema *schema()
 
 struct GObjectUnref
 {
-    void operator()(gpointer object) const { g_object_unref(object); }
+    void operator()(gpointer object) const { lib().g_object_unref(object); }
 };
 template<typename T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
 struct ErrorFree
 {
-    void operator()(GError *error) const { g_error_free(error); }
+    void operator()(GError *error) const { lib().g_error_free(error); }
 };
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
 struct ItemListFree
 {
-    void operator()(GList *list) const { g_list_free_full(list, g_object_unref); }
+    void operator()(GList *list) const { lib().g_list_free_full(list, lib().g_object_unref); }
 };
 using ItemList = std::unique_ptr<GList, ItemListFree>;
 
 struct HashTableUnref
 {
-    void operator()(GHashTable *table) const { g_hash_table_unref(table); }
+    void operator()(GHashTable *table) const { lib().g_hash_table_unref(table); }
 };
 
 struct ValueUnref
 {
-    void operator()(SecretValue *value) const { secret_value_unref(value); }
+    void operator()(SecretValue *value) const { lib().secret_value_unref(value); }
 };
 
 // The attributes of one item; the table borrows the byte arrays, which must outlive it.
@@ -70,10 +154,10 @@ public:
     explicit Attributes(const QString &account)
         : m_service(SecretStore::service)
         , m_account(account.toUtf8())
-        , m_table(g_hash_table_new(g_str_hash, g_str_equal))
+        , m_table(lib().g_hash_table_new(lib().g_str_hash, lib().g_str_equal))
     {
-        g_hash_table_insert(m_table.get(), gpointer("service"), m_service.data());
-        g_hash_table_insert(m_table.get(), gpointer("account"), m_account.data());
+        lib().g_hash_table_insert(m_table.get(), gpointer("service"), m_service.data());
+        lib().g_hash_table_insert(m_table.get(), gpointer("account"), m_account.data());
     }
     GHashTable *table() const { return m_table.get(); }
 
@@ -90,11 +174,28 @@ void logFailure(const char *step, const QString &account, const GError *error)
                            Logger::pub(error ? QString::fromUtf8(error->message) : QStringLiteral("no answer"))});
 }
 
-// The desktop's Secret Service with an open session, or null (logged).
-SecretService *serviceFor(const QString &account)
+// Whether libsecret could be opened; said in the log once when not.
+bool libraryAvailable()
 {
+    if (lib().available)
+        return true;
+    static std::once_flag told;
+    std::call_once(told, [] {
+        secretsLogger().error(QStringLiteral("secret store: libsecret could not be loaded: %1"),
+                              {Logger::pub(QString::fromLocal8Bit(lib().problem))});
+    });
+    return false;
+}
+
+// The desktop's Secret Service with an open session (or, without `withSession`,
+// perhaps without one), or null (logged).
+SecretService *serviceFor(const QString &account, bool withSession = true)
+{
+    if (!libraryAvailable())
+        return nullptr;
     GError *raw = nullptr;
-    SecretService *service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw);
+    SecretService *service = lib().secret_service_get_sync(
+        withSession ? SECRET_SERVICE_OPEN_SESSION : SECRET_SERVICE_NONE, nullptr, &raw);
     ErrorPtr error(raw);
     if (!service)
         logFailure("connecting", account, error.get());
@@ -108,10 +209,10 @@ std::optional<ItemList> search(SecretService *service, const QString &account, b
     const Attributes attributes(account);
     GError *raw = nullptr;
     const auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | (loadSecrets ? SECRET_SEARCH_LOAD_SECRETS : 0));
-    GList *items = secret_service_search_sync(service, schema(), attributes.table(), flags, nullptr, &raw);
+    GList *items = lib().secret_service_search_sync(service, schema(), attributes.table(), flags, nullptr, &raw);
     ErrorPtr error(raw);
     if (error) {
-        g_list_free_full(items, g_object_unref);
+        lib().g_list_free_full(items, lib().g_object_unref);
         logFailure("searching", account, error.get());
         return std::nullopt;
     }
@@ -125,7 +226,7 @@ DefaultCollection defaultCollection(SecretService *service, const QString &accou
 {
     GError *raw = nullptr;
     GObjectPtr<SecretCollection> found(
-        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw));
+        lib().secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw));
     ErrorPtr error(raw);
     if (error) {
         logFailure("finding the default collection", account, error.get());
@@ -133,7 +234,7 @@ DefaultCollection defaultCollection(SecretService *service, const QString &accou
     }
     if (!found)
         return DefaultCollection::Missing;
-    const bool locked = secret_collection_get_locked(found.get());
+    const bool locked = lib().secret_collection_get_locked(found.get());
     if (collection)
         *collection = std::move(found);
     return locked ? DefaultCollection::Locked : DefaultCollection::Unlocked;
@@ -253,19 +354,15 @@ SecretStore::Status LibsecretStore::presence(const QString &account)
 
 SecretStore::Status LibsecretStore::presenceNow(const QString &account)
 {
-    GError *raw = nullptr;
-    GObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &raw));
-    ErrorPtr error(raw);
-    if (!service) {
-        logFailure("connecting", account, error.get());
+    GObjectPtr<SecretService> service(serviceFor(account, false));
+    if (!service)
         return Status::Unavailable;
-    }
     const std::optional<ItemList> items = search(service.get(), account, false);
     if (!items)
         return Status::Unavailable;
     bool sawLocked = false;
     for (GList *node = items->get(); node; node = node->next) {
-        if (!secret_item_get_locked(static_cast<SecretItem *>(node->data)))
+        if (!lib().secret_item_get_locked(static_cast<SecretItem *>(node->data)))
             return Status::Found;
         sawLocked = true;
     }
@@ -298,21 +395,21 @@ SecretStore::ReadResult LibsecretStore::readNow(const QString &account)
     SecretItem *newest = nullptr;
     for (GList *node = items->get(); node; node = node->next) {
         auto *item = static_cast<SecretItem *>(node->data);
-        if (secret_item_get_locked(item)) {
+        if (lib().secret_item_get_locked(item)) {
             sawLocked = true;
             continue;
         }
         // Stale copies can exist in other collections: the newest one is what was last written.
-        if (!newest || secret_item_get_modified(item) > secret_item_get_modified(newest))
+        if (!newest || lib().secret_item_get_modified(item) > lib().secret_item_get_modified(newest))
             newest = item;
     }
     if (newest) {
-        std::unique_ptr<SecretValue, ValueUnref> value(secret_item_get_secret(newest));
+        std::unique_ptr<SecretValue, ValueUnref> value(lib().secret_item_get_secret(newest));
         if (!value) {
             sawUnreadable = true;
         } else {
             gsize size = 0;
-            const gchar *data = secret_value_get(value.get(), &size);
+            const gchar *data = lib().secret_value_get(value.get(), &size);
             if (std::optional<QString> text = decodeUtf8(data, size))
                 return {Status::Found, *text};
             secretsLogger().error(QStringLiteral("secret store: the item for %1 is not UTF-8 text"),
@@ -353,12 +450,12 @@ bool LibsecretStore::write(const QString &account, const QString &value)
         bool deletedAll = true;
         for (GList *node = items->get(); node; node = node->next) {
             auto *item = static_cast<SecretItem *>(node->data);
-            if (secret_item_get_locked(item)) {
+            if (lib().secret_item_get_locked(item)) {
                 deletedAll = false;
                 continue;
             }
             GError *raw = nullptr;
-            if (!secret_item_delete_sync(item, nullptr, &raw)) {
+            if (!lib().secret_item_delete_sync(item, nullptr, &raw)) {
                 ErrorPtr error(raw);
                 logFailure("deleting", account, error.get());
                 deletedAll = false;
@@ -384,12 +481,12 @@ bool LibsecretStore::write(const QString &account, const QString &value)
     }
 
     const QByteArray bytes = value.toUtf8();
-    std::unique_ptr<SecretValue, ValueUnref> secret(secret_value_new(bytes.constData(), bytes.size(), "text/plain"));
+    std::unique_ptr<SecretValue, ValueUnref> secret(lib().secret_value_new(bytes.constData(), bytes.size(), "text/plain"));
     const Attributes attributes(account);
     const QByteArray label = QStringLiteral("Brindlark: %1").arg(account).toUtf8();
     GError *raw = nullptr;
     // Replacing is one call of the service: the old item stays until the new value is in.
-    GObjectPtr<SecretItem> created(secret_item_create_sync(collection.get(), schema(), attributes.table(),
+    GObjectPtr<SecretItem> created(lib().secret_item_create_sync(collection.get(), schema(), attributes.table(),
                                                            label.constData(), secret.get(),
                                                            SECRET_ITEM_CREATE_REPLACE, nullptr, &raw));
     ErrorPtr error(raw);
@@ -400,12 +497,12 @@ bool LibsecretStore::write(const QString &account, const QString &value)
 
     // Copies in other collections would otherwise shadow or outlive the new value.
     if (const std::optional<ItemList> items = search(service, account, false)) {
-        const char *kept = g_dbus_proxy_get_object_path(G_DBUS_PROXY(created.get()));
+        const char *kept = lib().g_dbus_proxy_get_object_path(reinterpret_cast<GDBusProxy *>(created.get()));
         for (GList *node = items->get(); node; node = node->next) {
             auto *item = static_cast<SecretItem *>(node->data);
-            if (g_strcmp0(g_dbus_proxy_get_object_path(G_DBUS_PROXY(item)), kept) == 0 || secret_item_get_locked(item))
+            if (lib().g_strcmp0(lib().g_dbus_proxy_get_object_path(reinterpret_cast<GDBusProxy *>(item)), kept) == 0 || lib().secret_item_get_locked(item))
                 continue;
-            secret_item_delete_sync(item, nullptr, nullptr);
+            lib().secret_item_delete_sync(item, nullptr, nullptr);
         }
     }
     return true;

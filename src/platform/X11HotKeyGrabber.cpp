@@ -177,14 +177,7 @@ int X11HotKeyGrabber::grabKeys(Grab &grab)
 {
     grab.grabbed.clear();
     const quint32 sym = keySymFor(grab.combination.key);
-    QList<quint8> keycodes;
-    if (sym && m_keySymbols) {
-        if (XcbReply<xcb_keycode_t> codes{xcb_key_symbols_get_keycode(m_keySymbols, sym)}) {
-            for (const xcb_keycode_t *k = codes.get(); *k != XCB_NO_SYMBOL; ++k)
-                if (!keycodes.contains(*k))
-                    keycodes.append(*k);
-        }
-    }
+    const QList<quint8> keycodes = sym ? m_keycodes.value(sym) : QList<quint8>();
     if (keycodes.isEmpty())
         return UnknownKey;
 
@@ -228,14 +221,31 @@ void X11HotKeyGrabber::readKeyboard()
     if (m_keySymbols)
         xcb_key_symbols_free(m_keySymbols);
     m_keySymbols = xcb_key_symbols_alloc(m_connection);
+    m_keycodes.clear();
+    const xcb_setup_t *setup = xcb_get_setup(m_connection);
+    const int first = setup->min_keycode;
+    const int last = setup->max_keycode;
+    XcbReply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+        m_connection, xcb_get_keyboard_mapping(m_connection, xcb_keycode_t(first), quint8(last - first + 1)), nullptr));
+    if (m_keySymbols && mapping) {
+        // Column by column, as xcb's own lookup goes, so each symbol's codes keep its order.
+        for (int column = 0; column < mapping->keysyms_per_keycode; ++column) {
+            for (int code = first; code <= last; ++code) {
+                if (const xcb_keysym_t sym = xcb_key_symbols_get_keysym(m_keySymbols, xcb_keycode_t(code), column)) {
+                    QList<quint8> &codes = m_keycodes[sym];
+                    if (!codes.contains(quint8(code)))
+                        codes.append(quint8(code));
+                }
+            }
+        }
+    }
 
     // NumLock sits on whichever modifier the keyboard's modifier map gives it.
     m_numLockMask = 0;
-    XcbReply<xcb_keycode_t> numLockCodes{
-        m_keySymbols ? xcb_key_symbols_get_keycode(m_keySymbols, XK_Num_Lock) : nullptr};
+    const QList<quint8> numLockCodes = m_keycodes.value(XK_Num_Lock);
     XcbReply<xcb_get_modifier_mapping_reply_t> map(
         xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr));
-    if (!numLockCodes || !map)
+    if (numLockCodes.isEmpty() || !map)
         return;
     const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map.get());
     const int perModifier = map->keycodes_per_modifier;
@@ -244,12 +254,8 @@ void X11HotKeyGrabber::readKeyboard()
             const xcb_keycode_t code = codes[modifier * perModifier + i];
             if (code == XCB_NO_SYMBOL)
                 continue;
-            for (const xcb_keycode_t *n = numLockCodes.get(); *n != XCB_NO_SYMBOL; ++n) {
-                if (*n == code) {
-                    m_numLockMask = quint16(1u << modifier);
-                    break;
-                }
-            }
+            if (numLockCodes.contains(code))
+                m_numLockMask = quint16(1u << modifier);
         }
     }
 }

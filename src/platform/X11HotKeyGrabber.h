@@ -62,6 +62,9 @@ private:
     xcb_connection_t *m_connection = nullptr;
     quint32 m_root = 0;
     _XCBKeySymbols *m_keySymbols = nullptr;
+    // Every key code of each key symbol, read from the keyboard map in one pass:
+    // looking one symbol up scans the whole map.
+    QHash<quint32, QList<quint8>> m_keycodes;
     quint16 m_numLockMask = 0;
     quint8 m_xkbEventBase = 0;
     bool m_filterInstalled = false;
