@@ -45,6 +45,11 @@ struct Libsecret
     decltype(&::g_str_hash) g_str_hash = nullptr;
     decltype(&::g_str_equal) g_str_equal = nullptr;
     decltype(&::g_strcmp0) g_strcmp0 = nullptr;
+    decltype(&::g_main_context_new) g_main_context_new = nullptr;
+    decltype(&::g_main_context_push_thread_default) g_main_context_push_thread_default = nullptr;
+    decltype(&::g_main_context_iteration) g_main_context_iteration = nullptr;
+    decltype(&::g_main_context_pop_thread_default) g_main_context_pop_thread_default = nullptr;
+    decltype(&::g_main_context_unref) g_main_context_unref = nullptr;
 };
 
 Libsecret loadLibsecret()
@@ -82,7 +87,12 @@ Libsecret loadLibsecret()
         && found(loaded.g_hash_table_unref, "g_hash_table_unref")
         && found(loaded.g_str_hash, "g_str_hash")
         && found(loaded.g_str_equal, "g_str_equal")
-        && found(loaded.g_strcmp0, "g_strcmp0");
+        && found(loaded.g_strcmp0, "g_strcmp0")
+        && found(loaded.g_main_context_new, "g_main_context_new")
+        && found(loaded.g_main_context_push_thread_default, "g_main_context_push_thread_default")
+        && found(loaded.g_main_context_iteration, "g_main_context_iteration")
+        && found(loaded.g_main_context_pop_thread_default, "g_main_context_pop_thread_default")
+        && found(loaded.g_main_context_unref, "g_main_context_unref");
     if (!loaded.available)
         loaded.problem = "a function is missing from it";
     return loaded;
@@ -248,17 +258,21 @@ DefaultCollection defaultCollection(SecretService *service, const QString &accou
 class WorkerMainContext
 {
 public:
+    // Without libsecret nothing subscribes, and there is no GLib to ask.
     WorkerMainContext()
-        : m_context(g_main_context_new())
+        : m_context(lib().available ? lib().g_main_context_new() : nullptr)
     {
-        g_main_context_push_thread_default(m_context);
+        if (m_context)
+            lib().g_main_context_push_thread_default(m_context);
     }
     ~WorkerMainContext()
     {
-        while (g_main_context_iteration(m_context, FALSE)) {
+        if (!m_context)
+            return;
+        while (lib().g_main_context_iteration(m_context, FALSE)) {
         }
-        g_main_context_pop_thread_default(m_context);
-        g_main_context_unref(m_context);
+        lib().g_main_context_pop_thread_default(m_context);
+        lib().g_main_context_unref(m_context);
     }
     WorkerMainContext(const WorkerMainContext &) = delete;
     WorkerMainContext &operator=(const WorkerMainContext &) = delete;
