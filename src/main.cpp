@@ -64,6 +64,7 @@
 #include <QSettings>
 #include <QSslSocket>
 
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -108,6 +109,8 @@ int main(int argc, char *argv[])
     LibsecretStore secrets;
     secrets.prepareInBackground({QString::fromLatin1(AppModel::apiKeyAccount)},
                                 {QString::fromLatin1(AppModel::pairingCodeAccount)});
+    // Our own X connection opens on a worker while Qt opens its own.
+    std::future<X11Display> display = std::async(std::launch::async, &X11Connection::connectAhead);
     QApplication app(argc, argv);
     // The session and system buses connect on a worker while the rest starts: the tray
     // icon, the accessibility check and the link's advertising each need one soon.
@@ -141,7 +144,7 @@ int main(int argc, char *argv[])
     appLogger().info(QStringLiteral("starting"));
 
     // The desktop: X11 when there is a display, otherwise nothing can be watched.
-    std::unique_ptr<X11Connection> x11 = X11Connection::open();
+    std::unique_ptr<X11Connection> x11 = X11Connection::open(display.get());
     if (!x11)
         appLogger().error(QStringLiteral("no X11 display: selections, copies and hot keys cannot be watched"));
     AppIdentity identity;

@@ -10,10 +10,17 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace {
+
+void startUnlessStarted(QThread *thread)
+{
+    if (!thread->isRunning() && !thread->isFinished())
+        thread->start();
+}
 
 const QString fileName = QStringLiteral("cards.json");
 
@@ -137,7 +144,10 @@ void CardStore::loadInBackground()
     m_read = read;
     m_loader = QThread::create([read, path = directory() + u'/' + fileName] { *read = readFile(path); });
     connect(m_loader, &QThread::finished, this, [this] { finishLoading(); });
-    m_loader->start();
+    // The reading begins when the event loop first turns: parsing a long history
+    // beside the rest of the start-up would slow that down. Whatever needs the list
+    // sooner starts it and waits.
+    QTimer::singleShot(0, m_loader, [loader = m_loader] { startUnlessStarted(loader); });
 }
 
 void CardStore::finishLoading()
@@ -145,6 +155,7 @@ void CardStore::finishLoading()
     if (!m_loader)
         return;
     QThread *loader = std::exchange(m_loader, nullptr);
+    startUnlessStarted(loader);
     loader->wait();
     loader->deleteLater();
     const std::shared_ptr<ReadResult> read = std::exchange(m_read, nullptr);

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QProcess>
@@ -50,13 +51,18 @@ bool AtspiAccessibilityPermission::isGranted()
     if (!bus.isConnected())
         return false;
     QDBusMessage address = QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("GetAddress"));
-    const QDBusReply<QString> reply = bus.call(address, QDBus::Block, callTimeoutMs);
-    if (!reply.isValid() || reply.value().isEmpty())
-        return false;
     QDBusMessage get = QDBusMessage::createMethodCall(busService, busPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
     get << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
-    const QDBusReply<QDBusVariant> enabled = bus.call(get, QDBus::Block, callTimeoutMs);
+    // Both questions go out at once: one wait for the two answers.
+    QDBusPendingCall addressCall = bus.asyncCall(address, callTimeoutMs);
+    QDBusPendingCall enabledCall = bus.asyncCall(get, callTimeoutMs);
+    addressCall.waitForFinished();
+    enabledCall.waitForFinished();
+    const QDBusReply<QString> reply(addressCall.reply());
+    if (!reply.isValid() || reply.value().isEmpty())
+        return false;
+    const QDBusReply<QDBusVariant> enabled(enabledCall.reply());
     return enabled.isValid() && enabled.value().variant().toBool();
 }
 

@@ -93,13 +93,30 @@ void X11Atoms::remember(xcb_atom_t atom, const QByteArray &name)
 
 std::unique_ptr<X11Connection> X11Connection::open()
 {
-    const X11Display display = connectToDisplay();
+    return open(connectToDisplay());
+}
+
+std::unique_ptr<X11Connection> X11Connection::open(X11Display display)
+{
     if (!display.connection)
         return nullptr;
     std::unique_ptr<X11Connection> x11(new X11Connection(display));
     if (!x11->initialise())
         return nullptr;
     return x11;
+}
+
+X11Display X11Connection::connectAhead()
+{
+    const X11Display display = connectToDisplay();
+    if (display.connection) {
+        // xcb keeps the answers for the connection's later asks.
+        xcb_prefetch_extension_data(display.connection, &xcb_xfixes_id);
+        xcb_prefetch_extension_data(display.connection, &xcb_input_id);
+        xcb_get_extension_data(display.connection, &xcb_xfixes_id);
+        xcb_get_extension_data(display.connection, &xcb_input_id);
+    }
+    return display;
 }
 
 X11Connection::X11Connection(X11Display display)

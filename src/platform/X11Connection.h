@@ -64,6 +64,12 @@ class X11Connection : public QObject
 public:
     // None when there is no X display (or it lacks XFixes).
     static std::unique_ptr<X11Connection> open();
+    // The same over a display connected beforehand (`connectAhead`, on any thread);
+    // takes it over, and closes it when it will not do.
+    static std::unique_ptr<X11Connection> open(X11Display display);
+    // Connects to the default display and learns which extensions it has: the slow
+    // part of `open`, safe to run on a worker while the program starts.
+    static X11Display connectAhead();
     ~X11Connection() override;
 
     xcb_connection_t *connection() const { return m_connection; }
