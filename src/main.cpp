@@ -129,6 +129,9 @@ int main(int argc, char *argv[])
     SingleInstance instance;
     switch (instance.claim(launchArguments)) {
     case SingleInstance::Role::Secondary:
+        // The X connection made ahead is not wanted after all.
+        if (const X11Display ahead = display.get(); ahead.connection)
+            xcb_disconnect(ahead.connection);
         return 0;
     case SingleInstance::Role::Failed:
         appLogger().error(QStringLiteral("another launch could not be reached or awaited: running anyway"));

@@ -45,6 +45,11 @@ struct Libsecret
     decltype(&::g_str_hash) g_str_hash = nullptr;
     decltype(&::g_str_equal) g_str_equal = nullptr;
     decltype(&::g_strcmp0) g_strcmp0 = nullptr;
+    decltype(&::g_main_context_new) g_main_context_new = nullptr;
+    decltype(&::g_main_context_push_thread_default) g_main_context_push_thread_default = nullptr;
+    decltype(&::g_main_context_iteration) g_main_context_iteration = nullptr;
+    decltype(&::g_main_context_pop_thread_default) g_main_context_pop_thread_default = nullptr;
+    decltype(&::g_main_context_unref) g_main_context_unref = nullptr;
 };
 
 Libsecret loadLibsecret()
@@ -82,7 +87,12 @@ Libsecret loadLibsecret()
         && found(loaded.g_hash_table_unref, "g_hash_table_unref")
         && found(loaded.g_str_hash, "g_str_hash")
         && found(loaded.g_str_equal, "g_str_equal")
-        && found(loaded.g_strcmp0, "g_strcmp0");
+        && found(loaded.g_strcmp0, "g_strcmp0")
+        && found(loaded.g_main_context_new, "g_main_context_new")
+        && found(loaded.g_main_context_push_thread_default, "g_main_context_push_thread_default")
+        && found(loaded.g_main_context_iteration, "g_main_context_iteration")
+        && found(loaded.g_main_context_pop_thread_default, "g_main_context_pop_thread_default")
+        && found(loaded.g_main_context_unref, "g_main_context_unref");
     if (!loaded.available)
         loaded.problem = "a function is missing from it";
     return loaded;
@@ -240,6 +250,37 @@ DefaultCollection defaultCollection(SecretService *service, const QString &accou
     return locked ? DefaultCollection::Locked : DefaultCollection::Unlocked;
 }
 
+// A proxy libsecret lets go hands the clean-up of its D-Bus signal subscriptions to
+// the main context that was the thread's default when it subscribed, as idle
+// callbacks. A worker's default context is never run, so those would be lost with
+// the thread: the worker subscribes on a context of its own and runs it dry before
+// it ends.
+class WorkerMainContext
+{
+public:
+    // Without libsecret nothing subscribes, and there is no GLib to ask.
+    WorkerMainContext()
+        : m_context(lib().available ? lib().g_main_context_new() : nullptr)
+    {
+        if (m_context)
+            lib().g_main_context_push_thread_default(m_context);
+    }
+    ~WorkerMainContext()
+    {
+        if (!m_context)
+            return;
+        while (lib().g_main_context_iteration(m_context, FALSE)) {
+        }
+        lib().g_main_context_pop_thread_default(m_context);
+        lib().g_main_context_unref(m_context);
+    }
+    WorkerMainContext(const WorkerMainContext &) = delete;
+    WorkerMainContext &operator=(const WorkerMainContext &) = delete;
+
+private:
+    GMainContext *m_context;
+};
+
 std::optional<QString> decodeUtf8(const char *data, gsize size)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -271,6 +312,8 @@ void LibsecretStore::prepareInBackground(const QStringList &presence, const QStr
             m_earlyReads.insert(account, std::nullopt);
     }
     m_worker.reset(QThread::create([this, presence, values] {
+        // Declared first: run dry once every answer is out.
+        const WorkerMainContext context;
         const auto arrive = [this](auto &answers, const QString &account, const auto &answer) {
             const QMutexLocker lock(&m_earlyMutex);
             // Gone when a write took the account meanwhile.
