@@ -71,9 +71,11 @@ void SelectionRoad::handleTrigger(const SelectionWatcher::Trigger &trigger)
         m_model.cancelPending(QStringLiteral("you clicked somewhere else"));
         m_model.m_services.balloons.clickedElsewhere();
         // A press may begin a selection: a connection left idle past its keep-alive
-        // is opened again while the hand still drags.
-        if (m_model.m_capturing)
+        // is opened again while the hand still drags, and the balloon's fonts are read.
+        if (m_model.m_capturing) {
             m_model.m_answers->warmConnection(true);
+            m_model.m_services.balloons.prepareForSelection();
+        }
     }
     if (!m_model.m_capturing)
         return;

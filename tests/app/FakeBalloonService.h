@@ -21,6 +21,7 @@ public:
     bool current = false;
     bool faded = false;
     std::optional<bool> captureHiding;
+    int selectionPreparations = 0;
 
     void show(const QUuid &card, const std::optional<QUuid> &turn, const std::optional<QRectF> &anchor) override
     {
@@ -37,6 +38,7 @@ public:
         current = false;
     }
     void forget(const QList<QUuid> &) override { calls << QStringLiteral("forget"); }
+    void prepareForSelection() override { ++selectionPreparations; }
     void closeAll() override
     {
         calls << QStringLiteral("closeAll");

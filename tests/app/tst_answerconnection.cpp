@@ -51,12 +51,39 @@ class TestAnswerConnection : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void fontsWaitForAPress_data();
+    void fontsWaitForAPress();
     void openedAhead_data();
     void openedAhead();
     void firstTwoAnswersShareTheOpenedConnection();
     void balloonWaitsForTheRequest_data();
     void balloonWaitsForTheRequest();
 };
+
+void TestAnswerConnection::fontsWaitForAPress_data()
+{
+    QTest::addColumn<bool>("capturing");
+    QTest::addColumn<int>("prepared");
+    QTest::newRow("capturing") << true << 2;
+    QTest::newRow("not capturing") << false << 0;
+}
+
+// The balloon's fonts are read at a press that may begin a selection, not while the
+// program idles after its start.
+void TestAnswerConnection::fontsWaitForAPress()
+{
+    QFETCH(bool, capturing);
+    QFETCH(int, prepared);
+    AppFixture f;
+    f.storeSettings(capturing ? QStringLiteral("[General]\ncapturing=true\n") : QStringLiteral("[General]\ncapturing=false\n"));
+    AppModel &model = f.build();
+    model.start();
+    f.timers.advance(Startup::warmUpDelayMs * 10);
+    QCOMPARE(f.balloons.selectionPreparations, 0);
+    f.watcher.onTrigger(Trigger{Trigger::Kind::Press, std::nullopt, 0});
+    f.watcher.onTrigger(Trigger{Trigger::Kind::Press, std::nullopt, 0});
+    QCOMPARE(f.balloons.selectionPreparations, prepared);
+}
 
 void TestAnswerConnection::openedAhead_data()
 {

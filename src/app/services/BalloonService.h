@@ -43,7 +43,10 @@ public:
     virtual void openAsWindow(const QUuid &card) = 0;
     // Keeps every registered floating window out of screen capture (true) or not.
     virtual void applyCaptureHiding(bool hidden) = 0;
-    // Loads, ahead of time, what the first balloon needs (fonts, tables, colours), so
-    // that it opens as fast as later ones. Called once in idle time after start-up.
+    // Loads, ahead of time, what the first balloon needs (tables, colours), so that it
+    // opens as fast as later ones. Called once in idle time after start-up.
     virtual void prepare() {}
+    // The rest of it, the fonts, which would weigh on an idle program: called at each
+    // press that may begin a selection, and loaded at the first.
+    virtual void prepareForSelection() {}
 };

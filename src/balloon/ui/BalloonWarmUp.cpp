@@ -22,9 +22,16 @@ void BalloonWarmUp::run()
     const QString markdown = QStringLiteral("# Title\n\nSome **bold** and `code`.\n\n- one\n- two\n\n```python\n")
                              + code + QStringLiteral("```\n");
     static_cast<void>(MarkdownParser::parseText(markdown));
+}
 
-    // Reading the font database is half of a font's first use and costs little to
-    // keep. Opening the answer faces, shaping and drawing them would save the first
+void BalloonWarmUp::warmFonts()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+
+    // Reading the font database is half of a font's first use. Opening the answer faces, shaping and drawing them would save the first
     // balloon a few more milliseconds but keep their files, layout tables and glyph
     // images mapped for good: megabytes of a program that mostly waits in the tray.
     static_cast<void>(QFontDatabase::families());

@@ -65,6 +65,11 @@ void Balloons::prepare()
     BalloonWarmUp::run();
 }
 
+void Balloons::prepareForSelection()
+{
+    BalloonWarmUp::warmFonts();
+}
+
 bool Balloons::hasCurrent() const
 {
     return m_controller && m_controller->current();

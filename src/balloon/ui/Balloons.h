@@ -41,6 +41,7 @@ public:
     // BalloonService
     void show(const QUuid &card, const std::optional<QUuid> &turn, const std::optional<QRectF> &anchor) override;
     void prepare() override;
+    void prepareForSelection() override;
     bool hasCurrent() const override;
     bool isCurrentFaded() const override;
     void closeCurrent() override;
