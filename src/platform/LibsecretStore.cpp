@@ -19,37 +19,43 @@ namespace {
 // libsecret, and the GObject libraries under it, are opened on first use (on the
 // start-up worker) rather than linked in: linked, they would add their relocations,
 // and a place in every symbol search, to each launch before the first line of main.
+// Every function used, each found by its own name.
+#define BRINDLARK_LIBSECRET_FUNCTIONS(X) \
+    X(secret_service_get_sync) \
+    X(secret_service_search_sync) \
+    X(secret_item_get_locked) \
+    X(secret_item_get_modified) \
+    X(secret_item_get_secret) \
+    X(secret_value_get) \
+    X(secret_value_new) \
+    X(secret_value_unref) \
+    X(secret_collection_for_alias_sync) \
+    X(secret_collection_get_locked) \
+    X(secret_item_create_sync) \
+    X(secret_item_delete_sync) \
+    X(g_object_unref) \
+    X(g_dbus_proxy_get_object_path) \
+    X(g_error_free) \
+    X(g_list_free_full) \
+    X(g_hash_table_new) \
+    X(g_hash_table_insert) \
+    X(g_hash_table_unref) \
+    X(g_str_hash) \
+    X(g_str_equal) \
+    X(g_strcmp0) \
+    X(g_main_context_new) \
+    X(g_main_context_push_thread_default) \
+    X(g_main_context_iteration) \
+    X(g_main_context_pop_thread_default) \
+    X(g_main_context_unref)
+
 struct Libsecret
 {
     bool available = false;
     QByteArray problem; // why not, when not available
-    decltype(&::secret_service_get_sync) secret_service_get_sync = nullptr;
-    decltype(&::secret_service_search_sync) secret_service_search_sync = nullptr;
-    decltype(&::secret_item_get_locked) secret_item_get_locked = nullptr;
-    decltype(&::secret_item_get_modified) secret_item_get_modified = nullptr;
-    decltype(&::secret_item_get_secret) secret_item_get_secret = nullptr;
-    decltype(&::secret_value_get) secret_value_get = nullptr;
-    decltype(&::secret_value_new) secret_value_new = nullptr;
-    decltype(&::secret_value_unref) secret_value_unref = nullptr;
-    decltype(&::secret_collection_for_alias_sync) secret_collection_for_alias_sync = nullptr;
-    decltype(&::secret_collection_get_locked) secret_collection_get_locked = nullptr;
-    decltype(&::secret_item_create_sync) secret_item_create_sync = nullptr;
-    decltype(&::secret_item_delete_sync) secret_item_delete_sync = nullptr;
-    decltype(&::g_object_unref) g_object_unref = nullptr;
-    decltype(&::g_dbus_proxy_get_object_path) g_dbus_proxy_get_object_path = nullptr;
-    decltype(&::g_error_free) g_error_free = nullptr;
-    decltype(&::g_list_free_full) g_list_free_full = nullptr;
-    decltype(&::g_hash_table_new) g_hash_table_new = nullptr;
-    decltype(&::g_hash_table_insert) g_hash_table_insert = nullptr;
-    decltype(&::g_hash_table_unref) g_hash_table_unref = nullptr;
-    decltype(&::g_str_hash) g_str_hash = nullptr;
-    decltype(&::g_str_equal) g_str_equal = nullptr;
-    decltype(&::g_strcmp0) g_strcmp0 = nullptr;
-    decltype(&::g_main_context_new) g_main_context_new = nullptr;
-    decltype(&::g_main_context_push_thread_default) g_main_context_push_thread_default = nullptr;
-    decltype(&::g_main_context_iteration) g_main_context_iteration = nullptr;
-    decltype(&::g_main_context_pop_thread_default) g_main_context_pop_thread_default = nullptr;
-    decltype(&::g_main_context_unref) g_main_context_unref = nullptr;
+#define BRINDLARK_LIBSECRET_FIELD(name) decltype(&::name) name = nullptr;
+    BRINDLARK_LIBSECRET_FUNCTIONS(BRINDLARK_LIBSECRET_FIELD)
+#undef BRINDLARK_LIBSECRET_FIELD
 };
 
 Libsecret loadLibsecret()
@@ -65,34 +71,9 @@ Libsecret loadLibsecret()
         function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
         return function != nullptr;
     };
-    loaded.available = true
-        && found(loaded.secret_service_get_sync, "secret_service_get_sync")
-        && found(loaded.secret_service_search_sync, "secret_service_search_sync")
-        && found(loaded.secret_item_get_locked, "secret_item_get_locked")
-        && found(loaded.secret_item_get_modified, "secret_item_get_modified")
-        && found(loaded.secret_item_get_secret, "secret_item_get_secret")
-        && found(loaded.secret_value_get, "secret_value_get")
-        && found(loaded.secret_value_new, "secret_value_new")
-        && found(loaded.secret_value_unref, "secret_value_unref")
-        && found(loaded.secret_collection_for_alias_sync, "secret_collection_for_alias_sync")
-        && found(loaded.secret_collection_get_locked, "secret_collection_get_locked")
-        && found(loaded.secret_item_create_sync, "secret_item_create_sync")
-        && found(loaded.secret_item_delete_sync, "secret_item_delete_sync")
-        && found(loaded.g_object_unref, "g_object_unref")
-        && found(loaded.g_dbus_proxy_get_object_path, "g_dbus_proxy_get_object_path")
-        && found(loaded.g_error_free, "g_error_free")
-        && found(loaded.g_list_free_full, "g_list_free_full")
-        && found(loaded.g_hash_table_new, "g_hash_table_new")
-        && found(loaded.g_hash_table_insert, "g_hash_table_insert")
-        && found(loaded.g_hash_table_unref, "g_hash_table_unref")
-        && found(loaded.g_str_hash, "g_str_hash")
-        && found(loaded.g_str_equal, "g_str_equal")
-        && found(loaded.g_strcmp0, "g_strcmp0")
-        && found(loaded.g_main_context_new, "g_main_context_new")
-        && found(loaded.g_main_context_push_thread_default, "g_main_context_push_thread_default")
-        && found(loaded.g_main_context_iteration, "g_main_context_iteration")
-        && found(loaded.g_main_context_pop_thread_default, "g_main_context_pop_thread_default")
-        && found(loaded.g_main_context_unref, "g_main_context_unref");
+#define BRINDLARK_LIBSECRET_FIND(name) &&found(loaded.name, #name)
+    loaded.available = true BRINDLARK_LIBSECRET_FUNCTIONS(BRINDLARK_LIBSECRET_FIND);
+#undef BRINDLARK_LIBSECRET_FIND
     if (!loaded.available)
         loaded.problem = "a function is missing from it";
     return loaded;
@@ -104,7 +85,6 @@ const Libsecret &lib()
     static const Libsecret loaded = loadLibsecret();
     return loaded;
 }
-
 
 const Logger &secretsLogger()
 {
@@ -250,6 +230,22 @@ DefaultCollection defaultCollection(SecretService *service, const QString &accou
     return locked ? DefaultCollection::Locked : DefaultCollection::Unlocked;
 }
 
+// The answer when a search found no unlocked item of the account. A locked collection
+// may hide its items from a search: only an unlocked (or missing) default collection
+// can answer "not there".
+SecretStore::Status notThereUnlessLocked(SecretService *service, const QString &account)
+{
+    switch (defaultCollection(service, account)) {
+    case DefaultCollection::Unlocked:
+    case DefaultCollection::Missing:
+        return SecretStore::Status::NotFound;
+    case DefaultCollection::Locked:
+    case DefaultCollection::Failed:
+        break;
+    }
+    return SecretStore::Status::Unavailable;
+}
+
 // A proxy libsecret lets go hands the clean-up of its D-Bus signal subscriptions to
 // the main context that was the thread's default when it subscribed, as idle
 // callbacks. A worker's default context is never run, so those would be lost with
@@ -382,15 +378,7 @@ SecretStore::Status LibsecretStore::presenceNow(const QString &account)
     }
     if (sawLocked)
         return Status::Unavailable;
-    switch (defaultCollection(service.get(), account)) {
-    case DefaultCollection::Unlocked:
-    case DefaultCollection::Missing:
-        return Status::NotFound;
-    case DefaultCollection::Locked:
-    case DefaultCollection::Failed:
-        break;
-    }
-    return Status::Unavailable;
+    return notThereUnlessLocked(service.get(), account);
 }
 
 SecretStore::ReadResult LibsecretStore::readNow(const QString &account)
@@ -433,18 +421,7 @@ SecretStore::ReadResult LibsecretStore::readNow(const QString &account)
     }
     if (sawLocked || sawUnreadable)
         return {Status::Unavailable, {}};
-
-    // A locked collection may hide its items from a search: only an unlocked (or
-    // missing) default collection can answer "not there".
-    switch (defaultCollection(service, account)) {
-    case DefaultCollection::Unlocked:
-    case DefaultCollection::Missing:
-        return {Status::NotFound, {}};
-    case DefaultCollection::Locked:
-    case DefaultCollection::Failed:
-        break;
-    }
-    return {Status::Unavailable, {}};
+    return {notThereUnlessLocked(service, account), {}};
 }
 
 bool LibsecretStore::write(const QString &account, const QString &value)
@@ -514,7 +491,8 @@ bool LibsecretStore::write(const QString &account, const QString &value)
         const char *kept = lib().g_dbus_proxy_get_object_path(reinterpret_cast<GDBusProxy *>(created.get()));
         for (GList *node = items->get(); node; node = node->next) {
             auto *item = static_cast<SecretItem *>(node->data);
-            if (lib().g_strcmp0(lib().g_dbus_proxy_get_object_path(reinterpret_cast<GDBusProxy *>(item)), kept) == 0 || lib().secret_item_get_locked(item))
+            const char *path = lib().g_dbus_proxy_get_object_path(reinterpret_cast<GDBusProxy *>(item));
+            if (lib().g_strcmp0(path, kept) == 0 || lib().secret_item_get_locked(item))
                 continue;
             lib().secret_item_delete_sync(item, nullptr, nullptr);
         }

@@ -78,8 +78,6 @@ X11HotKeyGrabber::~X11HotKeyGrabber()
             releaseKeys(grab);
         xcb_flush(m_connection);
     }
-    if (m_keySymbols)
-        xcb_key_symbols_free(m_keySymbols);
 }
 
 quint16 X11HotKeyGrabber::toX11Modifiers(quint32 modifiers)
@@ -218,20 +216,20 @@ void X11HotKeyGrabber::releaseKeys(const Grab &grab)
 
 void X11HotKeyGrabber::readKeyboard()
 {
-    if (m_keySymbols)
-        xcb_key_symbols_free(m_keySymbols);
-    m_keySymbols = xcb_key_symbols_alloc(m_connection);
-    m_keycodes.clear();
+    // Every question goes out before the first answer is waited for.
+    const xcb_get_modifier_mapping_cookie_t modifiers = xcb_get_modifier_mapping(m_connection);
+    xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(m_connection);
     const xcb_setup_t *setup = xcb_get_setup(m_connection);
     const int first = setup->min_keycode;
     const int last = setup->max_keycode;
     XcbReply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
         m_connection, xcb_get_keyboard_mapping(m_connection, xcb_keycode_t(first), quint8(last - first + 1)), nullptr));
-    if (m_keySymbols && mapping) {
+    m_keycodes.clear();
+    if (symbols && mapping) {
         // Column by column, as xcb's own lookup goes, so each symbol's codes keep its order.
         for (int column = 0; column < mapping->keysyms_per_keycode; ++column) {
             for (int code = first; code <= last; ++code) {
-                if (const xcb_keysym_t sym = xcb_key_symbols_get_keysym(m_keySymbols, xcb_keycode_t(code), column)) {
+                if (const xcb_keysym_t sym = xcb_key_symbols_get_keysym(symbols, xcb_keycode_t(code), column)) {
                     QList<quint8> &codes = m_keycodes[sym];
                     if (!codes.contains(quint8(code)))
                         codes.append(quint8(code));
@@ -239,12 +237,13 @@ void X11HotKeyGrabber::readKeyboard()
             }
         }
     }
+    if (symbols)
+        xcb_key_symbols_free(symbols);
 
     // NumLock sits on whichever modifier the keyboard's modifier map gives it.
     m_numLockMask = 0;
     const QList<quint8> numLockCodes = m_keycodes.value(XK_Num_Lock);
-    XcbReply<xcb_get_modifier_mapping_reply_t> map(
-        xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr));
+    XcbReply<xcb_get_modifier_mapping_reply_t> map(xcb_get_modifier_mapping_reply(m_connection, modifiers, nullptr));
     if (numLockCodes.isEmpty() || !map)
         return;
     const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map.get());

@@ -9,7 +9,6 @@
 #include <QTimer>
 
 struct xcb_connection_t;
-struct _XCBKeySymbols;
 
 // Hot keys grabbed on the root window through Qt's own X11 connection. The
 // key events pass through that connection, so the time of a hot-key press
@@ -61,7 +60,6 @@ private:
 
     xcb_connection_t *m_connection = nullptr;
     quint32 m_root = 0;
-    _XCBKeySymbols *m_keySymbols = nullptr;
     // Every key code of each key symbol, read from the keyboard map in one pass:
     // looking one symbol up scans the whole map.
     QHash<quint32, QList<quint8>> m_keycodes;

@@ -182,14 +182,6 @@ QWidget *stepRow(int number, const QString &text)
     return row;
 }
 
-QPushButton *smallButton(const QString &title)
-{
-    auto *button = new QPushButton(title);
-    button->setFont(SettingsLook::font(12));
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return button;
-}
-
 QColor linkedGreen(const QPalette &palette)
 {
     return SettingsLook::isDarkPalette(palette) ? QColor(87, 227, 137) : QColor(38, 162, 105);
@@ -252,8 +244,8 @@ CompanionTab::CompanionTab(AppModel &model, const SettingsEnvironment &environme
     storeLayout->setContentsMargins(0, 0, 0, 0);
     storeLayout->setSpacing(10);
     storeLayout->addSpacing(storeIndent);
-    m_storeToggle = smallButton(localized("Show the App Store code"));
-    m_storeLink = smallButton(localized("Get the iPhone app"));
+    m_storeToggle = SettingsLook::button(localized("Show the App Store code"), 12);
+    m_storeLink = SettingsLook::button(localized("Get the iPhone app"), 12);
     m_storeLink->setFlat(true);
     m_storeLink->setCursor(Qt::PointingHandCursor);
     m_storeLink->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: palette(link); }"));
@@ -297,7 +289,7 @@ CompanionTab::CompanionTab(AppModel &model, const SettingsEnvironment &environme
     statusLabel->addWidget(m_statusSymbol, 0, Qt::AlignVCenter);
     statusLabel->addWidget(m_statusText, 1, Qt::AlignVCenter);
     status->addLayout(statusLabel, 1);
-    m_newCode = smallButton(localized("New code…"));
+    m_newCode = SettingsLook::button(localized("New code…"), 12);
     status->addWidget(m_newCode, 0, Qt::AlignVCenter);
     steps->addLayout(status);
     m_linkProblem = new ToneLabel(11.5, Tone::Orange);

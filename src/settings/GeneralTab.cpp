@@ -26,14 +26,6 @@ QString keys(const char *english)
     return KeyNames::desktopText(localized(english));
 }
 
-QPushButton *makeButton(const QString &title)
-{
-    auto *button = new QPushButton(title);
-    button->setFont(SettingsLook::font(13));
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return button;
-}
-
 } // namespace
 
 QString GeneralTab::languageName(const QString &code)
@@ -103,7 +95,7 @@ GeneralTab::GeneralTab(AppModel &model, const SettingsEnvironment &environment, 
     auto *languageRow = brindlark->add(new Row(localized("Language"), QStringLiteral("globe")));
     languageRow->setHint(localized("Brindlark follows your desktop's language. To use another one for Brindlark "
                                    "alone, start it with LANGUAGE set, for example LANGUAGE=fr."));
-    auto *language = makeButton(languageName(AppLanguage::appLanguageCode(model.services().uiLanguages)));
+    auto *language = SettingsLook::button(languageName(AppLanguage::appLanguageCode(model.services().uiLanguages)));
     language->setAccessibleName(localized("Language"));
     const std::optional<QStringList> command =
         m_environment.languageSettingsCommand ? m_environment.languageSettingsCommand() : std::nullopt;
@@ -129,7 +121,7 @@ GeneralTab::GeneralTab(AppModel &model, const SettingsEnvironment &environment, 
     auto *access = new QWidget;
     auto *accessLayout = new QHBoxLayout(access);
     accessLayout->setContentsMargins(0, 0, 0, 0);
-    m_grant = makeButton(localized("Grant access"));
+    m_grant = SettingsLook::button(localized("Grant access"));
     connect(m_grant, &QPushButton::clicked, this, [this] {
         appLogger().info(QStringLiteral("accessibility access asked for in Settings"));
         if (const auto &request = m_model.services().requestAccessibility)
@@ -149,7 +141,7 @@ GeneralTab::GeneralTab(AppModel &model, const SettingsEnvironment &environment, 
     auto *quitGroup = new SettingsGroup(localized("Quit"));
     auto *quitRow = quitGroup->add(new Row(localized("Quit Brindlark"), QStringLiteral("xmark.circle")));
     quitRow->setHint(localized("Stops reading selections and closes every answer on this computer."));
-    auto *quit = makeButton(localized("Quit"));
+    auto *quit = SettingsLook::button(localized("Quit"));
     connect(quit, &QPushButton::clicked, this, [this] {
         if (m_environment.quit)
             m_environment.quit();

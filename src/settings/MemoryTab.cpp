@@ -28,14 +28,6 @@ using SettingsLook::localized;
 
 namespace {
 
-QPushButton *makeButton(const QString &title, qreal points = 13)
-{
-    auto *button = new QPushButton(title);
-    button->setFont(SettingsLook::font(points));
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return button;
-}
-
 // One standing note: the yellow pin, the text (wrapping, never cut) and "Forget".
 QWidget *noteRow(const QString &note, QPushButton *forget)
 {
@@ -88,7 +80,7 @@ MemoryTab::MemoryTab(AppModel &model, QWidget *parent)
     // The notes' group is made by rebuildNotes, in this place.
     auto *history = new SettingsGroup(localized("History"));
     m_historyRow = history->add(new Row(localized("History"), QStringLiteral("clock.arrow.circlepath")));
-    m_openHistory = makeButton(localized("Open history"));
+    m_openHistory = SettingsLook::button(localized("Open history"));
     m_historyRow->setControl(m_openHistory);
     connect(m_openHistory, &QPushButton::clicked, this,
             [this] { m_model.services().windows.showHistory(std::nullopt, std::nullopt); });
@@ -97,7 +89,7 @@ MemoryTab::MemoryTab(AppModel &model, QWidget *parent)
     auto *filing = new QWidget;
     auto *filingLayout = new QHBoxLayout(filing);
     filingLayout->setContentsMargins(0, 0, 0, 0);
-    m_fileThem = makeButton(localized("File them"));
+    m_fileThem = SettingsLook::button(localized("File them"));
     m_filing = new QProgressBar;
     m_filing->setRange(0, 0);
     m_filing->setTextVisible(false);
@@ -113,7 +105,7 @@ MemoryTab::MemoryTab(AppModel &model, QWidget *parent)
     clearRow->setHint(localized("Clears this computer and deletes matching answers on connected companions. Use Clear all in "
                                 "History on each iPhone or iPad to remove any remaining answers, including those kept "
                                 "offline."));
-    auto *clear = makeButton(localized("Clear…"));
+    auto *clear = SettingsLook::button(localized("Clear…"));
     clearRow->setControl(clear);
     connect(clear, &QPushButton::clicked, this, &MemoryTab::askToClear);
     m_column->addWidget(history);
@@ -151,7 +143,7 @@ void MemoryTab::refresh()
 
 QPushButton *MemoryTab::tellButton()
 {
-    auto *tell = makeButton(localized("Tell Brindlark…"));
+    auto *tell = SettingsLook::button(localized("Tell Brindlark…"));
     connect(tell, &QPushButton::clicked, this, [this] { m_model.services().tellPanel.show(); });
     return tell;
 }
@@ -171,7 +163,7 @@ void MemoryTab::rebuildNotes()
         nothing->setControl(tellButton());
     } else {
         for (qsizetype i = 0; i < notes.size(); ++i) {
-            auto *forgetButton = makeButton(localized("Forget"), 11);
+            auto *forgetButton = SettingsLook::button(localized("Forget"), 11);
             forgetButton->setAccessibleDescription(notes.at(i));
             connect(forgetButton, &QPushButton::clicked, this, [this, i, note = notes.at(i)] { forget(i, note); });
             group->add(noteRow(notes.at(i), forgetButton));
@@ -181,7 +173,7 @@ void MemoryTab::rebuildNotes()
         buttonsLayout->setContentsMargins(0, 0, 0, 0);
         buttonsLayout->addWidget(tellButton());
         buttonsLayout->addStretch(1);
-        auto *forgetAll = makeButton(localized("Forget all"));
+        auto *forgetAll = SettingsLook::button(localized("Forget all"));
         connect(forgetAll, &QPushButton::clicked, this, [this] { m_model.setStandingNotes({}); });
         buttonsLayout->addWidget(forgetAll);
         group->add(buttons);

@@ -3,10 +3,19 @@
 #include "platform/AnswerFonts.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 
 QFont SettingsLook::font(qreal points, QFont::Weight weight)
 {
     return AnswerFonts::font(points, weight);
+}
+
+QPushButton *SettingsLook::button(const QString &title, qreal points)
+{
+    auto *made = new QPushButton(title);
+    made->setFont(font(points));
+    made->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return made;
 }
 
 QColor SettingsLook::textColor(const QPalette &palette, qreal opacity)

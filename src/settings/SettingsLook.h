@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QString>
 
+class QPushButton;
 class QWidget;
 
 // The Settings window's fonts and colours. Sizes are the design's points, one point
@@ -13,6 +14,9 @@ class QWidget;
 namespace SettingsLook {
 
 QFont font(qreal points, QFont::Weight weight = QFont::Normal);
+
+// A push button of the pages: its title in the pages' font, as wide as the title.
+QPushButton *button(const QString &title, qreal points = 13);
 
 enum class Tone { Primary, Secondary, Tertiary, Orange };
 

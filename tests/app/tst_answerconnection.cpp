@@ -44,6 +44,15 @@ std::optional<TurnState> firstTurnState(AppModel &model, qsizetype card)
     return cards.at(card).turns.constFirst().state;
 }
 
+// A controller with a stored key whose answers go through the real engine.
+AppModel &buildOnRealEngine(AppFixture &f, StandardEngineFactory &engines)
+{
+    f.secrets.items.insert(QStringLiteral("anthropic-api-key"), QStringLiteral("sk-test"));
+    f.storeSettings(QStringLiteral("[General]\nengineKind=apiKey\n"));
+    f.model = std::make_unique<AppModel>(f.services(ServiceSwaps{.engines = &engines}));
+    return *f.model;
+}
+
 } // namespace
 
 class TestAnswerConnection : public QObject
@@ -147,11 +156,8 @@ void TestAnswerConnection::firstTwoAnswersShareTheOpenedConnection()
     qputenv("ANTHROPIC_BASE_URL", server.url(QStringLiteral("/")).toString().toUtf8());
 
     AppFixture f;
-    f.secrets.items.insert(QStringLiteral("anthropic-api-key"), QStringLiteral("sk-test"));
-    f.storeSettings(QStringLiteral("[General]\nengineKind=apiKey\n"));
     StandardEngineFactory engines;
-    f.model = std::make_unique<AppModel>(f.services(ServiceSwaps{.engines = &engines}));
-    AppModel &model = *f.model;
+    AppModel &model = buildOnRealEngine(f, engines);
     model.start();
     f.timers.advance(Startup::warmUpDelayMs);
     QTRY_COMPARE_WITH_TIMEOUT(server.connectionCount(), 1, 10000);
@@ -191,11 +197,8 @@ void TestAnswerConnection::balloonWaitsForTheRequest()
                                             : QByteArray("http://127.0.0.1:9"));
 
     AppFixture f;
-    f.secrets.items.insert(QStringLiteral("anthropic-api-key"), QStringLiteral("sk-test"));
-    f.storeSettings(QStringLiteral("[General]\nengineKind=apiKey\n"));
     StandardEngineFactory engines;
-    f.model = std::make_unique<AppModel>(f.services(ServiceSwaps{.engines = &engines}));
-    AppModel &model = *f.model;
+    AppModel &model = buildOnRealEngine(f, engines);
     model.start();
     model.ask(QStringLiteral("the entropy never decreases"),
               CardSource{QStringLiteral("Editor"), std::nullopt, CardSource::Kind::Selection}, BrindMode::Answer,

@@ -31,9 +31,10 @@ void BalloonWarmUp::warmFonts()
         return;
     done = true;
 
-    // Reading the font database is half of a font's first use. Opening the answer faces, shaping and drawing them would save the first
-    // balloon a few more milliseconds but keep their files, layout tables and glyph
-    // images mapped for good: megabytes of a program that mostly waits in the tray.
+    // Reading the font database is half of a font's first use. Opening the answer
+    // faces, shaping and drawing them would save the first balloon a few more
+    // milliseconds but keep their files, layout tables and glyph images mapped for
+    // good: megabytes of a program that mostly waits in the tray.
     static_cast<void>(QFontDatabase::families());
     static_cast<void>(AnswerFonts::font(17, QFont::Normal, AnswerFonts::Design::Default));
 }
