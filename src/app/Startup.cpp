@@ -86,7 +86,7 @@ void Startup::start()
     m_model.refreshLaunchAtLogin();
     m_model.setAccessibilityGranted(services.accessibility.isGranted());
     if (m_model.m_pairingCode.isEmpty())
-        ensurePairingCode();
+        readPairingCode();
     watchMemory();
 
     QPointer<AppModel> self(&m_model);
@@ -126,6 +126,7 @@ void Startup::start()
     };
     // The capture callbacks go in first: starting the link also starts capture.
     installCallbacks();
+    m_linkWired = true;
     updateLinkServer();
     registerHotKeys();
 
@@ -151,11 +152,38 @@ void Startup::start()
     m_warmUp->start(warmUpDelayMs, false);
 }
 
+void Startup::readPairingCode()
+{
+    // A keyring that answers later holds the link until then, and only the link: the
+    // code exists before the link starts with it either way.
+    QPointer<AppModel> self(&m_model);
+    m_model.m_services.secrets.readInBackground(QString::fromLatin1(AppModel::pairingCodeAccount), &m_model,
+                                                [this, self](const SecretStore::ReadResult &read) {
+                                                    if (self)
+                                                        pairingCodeRead(read);
+                                                });
+}
+
+void Startup::pairingCodeRead(const SecretStore::ReadResult &read)
+{
+    // A new code made meanwhile in the Settings window is the one that counts.
+    if (!m_model.m_pairingCode.isEmpty() || !usePairingCode(read))
+        return;
+    // Before the start has wired the link, the start itself starts it.
+    if (m_linkWired)
+        updateLinkServer();
+}
+
 bool Startup::ensurePairingCode()
+{
+    return usePairingCode(
+        m_model.m_services.secrets.read(QString::fromLatin1(AppModel::pairingCodeAccount)));
+}
+
+bool Startup::usePairingCode(const SecretStore::ReadResult &read)
 {
     SecretStore &secrets = m_model.m_services.secrets;
     const QString account = QString::fromLatin1(AppModel::pairingCodeAccount);
-    const SecretStore::ReadResult read = secrets.read(account);
     if (read.unavailable()) {
         // A keyring still locked at login may well hold the code: a new one would
         // unlink every companion. Keep the link down and ask again later.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "companion/PairingInvite.h"
+#include "platform/SecretStore.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -69,7 +70,10 @@ public:
 private:
     // Takes the stored code, or makes and stores a new one. False when the secret
     // store could not be asked: the link then stays down until a retry succeeds.
+    void readPairingCode();
+    void pairingCodeRead(const SecretStore::ReadResult &read);
     bool ensurePairingCode();
+    bool usePairingCode(const SecretStore::ReadResult &read);
     void retryPairingCode();
     void sendFirstLaunchReport();
     void watchMemory();
@@ -81,6 +85,8 @@ private:
     AppModel &m_model;
     bool m_started = false;
     bool m_linkRunning = false;
+    // The link's callbacks are in: a pairing code read after this point starts the link.
+    bool m_linkWired = false;
     std::unique_ptr<Timer> m_memoryRebuild;
     std::unique_ptr<Timer> m_accessibilityTimer;
     std::unique_ptr<Timer> m_pairingRetry;

@@ -3,8 +3,16 @@
 #include "platform/Log.h"
 
 #include <QByteArray>
-#include <QThread>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QStringDecoder>
+#include <QThread>
+#include <QTimer>
 
 #include <libsecret/secret.h>
 
@@ -16,8 +24,8 @@
 
 namespace {
 
-// libsecret, and the GObject libraries under it, are opened on first use (on the
-// start-up worker) rather than linked in: linked, they would add their relocations,
+// libsecret, and the GObject libraries under it, are opened on first use (on a
+// worker) rather than linked in: linked, they would add their relocations,
 // and a place in every symbol search, to each launch before the first line of main.
 // Every function used, each found by its own name.
 #define BRINDLARK_LIBSECRET_FUNCTIONS(X) \
@@ -157,11 +165,15 @@ private:
     std::unique_ptr<GHashTable, HashTableUnref> m_table;
 };
 
-void logFailure(const char *step, const QString &account, const GError *error)
+void logFailure(const char *step, const QString &account, const QString &why)
 {
     secretsLogger().error(QStringLiteral("secret store: %1 failed for %2: %3"),
-                          {Logger::pub(step), Logger::pub(account),
-                           Logger::pub(error ? QString::fromUtf8(error->message) : QStringLiteral("no answer"))});
+                          {Logger::pub(step), Logger::pub(account), Logger::pub(why)});
+}
+
+void logFailure(const char *step, const QString &account, const GError *error)
+{
+    logFailure(step, account, error ? QString::fromUtf8(error->message) : QStringLiteral("no answer"));
 }
 
 // Whether libsecret could be opened; said in the log once when not.
@@ -177,15 +189,13 @@ bool libraryAvailable()
     return false;
 }
 
-// The desktop's Secret Service with an open session (or, without `withSession`,
-// perhaps without one), or null (logged).
-SecretService *serviceFor(const QString &account, bool withSession = true)
+// The desktop's Secret Service with an open session, or null (logged).
+SecretService *serviceFor(const QString &account)
 {
     if (!libraryAvailable())
         return nullptr;
     GError *raw = nullptr;
-    SecretService *service = lib().secret_service_get_sync(
-        withSession ? SECRET_SERVICE_OPEN_SESSION : SECRET_SERVICE_NONE, nullptr, &raw);
+    SecretService *service = lib().secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw);
     ErrorPtr error(raw);
     if (!service)
         logFailure("connecting", account, error.get());
@@ -277,6 +287,85 @@ private:
     GMainContext *m_context;
 };
 
+// The Secret Service's own D-Bus interface, for what needs no secret.
+namespace bus {
+const QString service = QStringLiteral("org.freedesktop.secrets");
+const QString servicePath = QStringLiteral("/org/freedesktop/secrets");
+const QString serviceInterface = QStringLiteral("org.freedesktop.Secret.Service");
+const QString collectionInterface = QStringLiteral("org.freedesktop.Secret.Collection");
+const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString noObject = QStringLiteral("/");
+} // namespace bus
+
+QString errorText(const QDBusMessage &reply)
+{
+    return reply.type() == QDBusMessage::ErrorMessage ? reply.errorName() + QStringLiteral(": ") + reply.errorMessage()
+                                                      : QStringLiteral("an answer of the wrong shape");
+}
+
+// Whether the account holds an item, asked on the session bus: a search needs no
+// session, so neither libsecret nor its key exchange is loaded for it. The answers
+// are libsecret's: an unlocked item is found; a locked one, or nothing while the
+// default collection is locked, cannot tell.
+SecretStore::Status presenceOverBus(const QString &account)
+{
+    using Status = SecretStore::Status;
+    QDBusConnection connection = QDBusConnection::sessionBus();
+    if (!connection.isConnected()) {
+        logFailure("connecting", account, QStringLiteral("no session bus"));
+        return Status::Unavailable;
+    }
+    QDBusArgument attributes;
+    attributes.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QString>());
+    for (const auto &[name, value] : {std::pair{QStringLiteral("service"), QString::fromLatin1(SecretStore::service)},
+                                      std::pair{QStringLiteral("account"), account}}) {
+        attributes.beginMapEntry();
+        attributes << name << value;
+        attributes.endMapEntry();
+    }
+    attributes.endMap();
+    QDBusMessage search =
+        QDBusMessage::createMethodCall(bus::service, bus::servicePath, bus::serviceInterface, QStringLiteral("SearchItems"));
+    search << QVariant::fromValue(attributes);
+    QDBusMessage alias =
+        QDBusMessage::createMethodCall(bus::service, bus::servicePath, bus::serviceInterface, QStringLiteral("ReadAlias"));
+    alias << QStringLiteral("default");
+    // The default collection is asked at the same time: one wait when nothing is stored.
+    QDBusPendingCall searchCall = connection.asyncCall(search);
+    QDBusPendingCall aliasCall = connection.asyncCall(alias);
+
+    searchCall.waitForFinished();
+    const QDBusMessage found = searchCall.reply();
+    if (found.type() != QDBusMessage::ReplyMessage || found.arguments().size() != 2) {
+        logFailure("searching", account, errorText(found));
+        return Status::Unavailable;
+    }
+    if (!qdbus_cast<QList<QDBusObjectPath>>(found.arguments().at(0)).isEmpty())
+        return Status::Found;
+    if (!qdbus_cast<QList<QDBusObjectPath>>(found.arguments().at(1)).isEmpty())
+        return Status::Unavailable;
+
+    aliasCall.waitForFinished();
+    const QDBusReply<QDBusObjectPath> collection(aliasCall.reply());
+    if (!collection.isValid()) {
+        logFailure("finding the default collection", account, errorText(aliasCall.reply()));
+        return Status::Unavailable;
+    }
+    // No default collection yet: the first write makes it.
+    if (collection.value().path().isEmpty() || collection.value().path() == bus::noObject)
+        return Status::NotFound;
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(bus::service, collection.value().path(), bus::properties, QStringLiteral("Get"));
+    get << bus::collectionInterface << QStringLiteral("Locked");
+    const QDBusMessage lockedAnswer = connection.call(get);
+    const QDBusReply<QDBusVariant> locked(lockedAnswer);
+    if (!locked.isValid()) {
+        logFailure("finding the default collection", account, errorText(lockedAnswer));
+        return Status::Unavailable;
+    }
+    return locked.value().variant().toBool() ? Status::Unavailable : Status::NotFound;
+}
+
 std::optional<QString> decodeUtf8(const char *data, gsize size)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -294,35 +383,29 @@ LibsecretStore::~LibsecretStore()
 {
     if (m_worker)
         m_worker->wait();
+    // A reader not begun yet never begins: its timer goes with it.
+    for (const std::unique_ptr<QThread> &reader : m_readers)
+        reader->wait();
 }
 
-void LibsecretStore::prepareInBackground(const QStringList &presence, const QStringList &values)
+void LibsecretStore::prepareInBackground(const QStringList &accounts)
 {
-    if (m_worker || (presence.isEmpty() && values.isEmpty()))
+    if (m_worker || accounts.isEmpty())
         return;
     {
         const QMutexLocker lock(&m_earlyMutex);
-        for (const QString &account : presence)
+        for (const QString &account : accounts)
             m_earlyPresence.insert(account, std::nullopt);
-        for (const QString &account : values)
-            m_earlyReads.insert(account, std::nullopt);
     }
-    m_worker.reset(QThread::create([this, presence, values] {
-        // Declared first: run dry once every answer is out.
-        const WorkerMainContext context;
-        const auto arrive = [this](auto &answers, const QString &account, const auto &answer) {
+    m_worker.reset(QThread::create([this, accounts] {
+        for (const QString &account : accounts) {
+            const Status answer = presenceOverBus(account);
             const QMutexLocker lock(&m_earlyMutex);
             // Gone when a write took the account meanwhile.
-            if (const auto waiting = answers.find(account); waiting != answers.end())
+            if (const auto waiting = m_earlyPresence.find(account); waiting != m_earlyPresence.end())
                 *waiting = answer;
             m_earlyArrived.wakeAll();
-        };
-        // libsecret keeps one shared service object: one worker makes it, without the
-        // session first (a search needs none), then opens the session for the values.
-        for (const QString &account : presence)
-            arrive(m_earlyPresence, account, presenceNow(account));
-        for (const QString &account : values)
-            arrive(m_earlyReads, account, readNow(account));
+        }
         const QMutexLocker lock(&m_earlyMutex);
         m_workerDone = true;
         m_earlyArrived.wakeAll();
@@ -330,18 +413,16 @@ void LibsecretStore::prepareInBackground(const QStringList &presence, const QStr
     m_worker->start();
 }
 
-template<typename Answer>
-std::optional<Answer> LibsecretStore::takeEarly(QHash<QString, std::optional<Answer>> &answers,
-                                                const QString &account)
+std::optional<SecretStore::Status> LibsecretStore::takeEarly(const QString &account)
 {
     const QMutexLocker lock(&m_earlyMutex);
     while (true) {
-        const auto found = answers.find(account);
-        if (found == answers.end())
+        const auto found = m_earlyPresence.find(account);
+        if (found == m_earlyPresence.end())
             return std::nullopt;
         if (*found || m_workerDone) {
-            const std::optional<Answer> answer = *found;
-            answers.erase(found);
+            const std::optional<Status> answer = *found;
+            m_earlyPresence.erase(found);
             return answer;
         }
         m_earlyArrived.wait(&m_earlyMutex);
@@ -350,35 +431,30 @@ std::optional<Answer> LibsecretStore::takeEarly(QHash<QString, std::optional<Ans
 
 SecretStore::ReadResult LibsecretStore::read(const QString &account)
 {
-    if (std::optional<ReadResult> early = takeEarly(m_earlyReads, account))
-        return *early;
     return readNow(account);
 }
 
 SecretStore::Status LibsecretStore::presence(const QString &account)
 {
-    if (std::optional<Status> early = takeEarly(m_earlyPresence, account))
+    if (std::optional<Status> early = takeEarly(account))
         return *early;
-    return presenceNow(account);
+    return presenceOverBus(account);
 }
 
-SecretStore::Status LibsecretStore::presenceNow(const QString &account)
+void LibsecretStore::readInBackground(const QString &account, QObject *context,
+                                      std::function<void(const ReadResult &)> done)
 {
-    GObjectPtr<SecretService> service(serviceFor(account, false));
-    if (!service)
-        return Status::Unavailable;
-    const std::optional<ItemList> items = search(service.get(), account, false);
-    if (!items)
-        return Status::Unavailable;
-    bool sawLocked = false;
-    for (GList *node = items->get(); node; node = node->next) {
-        if (!lib().secret_item_get_locked(static_cast<SecretItem *>(node->data)))
-            return Status::Found;
-        sawLocked = true;
-    }
-    if (sawLocked)
-        return Status::Unavailable;
-    return notThereUnlessLocked(service.get(), account);
+    std::erase_if(m_readers, [](const std::unique_ptr<QThread> &reader) { return reader->isFinished(); });
+    auto answer = std::make_shared<ReadResult>(ReadResult{Status::Unavailable, {}});
+    QThread *reader = QThread::create([this, account, answer] {
+        // Declared first: run dry once the answer is out.
+        const WorkerMainContext mainContext;
+        *answer = readNow(account);
+    });
+    m_readers.emplace_back(reader);
+    // Delivered through the thread's end, which Qt drops once `context` is gone.
+    QObject::connect(reader, &QThread::finished, context, [answer, done = std::move(done)] { done(*answer); });
+    QTimer::singleShot(0, reader, [reader] { reader->start(); });
 }
 
 SecretStore::ReadResult LibsecretStore::readNow(const QString &account)
@@ -427,8 +503,7 @@ SecretStore::ReadResult LibsecretStore::readNow(const QString &account)
 bool LibsecretStore::write(const QString &account, const QString &value)
 {
     // An answer read before this write would be stale.
-    takeEarly(m_earlyReads, account);
-    takeEarly(m_earlyPresence, account);
+    takeEarly(account);
     SecretService *service = serviceFor(account);
     if (!service)
         return false;

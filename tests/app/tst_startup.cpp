@@ -134,6 +134,8 @@ private Q_SLOTS:
     void pairingCode_data();
     void pairingCode();
     void lockedStoreKeepsTheLinkDown();
+    void pairingCodeAnsweredLate_data();
+    void pairingCodeAnsweredLate();
     void firstLaunchRequest();
     void quittingAbortsTheReport();
     void accountChange_data();
@@ -355,6 +357,66 @@ void TestStartup::lockedStoreKeepsTheLinkDown()
     // No more looking once it has a code.
     f.timers.advance(Startup::pairingRetryMs * 3);
     QCOMPARE(f.link.starts.size(), 1);
+}
+
+void TestStartup::pairingCodeAnsweredLate_data()
+{
+    QTest::addColumn<QString>("stored"); // "-": nothing stored
+    QTest::addColumn<bool>("unlocked");
+    QTest::addColumn<bool>("newCodeMeanwhile");
+
+    QTest::newRow("a stored code") << validCode << true << false;
+    QTest::newRow("nothing stored: a new code") << "-" << true << false;
+    QTest::newRow("a code made meanwhile wins") << validCode << true << true;
+    QTest::newRow("a locked keyring: the link waits on") << validCode << false << false;
+}
+
+void TestStartup::pairingCodeAnsweredLate()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, unlocked);
+    QFETCH(bool, newCodeMeanwhile);
+
+    LogCapture log;
+    AppFixture f;
+    if (stored != QLatin1String("-"))
+        f.secrets.items.insert(QStringLiteral("pairing-code"), stored);
+    f.secrets.deferReads = true;
+    AppModel &model = f.build();
+    model.start();
+
+    // The start goes on without the code; only the link waits for it.
+    QVERIFY(log.contains(QStringLiteral("started: ")));
+    QVERIFY(model.pairingCode().isEmpty());
+    QVERIFY(f.link.starts.isEmpty());
+    QVERIFY(!model.pairingProblem());
+
+    QString made;
+    if (newCodeMeanwhile) {
+        QVERIFY(!model.makeNewPairingCode());
+        made = model.pairingCode();
+        QCOMPARE(f.link.starts.size(), 1);
+    }
+    f.secrets.available = unlocked;
+    f.secrets.finishDeferredReads();
+
+    if (!unlocked) {
+        QVERIFY(model.pairingCode().isEmpty());
+        QVERIFY(f.link.starts.isEmpty());
+        QVERIFY(model.pairingProblem());
+        QVERIFY(!f.secrets.writes.contains(QStringLiteral("pairing-code")));
+        return;
+    }
+    if (newCodeMeanwhile)
+        QCOMPARE(model.pairingCode(), made);
+    else if (stored == QLatin1String("-"))
+        QVERIFY(PairingInvite::isValid(model.pairingCode()));
+    else
+        QCOMPARE(model.pairingCode(), stored);
+    QCOMPARE(f.secrets.items.value(QStringLiteral("pairing-code")), model.pairingCode());
+    QCOMPARE(f.link.code, model.pairingCode());
+    QCOMPARE(f.link.starts.size(), 1);
+    QVERIFY(!model.pairingProblem());
 }
 
 void TestStartup::firstLaunchRequest()

@@ -4,6 +4,9 @@
 #include "KeyringLock.h"
 
 #include <QTest>
+#include <QThread>
+
+#include <optional>
 
 
 namespace {
@@ -158,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(store.read(QStringLiteral("corrupt")).value, QStringLiteral("fixed"));
     }
 
-    void readsMadeEarlyOnAWorkerAnswerOnceAndNeverHideAWrite()
+    void presenceAskedEarlyAnswersOnceAndNeverHidesAWrite()
     {
         LibsecretStore writer;
         QVERIFY(writer.write(QStringLiteral("early-kept"), QStringLiteral("kept value")));
@@ -167,29 +170,56 @@ private Q_SLOTS:
 
         LibsecretStore store;
         store.prepareInBackground({QStringLiteral("early-kept"), QStringLiteral("early-missing"),
-                                   QStringLiteral("early-overwritten")},
-                                  {QStringLiteral("early-kept"), QStringLiteral("early-changed"),
-                                   QStringLiteral("early-overwritten"), QStringLiteral("early-missing")});
+                                   QStringLiteral("early-changed"), QStringLiteral("early-overwritten")});
 
-        // Whether an account is stored is asked apart from its value.
         QCOMPARE(store.presence(QStringLiteral("early-kept")), Status::Found);
         QCOMPARE(store.presence(QStringLiteral("early-missing")), Status::NotFound);
-        const SecretStore::ReadResult kept = store.read(QStringLiteral("early-kept"));
-        QCOMPARE(kept.status, Status::Found);
-        QCOMPARE(kept.value, QStringLiteral("kept value"));
-        QCOMPARE(store.read(QStringLiteral("early-missing")).status, Status::NotFound);
 
-        // After its first read an account is read from the keyring again.
-        QCOMPARE(store.read(QStringLiteral("early-changed")).value, QStringLiteral("before"));
-        QVERIFY(writer.write(QStringLiteral("early-changed"), QStringLiteral("after")));
-        QCOMPARE(store.read(QStringLiteral("early-changed")).value, QStringLiteral("after"));
+        // After its first answer an account is asked again.
+        QCOMPARE(store.presence(QStringLiteral("early-changed")), Status::Found);
+        QVERIFY(writer.write(QStringLiteral("early-changed"), QString()));
+        QCOMPARE(store.presence(QStringLiteral("early-changed")), Status::NotFound);
 
-        // A write through the store itself drops the answers read before it.
+        // A write through the store itself drops the answer asked before it.
         QVERIFY(store.write(QStringLiteral("early-overwritten"), QString()));
         QCOMPARE(store.presence(QStringLiteral("early-overwritten")), Status::NotFound);
         QVERIFY(store.write(QStringLiteral("early-overwritten"), QStringLiteral("fresh")));
-        QCOMPARE(store.read(QStringLiteral("early-overwritten")).value, QStringLiteral("fresh"));
         QCOMPARE(store.presence(QStringLiteral("early-overwritten")), Status::Found);
+    }
+
+    void readInBackgroundAnswersOnTheContextsThread()
+    {
+        LibsecretStore store;
+        QVERIFY(store.write(QStringLiteral("background"), QStringLiteral("value read later")));
+
+        QObject context;
+        std::optional<SecretStore::ReadResult> answer;
+        bool onMainThread = false;
+        store.readInBackground(QStringLiteral("background"), &context, [&](const SecretStore::ReadResult &read) {
+            answer = read;
+            onMainThread = QThread::currentThread() == context.thread();
+        });
+        // Nothing is read before the event loop turns.
+        QVERIFY(!answer);
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(answer->status, Status::Found);
+        QCOMPARE(answer->value, QStringLiteral("value read later"));
+        QVERIFY(onMainThread);
+
+        // A context gone before the answer hears nothing.
+        bool heard = false;
+        {
+            QObject gone;
+            store.readInBackground(QStringLiteral("background"), &gone,
+                                   [&heard](const SecretStore::ReadResult &) { heard = true; });
+        }
+        std::optional<SecretStore::ReadResult> later;
+        store.readInBackground(QStringLiteral("never-written"), &context,
+                               [&later](const SecretStore::ReadResult &read) { later = read; });
+        QTRY_VERIFY(later.has_value());
+        QCOMPARE(later->status, Status::NotFound);
+        QTest::qWait(50);
+        QVERIFY(!heard);
     }
 
     // Last: the keyring stays locked afterwards (unlocking would need a prompt).

@@ -19,8 +19,16 @@ private Q_SLOTS:
     {
         LibsecretStore store;
         QCOMPARE(store.read(QStringLiteral("anthropic-api-key")).status, SecretStore::Status::Unavailable);
+        QCOMPARE(store.presence(QStringLiteral("anthropic-api-key")), SecretStore::Status::Unavailable);
         QVERIFY(!store.write(QStringLiteral("anthropic-api-key"), QStringLiteral("value")));
         QVERIFY(!store.write(QStringLiteral("anthropic-api-key"), QString()));
+    }
+
+    void earlyPresenceIsUnavailable()
+    {
+        LibsecretStore store;
+        store.prepareInBackground({QStringLiteral("anthropic-api-key")});
+        QCOMPARE(store.presence(QStringLiteral("anthropic-api-key")), SecretStore::Status::Unavailable);
     }
 };
 

@@ -3,15 +3,21 @@
 #include "platform/SecretStore.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 
+#include <utility>
+
 // An in-memory secret store. `available` false answers like a locked or absent
-// keyring; `failWrites` makes writes fail and leaves the old values in place.
+// keyring; `failWrites` makes writes fail and leaves the old values in place;
+// `deferReads` holds background reads until `finishDeferredReads`, which answers them
+// from the store as it is then.
 class FakeSecretStore final : public SecretStore
 {
 public:
     bool available = true;
     bool failWrites = false;
+    bool deferReads = false;
     QHash<QString, QString> items;
     // Every account written, in order (empty values included).
     QStringList writes;
@@ -26,6 +32,25 @@ public:
         return {Status::Found, *found};
     }
 
+    void readInBackground(const QString &account, QObject *context,
+                          std::function<void(const ReadResult &)> done) override
+    {
+        if (!deferReads) {
+            done(read(account));
+            return;
+        }
+        m_deferred.append({account, QPointer<QObject>(context), std::move(done)});
+    }
+
+    void finishDeferredReads()
+    {
+        const QList<Deferred> pending = std::exchange(m_deferred, {});
+        for (const Deferred &read : pending) {
+            if (read.context)
+                read.done(this->read(read.account));
+        }
+    }
+
     bool write(const QString &account, const QString &value) override
     {
         writes << account;
@@ -37,4 +62,13 @@ public:
             items.insert(account, value);
         return true;
     }
+
+private:
+    struct Deferred
+    {
+        QString account;
+        QPointer<QObject> context;
+        std::function<void(const ReadResult &)> done;
+    };
+    QList<Deferred> m_deferred;
 };
