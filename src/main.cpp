@@ -103,18 +103,20 @@ void askToSwitchAccessibilityOn(std::function<void(bool)> answer)
 
 int main(int argc, char *argv[])
 {
-    // The keyring takes a while to answer: it is asked what the start needs (whether a
-    // key is stored, and the pairing code) while the rest starts.
     LibsecretStore secrets;
-    secrets.prepareInBackground({QString::fromLatin1(AppModel::apiKeyAccount)},
-                                {QString::fromLatin1(AppModel::pairingCodeAccount)});
     // Our own X connection opens on a worker while Qt opens its own.
     std::future<X11Display> display = std::async(std::launch::async, &X11Connection::connectAhead);
     QApplication app(argc, argv);
+    // The keyring is asked what the controller needs when it is made (whether a key is
+    // stored) while the rest starts.
+    secrets.prepareInBackground({QString::fromLatin1(AppModel::apiKeyAccount)});
     // The session and system buses connect on a worker while the rest starts: the tray
-    // icon, the accessibility check and the link's advertising each need one soon.
-    const std::jthread busConnector([] {
+    // icon, the accessibility check and the link's advertising each need one soon. The
+    // start-up's accessibility question goes out as soon as the session bus is there.
+    AtspiAccessibilityPermission accessibility;
+    const std::jthread busConnector([&accessibility] {
         QDBusConnection::sessionBus();
+        accessibility.askAhead();
         QDBusConnection::systemBus();
     });
     QApplication::setApplicationName(QStringLiteral("Brindlark"));
@@ -160,7 +162,6 @@ int main(int argc, char *argv[])
 
     UserDefaults defaults(QString(), app.arguments());
     AutostartLoginItem loginItem;
-    AtspiAccessibilityPermission accessibility;
     QtPasteboard pasteboard(x11.get());
     OwnClipboard ownClipboard(pasteboard);
     AtspiBackend accessibilityTree;

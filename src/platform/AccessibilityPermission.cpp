@@ -45,24 +45,43 @@ void AccessibilityPermission::requestOnce(AccessibilityPermission &permission, Q
     });
 }
 
-bool AtspiAccessibilityPermission::isGranted()
+std::optional<AtspiAccessibilityPermission::Questions> AtspiAccessibilityPermission::ask()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
-        return false;
+        return std::nullopt;
     QDBusMessage address = QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("GetAddress"));
     QDBusMessage get = QDBusMessage::createMethodCall(busService, busPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
     get << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
     // Both questions go out at once: one wait for the two answers.
-    QDBusPendingCall addressCall = bus.asyncCall(address, callTimeoutMs);
-    QDBusPendingCall enabledCall = bus.asyncCall(get, callTimeoutMs);
-    addressCall.waitForFinished();
-    enabledCall.waitForFinished();
-    const QDBusReply<QString> reply(addressCall.reply());
+    return Questions{bus.asyncCall(address, callTimeoutMs), bus.asyncCall(get, callTimeoutMs)};
+}
+
+void AtspiAccessibilityPermission::askAhead()
+{
+    std::optional<Questions> questions = ask();
+    const std::lock_guard lock(m_aheadMutex);
+    m_ahead = std::move(questions);
+}
+
+bool AtspiAccessibilityPermission::isGranted()
+{
+    std::optional<Questions> questions;
+    {
+        const std::lock_guard lock(m_aheadMutex);
+        questions = std::exchange(m_ahead, std::nullopt);
+    }
+    if (!questions)
+        questions = ask();
+    if (!questions)
+        return false;
+    questions->address.waitForFinished();
+    questions->enabled.waitForFinished();
+    const QDBusReply<QString> reply(questions->address.reply());
     if (!reply.isValid() || reply.value().isEmpty())
         return false;
-    const QDBusReply<QDBusVariant> enabled(enabledCall.reply());
+    const QDBusReply<QDBusVariant> enabled(questions->enabled.reply());
     return enabled.isValid() && enabled.value().variant().toBool();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QDBusPendingCall>
 #include <QString>
 
 #include <functional>
+#include <mutex>
+#include <optional>
 
 class QSettings;
 
@@ -39,7 +42,22 @@ public:
 class AtspiAccessibilityPermission final : public AccessibilityPermission
 {
 public:
+    // Puts the questions of the next `isGranted` to the bus now, from any thread, so
+    // that call only collects the answers.
+    void askAhead();
+
     bool isGranted() override;
     bool switchOn() override;
     bool openSettings() override;
+
+private:
+    struct Questions
+    {
+        QDBusPendingCall address;
+        QDBusPendingCall enabled;
+    };
+    static std::optional<Questions> ask();
+
+    std::mutex m_aheadMutex;
+    std::optional<Questions> m_ahead;
 };

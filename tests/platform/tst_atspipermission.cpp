@@ -45,6 +45,17 @@ private Q_SLOTS:
         QVERIFY(!permission.isGranted());
     }
 
+    void questionsAskedAheadAnswerOnce()
+    {
+        AtspiAccessibilityPermission permission;
+        QVERIFY(setEnabled(true));
+        permission.askAhead();
+        QVERIFY(permission.isGranted());
+        // The answer asked ahead serves one call: the next one asks again.
+        QVERIFY(setEnabled(false));
+        QVERIFY(!permission.isGranted());
+    }
+
     void switchOnSetsIsEnabledOnly()
     {
         AtspiAccessibilityPermission permission;
