@@ -39,8 +39,9 @@ public:
     ~HotKeyGrabber() override = default;
 
     // Grabs the combination under id and returns 0, or returns the refusal
-    // status and grabs nothing (an X11 error code such as 10, BadAccess, when
-    // another program holds the combination). Grabbing an id again replaces it.
+    // status and grabs nothing. A refusal from the display server (an X11 error
+    // code such as 10, BadAccess, when another program holds the combination)
+    // may come a moment later instead, as `lost`. Grabbing an id again replaces it.
     virtual int grab(quint32 id, const Combination &combination) = 0;
     // Gives the combination up; an id that is not grabbed is ignored.
     virtual void ungrab(quint32 id) = 0;
@@ -51,8 +52,8 @@ Q_SIGNALS:
     // timestamp is the display server's time of the key event (0 when unknown).
     void pressed(quint32 id, quint32 timestamp);
     void released(quint32 id, quint32 timestamp);
-    // A grab could not be renewed after the keyboard mapping changed; the id
-    // is no longer grabbed.
+    // The display server refused a grab, or it could not be renewed after the
+    // keyboard mapping changed; the id is no longer grabbed.
     void lost(quint32 id, int status);
 };
 

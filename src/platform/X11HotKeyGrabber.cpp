@@ -41,6 +41,9 @@ X11HotKeyGrabber::X11HotKeyGrabber(QObject *parent)
     m_regrabTimer.setSingleShot(true);
     m_regrabTimer.setInterval(0); // one regrab for a burst of mapping events
     connect(&m_regrabTimer, &QTimer::timeout, this, &X11HotKeyGrabber::regrabAll);
+    m_checkTimer.setSingleShot(true);
+    m_checkTimer.setInterval(0);
+    connect(&m_checkTimer, &QTimer::timeout, this, &X11HotKeyGrabber::checkGrabs);
 
     auto *app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!app || !app->connection())
@@ -74,8 +77,10 @@ X11HotKeyGrabber::~X11HotKeyGrabber()
         QCoreApplication::instance()->removeNativeEventFilter(this);
     // The connection belongs to Qt and goes with the application object.
     if (m_connection && qGuiApp) {
-        for (const Grab &grab : std::as_const(m_grabs))
+        for (Grab &grab : m_grabs)
             releaseKeys(grab);
+        if (m_autoRepeatAnswer)
+            xcb_discard_reply(m_connection, *m_autoRepeatAnswer);
         xcb_flush(m_connection);
     }
 }
@@ -152,8 +157,8 @@ int X11HotKeyGrabber::grab(quint32 id, const Combination &combination)
 void X11HotKeyGrabber::ungrab(quint32 id)
 {
     m_down.remove(id);
-    const auto it = m_grabs.constFind(id);
-    if (it == m_grabs.cend())
+    const auto it = m_grabs.find(id);
+    if (it == m_grabs.end())
         return;
     if (m_connection) {
         releaseKeys(*it);
@@ -192,24 +197,54 @@ int X11HotKeyGrabber::grabKeys(Grab &grab)
             grab.grabbed.append({keycode, quint16(mask | variant)});
         }
     }
-    int status = 0;
-    for (const xcb_void_cookie_t cookie : std::as_const(cookies)) {
-        if (XcbReply<xcb_generic_error_t> error{xcb_request_check(m_connection, cookie)}) {
-            if (status == 0)
-                status = error->error_code;
-        }
-    }
-    if (status != 0) {
-        // Half a combination is worse than none: the variants we did get go too.
-        releaseKeys(grab);
-        xcb_flush(m_connection);
-        grab.grabbed.clear();
-    }
-    return status;
+    for (const xcb_void_cookie_t cookie : std::as_const(cookies))
+        grab.unchecked.append(cookie.sequence);
+    xcb_flush(m_connection);
+    m_checkTimer.start();
+    return 0;
 }
 
-void X11HotKeyGrabber::releaseKeys(const Grab &grab)
+void X11HotKeyGrabber::checkGrabs()
 {
+    if (!m_connection)
+        return;
+    // The first check waits for the server; the answers to every earlier request come with it.
+    for (auto it = m_grabs.begin(); it != m_grabs.end();) {
+        int status = 0;
+        for (const unsigned int sequence : std::as_const(it->unchecked)) {
+            if (XcbReply<xcb_generic_error_t> error{xcb_request_check(m_connection, xcb_void_cookie_t{sequence})}) {
+                if (status == 0)
+                    status = error->error_code;
+            }
+        }
+        it->unchecked.clear();
+        if (status == 0) {
+            ++it;
+            continue;
+        }
+        // Half a combination is worse than none: the variants we did get go too.
+        const quint32 id = it.key();
+        releaseKeys(*it);
+        m_down.remove(id);
+        it = m_grabs.erase(it);
+        Q_EMIT lost(id, status);
+    }
+    xcb_flush(m_connection);
+    if (m_autoRepeatAnswer) {
+        XcbReply<xcb_xkb_per_client_flags_reply_t> flags(
+            xcb_xkb_per_client_flags_reply(m_connection, xcb_xkb_per_client_flags_cookie_t{*m_autoRepeatAnswer}, nullptr));
+        m_autoRepeatAnswer.reset();
+        if (!flags || !(flags->value & XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT))
+            grabLog().error(QStringLiteral("detectable auto-repeat is not available: held hot keys stop repeating early"));
+    }
+}
+
+void X11HotKeyGrabber::releaseKeys(Grab &grab)
+{
+    // Answers nobody will read are let go.
+    for (const unsigned int sequence : std::as_const(grab.unchecked))
+        xcb_discard_reply(m_connection, sequence);
+    grab.unchecked.clear();
     for (const auto &[keycode, mask] : grab.grabbed)
         xcb_ungrab_key(m_connection, keycode, m_root, mask);
 }
@@ -264,23 +299,23 @@ void X11HotKeyGrabber::enableDetectableAutoRepeat()
     if (!m_xkbEventBase)
         return;
     // Without it the server turns a held key into release/press pairs, and the
-    // first fake release would end the repetition.
-    XcbReply<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(
-        m_connection, xcb_xkb_use_extension(m_connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
-    XcbReply<xcb_xkb_per_client_flags_reply_t> flags(xcb_xkb_per_client_flags_reply(
-        m_connection,
+    // first fake release would end the repetition. The server takes both requests
+    // in order; the answer is read with the grabs'.
+    xcb_discard_reply(m_connection,
+                      xcb_xkb_use_extension(m_connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION).sequence);
+    m_autoRepeatAnswer =
         xcb_xkb_per_client_flags(m_connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
-                                 XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0),
-        nullptr));
-    if (!flags || !(flags->value & XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT))
-        grabLog().error(QStringLiteral("detectable auto-repeat is not available: held hot keys stop repeating early"));
+                                 XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0)
+            .sequence;
+    xcb_flush(m_connection);
+    m_checkTimer.start();
 }
 
 void X11HotKeyGrabber::regrabAll()
 {
     if (!m_connection)
         return;
-    for (const Grab &grab : std::as_const(m_grabs))
+    for (Grab &grab : m_grabs)
         releaseKeys(grab);
     readKeyboard();
     m_down.clear();

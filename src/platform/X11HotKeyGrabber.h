@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QTimer>
 
+#include <optional>
+
 struct xcb_connection_t;
 
 // Hot keys grabbed on the root window through Qt's own X11 connection. The
@@ -20,6 +22,10 @@ struct xcb_connection_t;
 // keyboard mapping changes. XKB detectable auto-repeat is asked for, so a key
 // held down sends repeated presses without releases in between; the repeated
 // presses are dropped.
+//
+// The server's answers to the grabs are read together once the event loop
+// turns, one round trip for any number of grabs: a combination another program
+// holds is then given up and reported as lost.
 class X11HotKeyGrabber final : public HotKeyGrabber, private QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -47,13 +53,15 @@ private:
     {
         Combination combination;
         QList<QPair<quint8, quint16>> grabbed; // key code and full modifier mask of each grab
+        QList<unsigned int> unchecked;          // sequence numbers of grab requests not yet answered
     };
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
     void keyPressed(quint8 keycode, quint16 state, quint32 time);
     void keyReleased(quint8 keycode, quint32 time);
     int grabKeys(Grab &grab);
-    void releaseKeys(const Grab &grab);
+    void releaseKeys(Grab &grab);
+    void checkGrabs();
     void readKeyboard();
     void regrabAll();
     void enableDetectableAutoRepeat();
@@ -69,4 +77,7 @@ private:
     QHash<quint32, Grab> m_grabs;
     QHash<quint32, quint8> m_down; // id → key code of a grabbed key being held
     QTimer m_regrabTimer;
+    QTimer m_checkTimer;
+    // The answer to the request for detectable auto-repeat, read with the grabs' answers.
+    std::optional<unsigned int> m_autoRepeatAnswer;
 };

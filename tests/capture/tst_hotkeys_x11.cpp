@@ -74,6 +74,7 @@ private Q_SLOTS:
         QCOMPARE(grabber.grab(2, {Qt::Key_G, controlOption | HotKeyModifier::Shift}), 0);
         QCOMPARE(grabber.grab(10, {Qt::Key_Down, HotKeyModifier::Control | HotKeyModifier::Command}), 0);
         QCOMPARE(grabber.grab(99, {Qt::Key_F9, 0}), 0); // a marker that ends each case
+        grabber.heldModifiers(); // a round trip: the server has taken the grabs
         QSignalSpy pressed(&grabber, &HotKeyGrabber::pressed);
         QSignalSpy released(&grabber, &HotKeyGrabber::released);
 
@@ -107,6 +108,7 @@ private Q_SLOTS:
     {
         X11HotKeyGrabber grabber;
         QCOMPARE(grabber.grab(10, {Qt::Key_Down, controlOption}), 0);
+        grabber.heldModifiers(); // a round trip: the server has taken the grab
         QSignalSpy pressed(&grabber, &HotKeyGrabber::pressed);
         QSignalSpy released(&grabber, &HotKeyGrabber::released);
         X11TestClient keyboard;
@@ -139,7 +141,8 @@ private Q_SLOTS:
         keys.registerKey(6, Qt::Key_B, controlOption, false, [&] { ++toggles; });
         keys.registerKey(5, Qt::Key_T, controlOption, false, {});
 
-        QVERIFY(!keys.isRegistered(6));
+        // The server's answers are read once the event loop turns.
+        QTRY_VERIFY(!keys.isRegistered(6));
         QCOMPARE(keys.registeredIds(), (QList<quint32>{1, 5}));
         QCOMPARE(log.texts(), QStringList{QStringLiteral("shortcut 6 could not be registered (status 10)")});
         // Nothing of the refused combination stayed grabbed by us.
@@ -181,8 +184,11 @@ private Q_SLOTS:
             X11HotKeyGrabber grabber;
             QCOMPARE(grabber.grab(1, {Qt::Key_G, controlOption}), 0);
             QCOMPARE(grabber.grab(2, {Qt::Key_T, controlOption}), 0);
+            // A round trip: the server has taken our grabs.
+            grabber.heldModifiers();
             QCOMPARE(other.grab(controlAlt, XK_g), 10);
             grabber.ungrab(1);
+            grabber.heldModifiers();
             QCOMPARE(other.grab(controlAlt, XK_g), 0);
             other.ungrab(controlAlt, XK_g);
             QCOMPARE(other.grab(controlAlt | XCB_MOD_MASK_LOCK, XK_t), 10);
