@@ -18,9 +18,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -166,9 +168,15 @@ bool SingleInstance::listen()
     // Nobody answered: a socket file left behind by a process that died.
     QLocalServer::removeServer(path);
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(path)) {
-        appLogger().error(QStringLiteral("single instance: cannot listen: %1"), {Logger::pub(m_server->errorString())});
+    // Made the owner's own right after it appears: Qt's access option would take a
+    // temporary folder to make it in. Until then the peer check keeps others out.
+    QString problem;
+    if (!m_server->listen(path))
+        problem = m_server->errorString();
+    else if (::chmod(QFile::encodeName(path).constData(), S_IRWXU) != 0)
+        problem = QString::fromLocal8Bit(std::strerror(errno));
+    if (!problem.isEmpty()) {
+        appLogger().error(QStringLiteral("single instance: cannot listen: %1"), {Logger::pub(problem)});
         delete m_server;
         m_server = nullptr;
         return false;
