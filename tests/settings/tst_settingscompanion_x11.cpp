@@ -173,7 +173,8 @@ private Q_SLOTS:
         QVERIFY(rig.keyring.write(account, QString()));
         AppModel &model = rig.build();
         model.start();
-        // A first launch makes and stores a code.
+        // A first launch makes and stores a code, once the keyring has answered.
+        QTRY_VERIFY(!model.pairingCode().isEmpty());
         const QString first = model.pairingCode();
         QVERIFY(PairingInvite::isValid(first));
         QCOMPARE(rig.keyring.read(account).value, first);
@@ -202,7 +203,7 @@ private Q_SLOTS:
         UserDefaults again(rig.f.settingsPath(), rig.f.arguments);
         AppModel reread(rig.services(again));
         reread.start();
-        QCOMPARE(reread.pairingCode(), second);
+        QTRY_COMPARE(reread.pairingCode(), second);
         QVERIFY(!reread.showOnMac());
         SettingsWindowController shown(reread, rig.environment());
         shown.show(SettingsTab::Companion);
