@@ -44,6 +44,7 @@
 #include "platform/UrlOpener.h"
 #include "platform/Translations.h"
 #include "platform/UserDefaults.h"
+#include "platform/X11ClipboardReader.h"
 #include "platform/X11Connection.h"
 #include "platform/X11FrontmostApp.h"
 #include "platform/X11HotKeyGrabber.h"
@@ -81,6 +82,13 @@ public:
     std::optional<bool> textCursorShown() override { return std::nullopt; }
 };
 
+// The X connections opened while Qt starts.
+struct DisplaysAhead
+{
+    X11Display watcher;
+    std::unique_ptr<X11ClipboardReader> clipboard;
+};
+
 // Without an X11 display no window is known to be active.
 class NoFrontmostApp final : public FrontmostApp
 {
@@ -104,8 +112,15 @@ void askToSwitchAccessibilityOn(std::function<void(bool)> answer)
 int main(int argc, char *argv[])
 {
     LibsecretStore secrets;
-    // Our own X connection opens on a worker while Qt opens its own.
-    std::future<X11Display> display = std::async(std::launch::async, &X11Connection::connectAhead);
+    // Our own X connections (the watcher's, and the clipboard reader's) open on a
+    // worker while Qt opens its own.
+    std::future<DisplaysAhead> ahead = std::async(std::launch::async, [] {
+        DisplaysAhead displays;
+        displays.watcher = X11Connection::connectAhead();
+        if (displays.watcher.connection)
+            displays.clipboard = X11ClipboardReader::open();
+        return displays;
+    });
     QApplication app(argc, argv);
     // The keyring is asked what the controller needs when it is made (whether a key is
     // stored) while the rest starts.
@@ -131,9 +146,9 @@ int main(int argc, char *argv[])
     SingleInstance instance;
     switch (instance.claim(launchArguments)) {
     case SingleInstance::Role::Secondary:
-        // The X connection made ahead is not wanted after all.
-        if (const X11Display ahead = display.get(); ahead.connection)
-            xcb_disconnect(ahead.connection);
+        // The X connections made ahead are not wanted after all.
+        if (const DisplaysAhead displays = ahead.get(); displays.watcher.connection)
+            xcb_disconnect(displays.watcher.connection);
         return 0;
     case SingleInstance::Role::Failed:
         appLogger().error(QStringLiteral("another launch could not be reached or awaited: running anyway"));
@@ -146,7 +161,8 @@ int main(int argc, char *argv[])
     appLogger().info(QStringLiteral("starting"));
 
     // The desktop: X11 when there is a display, otherwise nothing can be watched.
-    std::unique_ptr<X11Connection> x11 = X11Connection::open(display.get());
+    DisplaysAhead displays = ahead.get();
+    std::unique_ptr<X11Connection> x11 = X11Connection::open(displays.watcher);
     if (!x11)
         appLogger().error(QStringLiteral("no X11 display: selections, copies and hot keys cannot be watched"));
     AppIdentity identity;
@@ -162,7 +178,7 @@ int main(int argc, char *argv[])
 
     UserDefaults defaults(QString(), app.arguments());
     AutostartLoginItem loginItem;
-    QtPasteboard pasteboard(x11.get());
+    QtPasteboard pasteboard(x11.get(), x11 ? std::move(displays.clipboard) : nullptr);
     OwnClipboard ownClipboard(pasteboard);
     AtspiBackend accessibilityTree;
     XTestKeySender keySender;

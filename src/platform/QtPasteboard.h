@@ -20,6 +20,8 @@ class QtPasteboard final : public Pasteboard
 public:
     // `x11` may be null (no X display): there is then no selection just made.
     explicit QtPasteboard(X11Connection *x11 = nullptr, QObject *parent = nullptr);
+    // The same with the reader's own connection opened beforehand (on any thread).
+    QtPasteboard(X11Connection *x11, std::unique_ptr<X11ClipboardReader> reader, QObject *parent = nullptr);
     ~QtPasteboard() override;
 
     qint64 changeCount() const override { return m_count.load(); }
