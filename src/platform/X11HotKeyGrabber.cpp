@@ -67,7 +67,8 @@ X11HotKeyGrabber::X11HotKeyGrabber(QObject *parent)
     if (const xcb_query_extension_reply_t *xkb = xcb_get_extension_data(m_connection, &xcb_xkb_id);
         xkb && xkb->present)
         m_xkbEventBase = xkb->first_event;
-    readKeyboard();
+    // The answers are taken in by the first grab: the start goes on meanwhile.
+    askKeyboard();
     enableDetectableAutoRepeat();
 }
 
@@ -81,6 +82,12 @@ X11HotKeyGrabber::~X11HotKeyGrabber()
             releaseKeys(grab);
         if (m_autoRepeatAnswer)
             xcb_discard_reply(m_connection, *m_autoRepeatAnswer);
+        if (m_keyboardAsked) {
+            xcb_discard_reply(m_connection, m_keyboardAsked->modifiers);
+            xcb_discard_reply(m_connection, m_keyboardAsked->mapping);
+            if (m_keyboardAsked->symbols)
+                xcb_key_symbols_free(m_keyboardAsked->symbols);
+        }
         xcb_flush(m_connection);
     }
 }
@@ -178,6 +185,7 @@ quint32 X11HotKeyGrabber::heldModifiers() const
 
 int X11HotKeyGrabber::grabKeys(Grab &grab)
 {
+    takeKeyboard();
     grab.grabbed.clear();
     const quint32 sym = keySymFor(grab.combination.key);
     const QList<quint8> keycodes = sym ? m_keycodes.value(sym) : QList<quint8>();
@@ -251,14 +259,40 @@ void X11HotKeyGrabber::releaseKeys(Grab &grab)
 
 void X11HotKeyGrabber::readKeyboard()
 {
+    // Answers still out were asked before the change that brings us here.
+    takeKeyboard();
+    askKeyboard();
+    takeKeyboard();
+}
+
+void X11HotKeyGrabber::askKeyboard()
+{
+    if (m_keyboardAsked)
+        return;
     // Every question goes out before the first answer is waited for.
-    const xcb_get_modifier_mapping_cookie_t modifiers = xcb_get_modifier_mapping(m_connection);
-    xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(m_connection);
+    const xcb_setup_t *setup = xcb_get_setup(m_connection);
+    KeyboardQuestions questions;
+    questions.modifiers = xcb_get_modifier_mapping(m_connection).sequence;
+    questions.symbols = xcb_key_symbols_alloc(m_connection);
+    questions.mapping =
+        xcb_get_keyboard_mapping(m_connection, setup->min_keycode, quint8(setup->max_keycode - setup->min_keycode + 1))
+            .sequence;
+    xcb_flush(m_connection);
+    m_keyboardAsked = questions;
+}
+
+void X11HotKeyGrabber::takeKeyboard()
+{
+    if (!m_keyboardAsked)
+        return;
+    const KeyboardQuestions questions = *m_keyboardAsked;
+    m_keyboardAsked.reset();
+    xcb_key_symbols_t *symbols = questions.symbols;
     const xcb_setup_t *setup = xcb_get_setup(m_connection);
     const int first = setup->min_keycode;
     const int last = setup->max_keycode;
-    XcbReply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
-        m_connection, xcb_get_keyboard_mapping(m_connection, xcb_keycode_t(first), quint8(last - first + 1)), nullptr));
+    XcbReply<xcb_get_keyboard_mapping_reply_t> mapping(
+        xcb_get_keyboard_mapping_reply(m_connection, xcb_get_keyboard_mapping_cookie_t{questions.mapping}, nullptr));
     m_keycodes.clear();
     if (symbols && mapping) {
         // Column by column, as xcb's own lookup goes, so each symbol's codes keep its order.
@@ -278,7 +312,8 @@ void X11HotKeyGrabber::readKeyboard()
     // NumLock sits on whichever modifier the keyboard's modifier map gives it.
     m_numLockMask = 0;
     const QList<quint8> numLockCodes = m_keycodes.value(XK_Num_Lock);
-    XcbReply<xcb_get_modifier_mapping_reply_t> map(xcb_get_modifier_mapping_reply(m_connection, modifiers, nullptr));
+    XcbReply<xcb_get_modifier_mapping_reply_t> map(
+        xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping_cookie_t{questions.modifiers}, nullptr));
     if (numLockCodes.isEmpty() || !map)
         return;
     const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map.get());

@@ -11,6 +11,7 @@
 #include <optional>
 
 struct xcb_connection_t;
+struct _XCBKeySymbols;
 
 // Hot keys grabbed on the root window through Qt's own X11 connection. The
 // key events pass through that connection, so the time of a hot-key press
@@ -63,6 +64,9 @@ private:
     void releaseKeys(Grab &grab);
     void checkGrabs();
     void readKeyboard();
+    // The keyboard map asked for, and taken in when the first grab needs it.
+    void askKeyboard();
+    void takeKeyboard();
     void regrabAll();
     void enableDetectableAutoRepeat();
 
@@ -72,6 +76,14 @@ private:
     // looking one symbol up scans the whole map.
     QHash<quint32, QList<quint8>> m_keycodes;
     quint16 m_numLockMask = 0;
+    // The keyboard questions out and not yet taken in.
+    struct KeyboardQuestions
+    {
+        unsigned int modifiers = 0;
+        unsigned int mapping = 0;
+        _XCBKeySymbols *symbols = nullptr;
+    };
+    std::optional<KeyboardQuestions> m_keyboardAsked;
     quint8 m_xkbEventBase = 0;
     bool m_filterInstalled = false;
     QHash<quint32, Grab> m_grabs;
