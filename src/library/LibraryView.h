@@ -81,6 +81,16 @@ private:
     void refreshList();
     bool refreshChangedRow(const QDate &today);
     bool refreshRowOf(qsizetype changed);
+    // The changed card at store position `changed` came into or left the list:
+    // its row (and its day's title when the day gains or loses its only card)
+    // goes in or out in place. False when only a full refresh can tell.
+    bool insertRowOf(qsizetype changed);
+    bool removeRowOf(qsizetype changed);
+    // Shifts the kept row numbers after `count` rows went in (positive) or out at `at`.
+    void shiftRows(int at, int count);
+    void showEmpty(bool empty);
+    std::optional<QDate> cardDay(const Card &card);
+    static std::optional<QDate> titleDay(const QString &key);
     // Runs `change` on the list model keeping the row at the top where it is;
     // `moves` says whether rows may have moved (then the row is found again by key).
     void keepAnchor(bool moves, const std::function<void()> &change);
@@ -109,6 +119,8 @@ private:
     QHash<QDate, QString> m_titles;
     QHash<QUuid, std::pair<ReferenceSeconds, std::optional<QDate>>> m_dayOf;
     QDate m_daysFor;
+    // The zone the kept days are in, read again at each full refresh.
+    QTimeZone m_zone;
     QHash<QUuid, QString> m_keys;
     // What the last full list refresh was made from. When one card changed since
     // and neither its place, its day nor its passing the filter did, only its
@@ -127,6 +139,8 @@ private:
         QList<Card> cards;
         // For each store position, the row showing it; -1 when filtered out.
         QList<int> rowOf;
+        // For each row, the store position it shows; -1 for a day's title.
+        QList<qsizetype> positionOf;
     } m_built;
     QDate m_titleDay;
 
