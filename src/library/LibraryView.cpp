@@ -1,6 +1,7 @@
 #include "library/LibraryView.h"
 
 #include "app/AppModel.h"
+#include "app/TopicFiler.h"
 #include "balloon/ui/BalloonStyle.h"
 #include "balloon/ui/FilledBox.h"
 #include "balloon/ui/Spinner.h"
@@ -316,8 +317,9 @@ void LibraryView::refreshNow()
     m_stale = false;
     ++m_refreshes;
     refreshChips();
-    refreshBanner();
+    // The list first: the banner takes its count from what the list kept.
     refreshList();
+    refreshBanner();
     refreshDetail();
     armMidnight();
 }
@@ -409,7 +411,7 @@ void LibraryView::refreshChips()
 void LibraryView::refreshBanner()
 {
     const bool filing = m_model.filingOlder();
-    const qsizetype toFile = filing ? 0 : m_model.cardsToFileCount();
+    const qsizetype toFile = filing ? 0 : m_built.valid ? m_built.toFile : m_model.cardsToFileCount();
     m_banner->setVisible(filing || toFile > 0);
     if (!m_banner->isVisibleTo(m_listPane))
         return;
@@ -484,6 +486,11 @@ void LibraryView::refreshList()
     m_built.today = today;
     m_built.locale = m_list.locale();
     m_built.cards = QList<Card>(cards.cbegin(), cards.cend());
+    m_built.toFile = std::count_if(cards.cbegin(), cards.cend(), &TopicFiler::needsFiling);
+    m_built.selectedAt = -1;
+    for (qsizetype i = 0; selection && i < cards.size() && m_built.selectedAt < 0; ++i)
+        if (cards.at(i).id == *selection)
+            m_built.selectedAt = i;
     m_built.valid = true;
 }
 
@@ -522,10 +529,10 @@ bool LibraryView::refreshRowOf(qsizetype changed)
     if (passes != (row >= 0)) {
         if (!(passes ? insertRowOf(changed) : removeRowOf(changed)))
             return false;
-        m_built.cards[changed] = card;
+        keep(changed, card);
         return true;
     }
-    m_built.cards[changed] = card;
+    keep(changed, card);
     if (row < 0)
         return true;
     LibraryListModel::Row updated = m_listModel->rowAt(row);
@@ -533,6 +540,28 @@ bool LibraryView::refreshRowOf(qsizetype changed)
     // The rows stay where they are; only the changed one may change height.
     keepAnchor(false, [this, row, &updated] { m_listModel->updateRow(row, updated); });
     return true;
+}
+
+void LibraryView::keep(qsizetype position, const Card &card)
+{
+    m_built.toFile += qsizetype(TopicFiler::needsFiling(card)) - qsizetype(TopicFiler::needsFiling(m_built.cards.at(position)));
+    m_built.cards[position] = card;
+}
+
+std::optional<Card> LibraryView::selectedCard() const
+{
+    const std::optional<QUuid> selection = m_state.selection();
+    if (!selection)
+        return std::nullopt;
+    const QList<Card> &cards = m_model.store().cards();
+    // The list's last refresh saw the same store: where the card is (or that it is not) still holds.
+    if (m_built.valid && m_built.selection == selection && m_built.cards.size() == cards.size()) {
+        if (m_built.selectedAt < 0)
+            return std::nullopt;
+        if (cards.at(m_built.selectedAt).id == *selection)
+            return cards.at(m_built.selectedAt);
+    }
+    return m_model.store().card(*selection);
 }
 
 bool LibraryView::insertRowOf(qsizetype changed)
@@ -771,8 +800,7 @@ void LibraryView::refreshDetail()
         m_pages->setCurrentWidget(m_graph);
         return;
     }
-    const std::optional<QUuid> selection = m_state.selection();
-    const std::optional<Card> card = selection ? m_model.store().card(*selection) : std::nullopt;
+    const std::optional<Card> card = selectedCard();
     if (card) {
         if (m_detail && m_detail->card().id == card->id) {
             m_detail->setCard(*card);

@@ -80,12 +80,16 @@ private:
     void scheduleRefresh();
     void refreshList();
     bool refreshChangedRow(const QDate &today);
+    // The selected card from the store; none when it is not there.
+    std::optional<Card> selectedCard() const;
     bool refreshRowOf(qsizetype changed);
     // The changed card at store position `changed` came into or left the list:
     // its row (and its day's title when the day gains or loses its only card)
     // goes in or out in place. False when only a full refresh can tell.
     bool insertRowOf(qsizetype changed);
     bool removeRowOf(qsizetype changed);
+    // Keeps the copy of the card at store position `position`.
+    void keep(qsizetype position, const Card &card);
     // Shifts the kept row numbers after `count` rows went in (positive) or out at `at`.
     void shiftRows(int at, int count);
     void showEmpty(bool empty);
@@ -141,6 +145,10 @@ private:
         QList<int> rowOf;
         // For each row, the store position it shows; -1 for a day's title.
         QList<qsizetype> positionOf;
+        // How many of the cards await topics (the banner's count).
+        qsizetype toFile = 0;
+        // Where the selected card first is in the store; -1 when it is not.
+        qsizetype selectedAt = -1;
     } m_built;
     QDate m_titleDay;
 

@@ -3,6 +3,7 @@
 // as a full refresh would make it, with the selection and the scroll kept.
 #include "../history/LibraryRig.h"
 
+#include "library/CardDetail.h"
 #include "library/LibraryListModel.h"
 
 #include <QLabel>
@@ -12,7 +13,7 @@
 
 namespace {
 
-enum class Change { Match, Unmatch, Refile };
+enum class Change { Match, Unmatch, Refile, Finish };
 
 const QString query = QStringLiteral("zebra");
 
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void comesOrGoes();
     void scrollAndSelectionKept_data();
     void scrollAndSelectionKept();
+    void bannerFollowsOneCard_data();
+    void bannerFollowsOneCard();
 };
 
 void TestListInPlace::initTestCase()
@@ -180,6 +183,8 @@ void TestListInPlace::comesOrGoes()
         it->topics = QStringList{topic == QStringLiteral("Waves") ? QStringLiteral("Waves") : QStringLiteral("Tides")};
         rig.model->store().setCards(cards);
         break;
+    case Change::Finish:
+        QFAIL("not a change of this table");
     }
     QTRY_VERIFY(view->refreshCount() > before);
     QCOMPARE(rowContents(view), rows);
@@ -279,6 +284,69 @@ void TestListInPlace::scrollAndSelectionKept()
     QVERIFY(list->selectionModel()->isSelected(list->currentIndex()));
     QCOMPARE(rig.state().selection(), std::optional<QUuid>(selected.id));
     QVERIFY(view->listModel()->rowAt(list->currentIndex().row()).selected);
+}
+
+void TestListInPlace::bannerFollowsOneCard_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Change>("change");
+    // The banner's count after the change; before it, three.
+    QTest::addColumn<int>("count");
+
+    for (const QString &typed : {QString(), query}) {
+        const QByteArray with = typed.isEmpty() ? QByteArray() : QByteArray(", searching");
+        QTest::newRow("a piece arrives" + with) << typed << Change::Match << 3;
+        QTest::newRow("the answer finishes" + with) << typed << Change::Finish << 4;
+        QTest::newRow("a finished answer restarts" + with) << typed << Change::Unmatch << 2;
+        QTest::newRow("a card is filed" + with) << typed << Change::Refile << 2;
+    }
+}
+
+void TestListInPlace::bannerFollowsOneCard()
+{
+    QFETCH(QString, typed);
+    QFETCH(Change, change);
+    QFETCH(int, count);
+
+    LibraryRig rig;
+    QList<Card> cards;
+    for (int i = 0; i < 3; ++i)
+        cards << rig.card(QStringLiteral("unfiled %1").arg(i), std::nullopt, -10 + i);
+    Card live = rig.card(QStringLiteral("streaming"), std::nullopt);
+    live.turns.first().state = TurnState::Streaming;
+    cards << live << rig.card(QStringLiteral("filed"));
+    rig.setCards(cards);
+    rig.controller->show(live.id);
+    rig.state().setQuery(typed);
+    LibraryView *view = rig.view();
+    const QString before = QStringLiteral("Older answers with no topics yet: 3");
+    QTRY_COMPARE(view->bannerText()->text(), before);
+    QTest::qWait(0);
+
+    // The streaming card, or for a restart and a filing, a finished one.
+    const Card &card = change == Change::Match || change == Change::Finish ? live : cards.first();
+    const int refreshes = view->refreshCount();
+    switch (change) {
+    case Change::Match:
+        rig.model->store().appendAnswerText(card.id, card.turns.first().id, QStringLiteral(" zebra"));
+        break;
+    case Change::Finish:
+        rig.model->store().finishTurn(card.id, card.turns.first().id, TurnState::Done);
+        break;
+    case Change::Unmatch:
+        rig.model->store().resetAnswer(card.id, card.turns.first().id);
+        break;
+    case Change::Refile:
+        cards.first().topics = QStringList{QStringLiteral("Optics")};
+        rig.model->store().setCards(cards);
+        break;
+    }
+    QTRY_VERIFY(view->refreshCount() > refreshes);
+    QCOMPARE(rig.model->cardsToFileCount(), qsizetype(count));
+    QCOMPARE(view->bannerText()->text(), QStringLiteral("Older answers with no topics yet: %1").arg(count));
+    // The detail follows the selected card whatever came.
+    QVERIFY(view->detail());
+    QCOMPARE(view->detail()->card(), *rig.model->store().card(live.id));
 }
 
 QTEST_MAIN(TestListInPlace)
