@@ -544,7 +544,8 @@ bool LibraryView::refreshRowOf(qsizetype changed)
 
 void LibraryView::keep(qsizetype position, const Card &card)
 {
-    m_built.toFile += qsizetype(TopicFiler::needsFiling(card)) - qsizetype(TopicFiler::needsFiling(m_built.cards.at(position)));
+    const Card &before = m_built.cards.at(position);
+    m_built.toFile += qsizetype(TopicFiler::needsFiling(card)) - qsizetype(TopicFiler::needsFiling(before));
     m_built.cards[position] = card;
 }
 

@@ -127,8 +127,8 @@ private:
     QTimeZone m_zone;
     QHash<QUuid, QString> m_keys;
     // What the last full list refresh was made from. When one card changed since
-    // and neither its place, its day nor its passing the filter did, only its
-    // row is refreshed.
+    // and neither its place nor its day did, only its row is refreshed, put in
+    // or taken out when it starts or stops passing the filter.
     struct Built
     {
         bool valid = false;
