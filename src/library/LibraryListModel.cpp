@@ -82,6 +82,28 @@ void LibraryListModel::updateRow(int row, const Row &value)
     Q_EMIT dataChanged(index(row), index(row));
 }
 
+void LibraryListModel::insertAt(int at, const QList<Row> &rows)
+{
+    Q_ASSERT(at >= 0 && at <= m_rows.size());
+    if (rows.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), at, at + int(rows.size()) - 1);
+    m_rows.insert(at, rows.size(), Row());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        m_rows[at + i] = rows.at(i);
+    endInsertRows();
+}
+
+void LibraryListModel::removeAt(int at, int count)
+{
+    Q_ASSERT(at >= 0 && count >= 0 && at + count <= m_rows.size());
+    if (count <= 0)
+        return;
+    beginRemoveRows(QModelIndex(), at, at + count - 1);
+    m_rows.remove(at, count);
+    endRemoveRows();
+}
+
 int LibraryListModel::rowOf(const QUuid &card) const
 {
     for (qsizetype i = 0; i < m_rows.size(); ++i) {

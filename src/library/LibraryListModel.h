@@ -40,6 +40,10 @@ public:
     void update(const QList<Row> &rows);
     // Puts `value` in place of one row with the same key; tells the view only when it differs.
     void updateRow(int row, const Row &value);
+    // Puts `rows` before row `at`, and takes `count` rows away from row `at`: for
+    // one card that comes into or leaves the list, without comparing the others.
+    void insertAt(int at, const QList<Row> &rows);
+    void removeAt(int at, int count);
     const QList<Row> &rows() const { return m_rows; }
     const Row &rowAt(int row) const { return m_rows.at(row); }
     // The first card row showing this card; -1 when none.

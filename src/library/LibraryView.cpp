@@ -1,6 +1,7 @@
 #include "library/LibraryView.h"
 
 #include "app/AppModel.h"
+#include "app/TopicFiler.h"
 #include "balloon/ui/BalloonStyle.h"
 #include "balloon/ui/FilledBox.h"
 #include "balloon/ui/Spinner.h"
@@ -316,8 +317,9 @@ void LibraryView::refreshNow()
     m_stale = false;
     ++m_refreshes;
     refreshChips();
-    refreshBanner();
+    // The list first: the banner takes its count from what the list kept.
     refreshList();
+    refreshBanner();
     refreshDetail();
     armMidnight();
 }
@@ -409,7 +411,7 @@ void LibraryView::refreshChips()
 void LibraryView::refreshBanner()
 {
     const bool filing = m_model.filingOlder();
-    const qsizetype toFile = filing ? 0 : m_model.cardsToFile().size();
+    const qsizetype toFile = filing ? 0 : m_built.valid ? m_built.toFile : m_model.cardsToFileCount();
     m_banner->setVisible(filing || toFile > 0);
     if (!m_banner->isVisibleTo(m_listPane))
         return;
@@ -433,24 +435,20 @@ void LibraryView::refreshList()
         m_dayOf.clear();
         m_daysFor = today;
     }
+    // A card that comes into the list in place takes its day in the zone of the last full refresh.
     if (refreshChangedRow(today))
         return;
+    m_zone = QTimeZone::systemTimeZone();
 
     const QList<qsizetype> filtered = m_list.filteredIndices(cards, m_state.topic(), m_state.query());
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    const QList<LibraryList::DayGroup> sections
-        = LibraryList::dayGroups(filtered.size(), [this, &zone, &cards, &filtered](qsizetype i) {
-              const Card &card = cards.at(filtered.at(i));
-              auto it = m_dayOf.find(card.id);
-              if (it == m_dayOf.end() || it->first != card.createdAt)
-                  it = m_dayOf.insert(card.id, {card.createdAt, LibraryList::localDay(card.createdAt, zone)});
-              return it->second;
-          });
+    const QList<LibraryList::DayGroup> sections = LibraryList::dayGroups(
+        filtered.size(), [this, &cards, &filtered](qsizetype i) { return cardDay(cards.at(filtered.at(i))); });
     const bool listTab = m_state.tab() == LibraryState::Tab::List;
     const std::optional<QUuid> selection = m_state.selection();
 
     m_built.valid = false;
     m_built.rowOf = QList<int>(cards.size(), -1);
+    m_built.positionOf.clear();
     QList<LibraryListModel::Row> rows;
     rows.reserve(filtered.size() + sections.size());
     QHash<QUuid, int> seen;
@@ -459,6 +457,7 @@ void LibraryView::refreshList()
         title.kind = LibraryListModel::Row::Kind::Title;
         title.key = section.day ? QStringLiteral("d:") + section.day->toString(Qt::ISODate) : QStringLiteral("d:none");
         title.title = dayTitle(section.day, today);
+        m_built.positionOf.append(-1);
         rows.append(title);
         for (const qsizetype i : section.positions) {
             const qsizetype position = filtered.at(i);
@@ -470,6 +469,7 @@ void LibraryView::refreshList()
             row.card = card;
             row.selected = listTab && selection == card.id && occurrence == 0;
             m_built.rowOf[position] = int(rows.size());
+            m_built.positionOf.append(position);
             rows.append(row);
         }
     }
@@ -477,10 +477,7 @@ void LibraryView::refreshList()
     keepAnchor(true, [this, &rows] { m_listModel->update(rows); });
     syncCurrentRow();
 
-    const bool empty = filtered.isEmpty();
-    m_empty->setText(cards.isEmpty() ? tr("Answers appear here as you select text.") : tr("Nothing matches."));
-    m_empty->setVisible(empty);
-    m_listView->setVisible(!empty);
+    showEmpty(filtered.isEmpty());
 
     m_built.topic = m_state.topic();
     m_built.query = m_state.query();
@@ -489,6 +486,11 @@ void LibraryView::refreshList()
     m_built.today = today;
     m_built.locale = m_list.locale();
     m_built.cards = QList<Card>(cards.cbegin(), cards.cend());
+    m_built.toFile = std::count_if(cards.cbegin(), cards.cend(), &TopicFiler::needsFiling);
+    m_built.selectedAt = -1;
+    for (qsizetype i = 0; selection && i < cards.size() && m_built.selectedAt < 0; ++i)
+        if (cards.at(i).id == *selection)
+            m_built.selectedAt = i;
     m_built.valid = true;
 }
 
@@ -523,9 +525,14 @@ bool LibraryView::refreshRowOf(qsizetype changed)
     if (card.id != before.id || card.createdAt != before.createdAt)
         return false;
     const int row = m_built.rowOf.at(changed);
-    if (m_list.matches(card, LibraryList::trimmedQuery(m_state.query()), m_state.topic()) != (row >= 0))
-        return false;
-    m_built.cards[changed] = card;
+    const bool passes = m_list.matches(card, LibraryList::trimmedQuery(m_state.query()), m_state.topic());
+    if (passes != (row >= 0)) {
+        if (!(passes ? insertRowOf(changed) : removeRowOf(changed)))
+            return false;
+        keep(changed, card);
+        return true;
+    }
+    keep(changed, card);
     if (row < 0)
         return true;
     LibraryListModel::Row updated = m_listModel->rowAt(row);
@@ -533,6 +540,140 @@ bool LibraryView::refreshRowOf(qsizetype changed)
     // The rows stay where they are; only the changed one may change height.
     keepAnchor(false, [this, row, &updated] { m_listModel->updateRow(row, updated); });
     return true;
+}
+
+void LibraryView::keep(qsizetype position, const Card &card)
+{
+    const Card &before = m_built.cards.at(position);
+    m_built.toFile += qsizetype(TopicFiler::needsFiling(card)) - qsizetype(TopicFiler::needsFiling(before));
+    m_built.cards[position] = card;
+}
+
+std::optional<Card> LibraryView::selectedCard() const
+{
+    const std::optional<QUuid> selection = m_state.selection();
+    if (!selection)
+        return std::nullopt;
+    const QList<Card> &cards = m_model.store().cards();
+    // The list's last refresh saw the same store: where the card is (or that it is not) still holds.
+    if (m_built.valid && m_built.selection == selection && m_built.cards.size() == cards.size()) {
+        if (m_built.selectedAt < 0)
+            return std::nullopt;
+        if (cards.at(m_built.selectedAt).id == *selection)
+            return cards.at(m_built.selectedAt);
+    }
+    return m_model.store().card(*selection);
+}
+
+bool LibraryView::insertRowOf(qsizetype changed)
+{
+    const Card &card = m_model.store().cards().at(changed);
+    const QList<LibraryListModel::Row> &rows = m_listModel->rows();
+    // Another row of the same id would change which occurrence each of them is.
+    if (m_listModel->rowOf(card.id) >= 0)
+        return false;
+    const std::optional<QDate> day = cardDay(card);
+    // Days run newest first with the undated last; within a day, the newest card
+    // (the furthest along in the store) comes first.
+    int at = int(rows.size());
+    bool titled = false;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!rows.at(i).isTitle())
+            continue;
+        const std::optional<QDate> shown = titleDay(rows.at(i).key);
+        if (shown == day) {
+            titled = true;
+            at = i + 1;
+            while (at < rows.size() && !rows.at(at).isTitle() && m_built.positionOf.at(at) > changed)
+                ++at;
+            break;
+        }
+        if (day && (!shown || *shown < *day)) {
+            at = i;
+            break;
+        }
+    }
+    QList<LibraryListModel::Row> added;
+    QList<qsizetype> positions;
+    if (!titled) {
+        LibraryListModel::Row title;
+        title.kind = LibraryListModel::Row::Kind::Title;
+        title.key = day ? QStringLiteral("d:") + day->toString(Qt::ISODate) : QStringLiteral("d:none");
+        title.title = dayTitle(day, m_built.today);
+        added.append(title);
+        positions.append(-1);
+    }
+    LibraryListModel::Row row;
+    row.key = rowKey(card.id, 0);
+    row.card = card;
+    row.selected = m_built.listTab && m_built.selection == card.id;
+    added.append(row);
+    positions.append(changed);
+
+    keepAnchor(true, [this, at, &added] { m_listModel->insertAt(at, added); });
+    shiftRows(at, int(added.size()));
+    m_built.positionOf.insert(at, positions.size(), -1);
+    for (qsizetype i = 0; i < positions.size(); ++i)
+        m_built.positionOf[at + i] = positions.at(i);
+    m_built.rowOf[changed] = at + int(added.size()) - 1;
+    showEmpty(false);
+    return true;
+}
+
+bool LibraryView::removeRowOf(qsizetype changed)
+{
+    const QList<LibraryListModel::Row> &rows = m_listModel->rows();
+    const int row = m_built.rowOf.at(changed);
+    const QUuid id = rows.at(row).card.id;
+    // A later row of the same id would become another occurrence.
+    for (int i = row + 1; i < rows.size(); ++i)
+        if (!rows.at(i).isTitle() && rows.at(i).card.id == id)
+            return false;
+    int from = row;
+    int count = 1;
+    // A day left with no card loses its title.
+    const bool alone = row > 0 && rows.at(row - 1).isTitle() && (row + 1 == rows.size() || rows.at(row + 1).isTitle());
+    if (alone) {
+        from = row - 1;
+        count = 2;
+    }
+    keepAnchor(true, [this, from, count] { m_listModel->removeAt(from, count); });
+    m_built.rowOf[changed] = -1;
+    shiftRows(from, -count);
+    m_built.positionOf.remove(from, count);
+    showEmpty(m_listModel->rows().isEmpty());
+    return true;
+}
+
+void LibraryView::shiftRows(int at, int count)
+{
+    for (int &row : m_built.rowOf)
+        if (row >= at)
+            row += count;
+}
+
+void LibraryView::showEmpty(bool empty)
+{
+    m_empty->setText(m_model.store().cards().isEmpty() ? tr("Answers appear here as you select text.")
+                                                       : tr("Nothing matches."));
+    m_empty->setVisible(empty);
+    m_listView->setVisible(!empty);
+}
+
+std::optional<QDate> LibraryView::cardDay(const Card &card)
+{
+    // Converting a date to the local day is slow: each card's day is kept.
+    auto it = m_dayOf.find(card.id);
+    if (it == m_dayOf.end() || it->first != card.createdAt)
+        it = m_dayOf.insert(card.id, {card.createdAt, LibraryList::localDay(card.createdAt, m_zone)});
+    return it->second;
+}
+
+std::optional<QDate> LibraryView::titleDay(const QString &key)
+{
+    if (key == QLatin1String("d:none"))
+        return std::nullopt;
+    return QDate::fromString(QStringView(key).mid(2), Qt::ISODate);
 }
 
 void LibraryView::keepAnchor(bool moves, const std::function<void()> &change)
@@ -660,8 +801,7 @@ void LibraryView::refreshDetail()
         m_pages->setCurrentWidget(m_graph);
         return;
     }
-    const std::optional<QUuid> selection = m_state.selection();
-    const std::optional<Card> card = selection ? m_model.store().card(*selection) : std::nullopt;
+    const std::optional<Card> card = selectedCard();
     if (card) {
         if (m_detail && m_detail->card().id == card->id) {
             m_detail->setCard(*card);

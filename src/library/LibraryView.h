@@ -80,7 +80,21 @@ private:
     void scheduleRefresh();
     void refreshList();
     bool refreshChangedRow(const QDate &today);
+    // The selected card from the store; none when it is not there.
+    std::optional<Card> selectedCard() const;
     bool refreshRowOf(qsizetype changed);
+    // The changed card at store position `changed` came into or left the list:
+    // its row (and its day's title when the day gains or loses its only card)
+    // goes in or out in place. False when only a full refresh can tell.
+    bool insertRowOf(qsizetype changed);
+    bool removeRowOf(qsizetype changed);
+    // Keeps the copy of the card at store position `position`.
+    void keep(qsizetype position, const Card &card);
+    // Shifts the kept row numbers after `count` rows went in (positive) or out at `at`.
+    void shiftRows(int at, int count);
+    void showEmpty(bool empty);
+    std::optional<QDate> cardDay(const Card &card);
+    static std::optional<QDate> titleDay(const QString &key);
     // Runs `change` on the list model keeping the row at the top where it is;
     // `moves` says whether rows may have moved (then the row is found again by key).
     void keepAnchor(bool moves, const std::function<void()> &change);
@@ -109,10 +123,12 @@ private:
     QHash<QDate, QString> m_titles;
     QHash<QUuid, std::pair<ReferenceSeconds, std::optional<QDate>>> m_dayOf;
     QDate m_daysFor;
+    // The zone the kept days are in, read again at each full refresh.
+    QTimeZone m_zone;
     QHash<QUuid, QString> m_keys;
     // What the last full list refresh was made from. When one card changed since
-    // and neither its place, its day nor its passing the filter did, only its
-    // row is refreshed.
+    // and neither its place nor its day did, only its row is refreshed, put in
+    // or taken out when it starts or stops passing the filter.
     struct Built
     {
         bool valid = false;
@@ -127,6 +143,12 @@ private:
         QList<Card> cards;
         // For each store position, the row showing it; -1 when filtered out.
         QList<int> rowOf;
+        // For each row, the store position it shows; -1 for a day's title.
+        QList<qsizetype> positionOf;
+        // How many of the cards await topics (the banner's count).
+        qsizetype toFile = 0;
+        // Where the selected card first is in the store; -1 when it is not.
+        qsizetype selectedAt = -1;
     } m_built;
     QDate m_titleDay;
 
