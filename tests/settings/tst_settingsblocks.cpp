@@ -133,6 +133,83 @@ private Q_SLOTS:
             QCOMPARE(label.heightForWidth(width), plain.heightForWidth(width));
     }
 
+    // A label draws its text from the layout it kept; pixel for pixel it must look as
+    // a plain label of the same text, look and size does, also after its text, size
+    // or look changed since the last paint.
+    void toneLabelDrawsAsAPlainLabel_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<QString>("change");
+        const QString hint = QStringLiteral("Selections continue one chat. Ctrl+Alt+N starts a new one; so does New "
+                                            "chat in the menu bar. A chat also closes by itself after 15 answers.");
+        const QString other = QStringLiteral("Each selection gets a chat of its own.");
+        const int centred = int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("wrapped, centred") << hint << QSize(300, 90) << centred << QString();
+        QTest::newRow("taller than its box") << hint << QSize(200, 30) << centred << QString();
+        QTest::newRow("top") << hint << QSize(260, 120) << int(Qt::AlignLeading | Qt::AlignTop) << QString();
+        QTest::newRow("bottom, centred across") << hint << QSize(260, 120)
+                                                << int(Qt::AlignBottom | Qt::AlignHCenter) << QString();
+        QTest::newRow("line break") << QStringLiteral("First line\nsecond line") << QSize(200, 60) << centred
+                                    << QString();
+        QTest::newRow("another text and back") << hint << QSize(300, 90) << centred << other;
+        QTest::newRow("resized") << hint << QSize(300, 90) << centred << QStringLiteral("resize");
+        QTest::newRow("margins") << hint << QSize(300, 90) << centred << QStringLiteral("margins");
+        QTest::newRow("font") << hint << QSize(300, 90) << centred << QStringLiteral("font");
+        QTest::newRow("disabled") << hint << QSize(300, 90) << centred << QStringLiteral("disabled");
+        QTest::newRow("right to left") << QStringLiteral("שלום עולם, זה רמז ארוך") << QSize(120, 60) << centred
+                                       << QString();
+    }
+
+    void toneLabelDrawsAsAPlainLabel()
+    {
+        QFETCH(QString, text);
+        QFETCH(QSize, size);
+        QFETCH(int, alignment);
+        QFETCH(QString, change);
+        ToneLabel label(11.5, SettingsLook::Tone::Secondary);
+        QLabel plain;
+        plain.setFont(label.font());
+        plain.setPalette(label.palette());
+        plain.setWordWrap(true);
+        plain.setTextFormat(Qt::PlainText);
+        const auto apply = [&](auto &&step) {
+            step(static_cast<QLabel &>(label));
+            step(plain);
+        };
+        const auto drawn = [](QLabel &l) {
+            QImage image(l.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            l.render(&image);
+            return image;
+        };
+        apply([&](QLabel &l) {
+            l.setText(text);
+            l.setAlignment(Qt::Alignment(alignment));
+            l.resize(size);
+        });
+        QCOMPARE(drawn(label), drawn(plain));
+
+        if (change == QLatin1String("resize")) {
+            apply([](QLabel &l) { l.resize(l.width() - 90, l.height()); });
+        } else if (change == QLatin1String("margins")) {
+            apply([](QLabel &l) {
+                l.setContentsMargins(10, 4, 30, 4);
+                l.setMargin(3);
+            });
+        } else if (change == QLatin1String("font")) {
+            apply([](QLabel &l) { l.setFont(SettingsLook::font(15)); });
+        } else if (change == QLatin1String("disabled")) {
+            apply([](QLabel &l) { l.setEnabled(false); });
+        } else if (!change.isEmpty()) {
+            apply([&](QLabel &l) { l.setText(change); });
+            QCOMPARE(drawn(label), drawn(plain));
+            apply([&](QLabel &l) { l.setText(text); });
+        }
+        QCOMPARE(drawn(label), drawn(plain));
+    }
+
     void groupTitleBoxAndFootnote()
     {
         SettingsGroup plain(QStringLiteral("Plain"));
