@@ -226,6 +226,49 @@ private Q_SLOTS:
         QVERIFY(noted.footnoteLabel()->y() > noted.box()->geometry().bottom());
     }
 
+    // Part of a group painted again (a row's hint or switch changed) looks exactly as
+    // that part of the whole group painted at once, inside the box, on its outline or
+    // at a rounded corner.
+    void groupBoxPartsPaintAsTheWhole_data()
+    {
+        QTest::addColumn<QList<QRect>>("parts");
+        QTest::newRow("inside a row") << QList<QRect>{{40, 20, 300, 30}};
+        QTest::newRow("near the top, between the corners") << QList<QRect>{{14, 1, 300, 12}};
+        QTest::newRow("beside a corner") << QList<QRect>{{12, 1, 30, 30}};
+        QTest::newRow("two rows") << QList<QRect>{{40, 20, 300, 20}, {60, 70, 200, 30}};
+        QTest::newRow("across the outline") << QList<QRect>{{0, 40, 60, 30}};
+        QTest::newRow("a rounded corner") << QList<QRect>{{0, 0, 40, 40}};
+        QTest::newRow("the bottom edge") << QList<QRect>{{100, 0, 80, 400}};
+    }
+
+    void groupBoxPartsPaintAsTheWhole()
+    {
+        QFETCH(QList<QRect>, parts);
+        SettingsGroup group(QStringLiteral("Group"));
+        for (int i = 0; i < 3; ++i)
+            group.add(new Row(QStringLiteral("Row %1").arg(i), QStringLiteral("power")))
+                ->setHint(QStringLiteral("A hint under the row."));
+        group.resize(420, group.heightForWidth(420));
+        group.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&group));
+        QWidget *box = group.box();
+        const auto painted = [&](const QRegion &region) {
+            QImage image(box->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            box->render(&image, region.boundingRect().topLeft(), region);
+            return image;
+        };
+        const QImage whole = painted(QRegion(box->rect()));
+        QRegion region;
+        for (const QRect &part : parts)
+            region += part.intersected(box->rect());
+        const QImage some = painted(region);
+        for (const QRect &part : region)
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                for (int x = part.left(); x <= part.right(); ++x)
+                    QCOMPARE(some.pixel(x, y), whole.pixel(x, y));
+    }
+
     void rowLaysOutSymbolLabelAndControl_data()
     {
         QTest::addColumn<bool>("symbol");
