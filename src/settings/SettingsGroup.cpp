@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 // The box behind the rows: filled at 0.045, outlined inside its edge at 0.07.
@@ -40,7 +42,9 @@ private:
 
     bool insideFill(const QRegion &region) const
     {
-        if (region.isEmpty())
+        // At a fractional scale a logical pixel's edge falls inside a device pixel
+        // that the outline shares.
+        if (region.isEmpty() || devicePixelRatio() != std::floor(devicePixelRatio()))
             return false;
         // The outline is the outermost pixel all round; each rounded corner stays
         // within the square of its radius.

@@ -119,10 +119,9 @@ bool ToneLabel::paintsOwnText() const
     const QFont &own = font();
     if (own.underline() || own.overline() || own.strikeOut())
         return false;
-    // Styles known to draw a label's text with the painter alone, in its foreground
+    // The style known to draw a label's text with the painter alone, in its foreground
     // role (a style sheet or another style may change either).
-    const QByteArrayView styleName(style()->metaObject()->className());
-    if (styleName != "QFusionStyle" && styleName != "QWindowsStyle")
+    if (QByteArrayView(style()->metaObject()->className()) != "QFusionStyle")
         return false;
     // Characters the painter would first replace or treat specially.
     for (const QChar c : shown)
@@ -142,11 +141,14 @@ void ToneLabel::paintEvent(QPaintEvent *event)
     const int align = int(QStyle::visualAlignment(Qt::LeftToRight, alignment()));
     const QString shown = text();
     const QFont drawnFont = painter.font();
+    // Fonts compare equal across resolutions; their glyphs do not measure the same.
+    const QPair<int, qreal> dpi(painter.device()->logicalDpiY(), painter.device()->devicePixelRatio());
 
     qsizetype found = -1;
     for (qsizetype i = 0; i < m_drawn.size(); ++i) {
         const Drawn &known = m_drawn.at(i);
-        if (known.size == area.size() && known.alignment == align && known.text == shown && known.font == drawnFont) {
+        if (known.size == area.size() && known.alignment == align && known.dpi == dpi && known.text == shown
+            && known.font == drawnFont) {
             found = i;
             break;
         }
@@ -190,7 +192,7 @@ void ToneLabel::paintEvent(QPaintEvent *event)
         const bool clipped = !bounds.contains(QRectF(bounds.x() + left, bounds.y() + top, width, height));
         if (m_drawn.size() == 2)
             m_drawn.removeLast();
-        m_drawn.prepend({shown, drawnFont, area.size(), align, layout, QPointF(0, top), clipped});
+        m_drawn.prepend({shown, drawnFont, dpi, area.size(), align, layout, QPointF(0, top), clipped});
         found = 0;
     }
     const Drawn &drawn = m_drawn.at(found);

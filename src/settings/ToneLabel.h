@@ -34,8 +34,9 @@ protected:
 private:
     void applyTone();
     // Whether the text can be drawn from the kept layout below, exactly as the
-    // label draws it: plain, enabled, left to right and without frame, indent,
-    // mnemonics or a style sheet. Anything else is left to the label.
+    // label draws it: plain, wrapped, enabled, left to right, in the Fusion style
+    // and without frame, indent, mnemonics or a style sheet. Anything else is left
+    // to the label.
     bool paintsOwnText() const;
 
     SettingsLook::Tone m_tone;
@@ -77,6 +78,8 @@ private:
     {
         QString text;
         QFont font;
+        // The device's logical resolution and pixel ratio.
+        QPair<int, qreal> dpi;
         QSize size;
         int alignment;
         std::shared_ptr<QTextLayout> layout;
