@@ -4,8 +4,11 @@
 #include "settings/SettingsLook.h"
 #include "settings/ToneLabel.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -16,14 +19,51 @@ public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
+        const QColor fill = SettingsLook::textColor(palette(), 0.045);
+        // Away from the outline and its rounded corners the box is its fill alone: a
+        // row repainted inside it needs no outline traced around the whole box.
+        if (insideFill(event->region())) {
+            for (const QRect &part : event->region())
+                painter.fillRect(part, fill);
+            return;
+        }
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setBrush(SettingsLook::textColor(palette(), 0.045));
+        painter.setBrush(fill);
         painter.setPen(QPen(SettingsLook::textColor(palette(), 0.07), 1));
-        painter.drawRoundedRect(box, 12, 12);
+        painter.drawRoundedRect(box, radius, radius);
+    }
+
+private:
+    static constexpr int radius = 12;
+
+    bool insideFill(const QRegion &region) const
+    {
+        // At a fractional scale a logical pixel's edge falls inside a device pixel
+        // that the outline shares.
+        if (region.isEmpty() || devicePixelRatio() != std::floor(devicePixelRatio()))
+            return false;
+        // The outline is the outermost pixel all round; each rounded corner stays
+        // within the square of its radius.
+        const QRect inside = rect().adjusted(1, 1, -1, -1);
+        const int corner = radius + 1;
+        const QRect corners[] = {
+            {0, 0, corner, corner},
+            {width() - corner, 0, corner, corner},
+            {0, height() - corner, corner, corner},
+            {width() - corner, height() - corner, corner, corner},
+        };
+        for (const QRect &part : region) {
+            if (!inside.contains(part))
+                return false;
+            for (const QRect &square : corners)
+                if (square.intersects(part))
+                    return false;
+        }
+        return true;
     }
 };
 

@@ -102,6 +102,11 @@ SettingsView::SettingsView(AppModel &model, SettingsState &state, const Settings
     // It draws nothing of its own: when a refresh changes the page's height, only
     // the strip that appears or goes needs painting, not everything on it again.
     content->setAttribute(Qt::WA_StaticContents);
+    // Its height is the page's height for the viewport's width. A wrapped label's
+    // minimum is its text at the narrowest width: counted in, the page would grow a
+    // blank tail, and every hint that changes its narrowest wrapping would resize it
+    // and the scroll bar though nothing on the page moved.
+    content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_pageLayout = new QVBoxLayout(content);
     m_pageLayout->setContentsMargins(28, 24, 28, 24);

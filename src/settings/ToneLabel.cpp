@@ -1,7 +1,11 @@
 #include "settings/ToneLabel.h"
 
 #include <QEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLine>
 
+#include <cmath>
 #include <utility>
 
 ToneLabel::ToneLabel(qreal points, SettingsLook::Tone tone, QFont::Weight weight, QWidget *parent)
@@ -78,8 +82,10 @@ void ToneLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
     // A new font or style lays the text out differently.
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         m_fits.clear();
+        m_drawn.clear();
+    }
     if (event->type() == QEvent::PaletteChange && !m_applying)
         applyTone();
 }
@@ -98,4 +104,105 @@ void ToneLabel::applyTone()
     own.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
     setPalette(own);
     m_applying = false;
+}
+
+bool ToneLabel::paintsOwnText() const
+{
+    const QString shown = text();
+    if (shown.isEmpty() || textFormat() != Qt::PlainText || !wordWrap() || !isEnabled() || frameWidth() != 0
+        || indent() > 0 || buddy() || shown.isRightToLeft())
+        return false;
+    if (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))
+        return false;
+    if (QStyle::visualAlignment(Qt::LeftToRight, alignment()) & (Qt::AlignRight | Qt::AlignJustify))
+        return false;
+    const QFont &own = font();
+    if (own.underline() || own.overline() || own.strikeOut())
+        return false;
+    // The style known to draw a label's text with the painter alone, in its foreground
+    // role (a style sheet or another style may change either).
+    if (QByteArrayView(style()->metaObject()->className()) != "QFusionStyle")
+        return false;
+    // Characters the painter would first replace or treat specially.
+    for (const QChar c : shown)
+        if (c == u'\r' || c == u'\t' || c == QChar(0x9c))
+            return false;
+    return true;
+}
+
+void ToneLabel::paintEvent(QPaintEvent *event)
+{
+    if (!paintsOwnText()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const int align = int(QStyle::visualAlignment(Qt::LeftToRight, alignment()));
+    const QString shown = text();
+    const QFont drawnFont = painter.font();
+    // Fonts compare equal across resolutions; their glyphs do not measure the same.
+    const QPair<int, qreal> dpi(painter.device()->logicalDpiY(), painter.device()->devicePixelRatio());
+
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < m_drawn.size(); ++i) {
+        const Drawn &known = m_drawn.at(i);
+        if (known.size == area.size() && known.alignment == align && known.dpi == dpi && known.text == shown
+            && known.font == drawnFont) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0) {
+        // Lines as the painter breaks a wrapped text in a rectangle: each on a whole
+        // pixel below the last, leading between them, none after the one that
+        // reaches the bottom; the block placed by the vertical alignment.
+        QString laid = shown;
+        laid.replace(u'\n', QChar::LineSeparator);
+        auto layout = std::make_shared<QTextLayout>(laid, drawnFont);
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        const QRectF bounds(area);
+        const qreal leading = QFontMetricsF(drawnFont).leading();
+        qreal height = -leading;
+        qreal width = 0;
+        layout->beginLayout();
+        for (;;) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(std::max<qreal>(0, bounds.width()));
+            height = std::ceil(height + leading);
+            line.setPosition(QPointF(0, height));
+            height += line.ascent() + line.descent();
+            width = std::max(width, line.naturalTextWidth());
+            if (height >= bounds.height())
+                break;
+        }
+        layout->endLayout();
+        qreal top = 0;
+        if (align & Qt::AlignBottom)
+            top = bounds.height() - height;
+        else if (align & Qt::AlignVCenter)
+            top = (bounds.height() - height) / 2;
+        const qreal left = (align & Qt::AlignHCenter) ? (bounds.width() - width) / 2 : 0;
+        const bool clipped = !bounds.contains(QRectF(bounds.x() + left, bounds.y() + top, width, height));
+        if (m_drawn.size() == 2)
+            m_drawn.removeLast();
+        m_drawn.prepend({shown, drawnFont, dpi, area.size(), align, layout, QPointF(0, top), clipped});
+        found = 0;
+    }
+    const Drawn &drawn = m_drawn.at(found);
+    painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+    if (drawn.clipped)
+        painter.setClipRect(area, Qt::IntersectClip);
+    const QTextLayout &layout = *drawn.layout;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const qreal left = (align & Qt::AlignHCenter) ? (area.width() - line.horizontalAdvance()) / 2 : 0;
+        line.draw(&painter, QPointF(area.x() + left, area.y() + drawn.offset.y()));
+    }
 }

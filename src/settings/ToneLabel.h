@@ -3,7 +3,9 @@
 #include "settings/SettingsLook.h"
 
 #include <QLabel>
+#include <QTextLayout>
 
+#include <memory>
 #include <optional>
 
 // A label in one of the window's tones and sizes. Its colour is worked out again
@@ -27,9 +29,15 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyTone();
+    // Whether the text can be drawn from the kept layout below, exactly as the
+    // label draws it: plain, wrapped, enabled, left to right, in the Fusion style
+    // and without frame, indent, mnemonics or a style sheet. Anything else is left
+    // to the label.
+    bool paintsOwnText() const;
 
     SettingsLook::Tone m_tone;
     bool m_applying = false;
@@ -62,4 +70,21 @@ private:
     };
     mutable std::optional<Look> m_fitLook;
     mutable QList<Fit> m_fits;
+
+    // The text laid out in its rectangle as the painter would lay it out for every
+    // paint: shaping and line breaking cost more than drawing the glyphs, and a hint
+    // often goes back and forth between two texts. The last two are kept.
+    struct Drawn
+    {
+        QString text;
+        QFont font;
+        // The device's logical resolution and pixel ratio.
+        QPair<int, qreal> dpi;
+        QSize size;
+        int alignment;
+        std::shared_ptr<QTextLayout> layout;
+        QPointF offset;
+        bool clipped;
+    };
+    QList<Drawn> m_drawn;
 };

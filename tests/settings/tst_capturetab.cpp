@@ -15,6 +15,8 @@
 #include "settings/Switch.h"
 
 #include <QComboBox>
+#include <QLayout>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -174,6 +176,45 @@ private Q_SLOTS:
             QCOMPARE(findNamed<QComboBox>(view, QStringLiteral("Answer style"))->currentData().toString(),
                      QStringLiteral("expert"));
             QCOMPARE(view->findChild<SegmentedPicker *>()->value().value(), QVariant(QStringLiteral("deep")));
+        }
+    }
+
+    // Modes applied one after another while Reading is open: one turn of the event
+    // loop after each, the page shows that mode's values and nothing older, and the
+    // scrolled page is as long as its groups, without a blank tail.
+    void modesInTurnShowAfterOneTurn()
+    {
+        SettingsRig rig;
+        AppModel &model = rig.f.build();
+        SettingsWindowController controller(model, rig.environment());
+        controller.show(SettingsTab::Capture);
+        SettingsView *view = controller.view();
+        QTRY_VERIFY(view->isVisible());
+        QCoreApplication::processEvents();
+
+        Preset shared = model.presets().first();
+        shared.values.chatPerSelection = false;
+        shared.values.sendTrigger = SendTrigger::Key;
+        Preset own = model.presets().first();
+        own.values.chatPerSelection = true;
+        own.values.sendTrigger = SendTrigger::Immediately;
+        Row *chat = rowNamed(view, QStringLiteral("Start a new chat for every selection"));
+        auto *chatSwitch = qobject_cast<Switch *>(chat->control());
+        auto *trigger = findNamed<QComboBox>(view, QStringLiteral("Send a selection"));
+        QWidget *content = view->scrollArea()->widget();
+        for (int round = 0; round < 4; ++round) {
+            const Preset &mode = round % 2 ? own : shared;
+            model.applyPreset(mode, false);
+            QCoreApplication::processEvents();
+            QCOMPARE(chatSwitch->isChecked(), mode.values.chatPerSelection);
+            QCOMPARE(chat->hint().value(), CaptureTab::chatHint(mode.values.chatPerSelection));
+            QCOMPARE(trigger->currentData().toString(), mode.values.sendTrigger.rawValue());
+            QCOMPARE(shows(rowNamed(view, QStringLiteral("Wait before sending")), view),
+                     mode.values.sendTrigger == SendTrigger::Immediately);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QMargins margins = content->layout()->contentsMargins();
+            const int needed = view->page()->height() + margins.top() + margins.bottom();
+            QCOMPARE(content->height(), std::max(needed, view->scrollArea()->viewport()->height()));
         }
     }
 };

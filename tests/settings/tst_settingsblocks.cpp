@@ -133,6 +133,83 @@ private Q_SLOTS:
             QCOMPARE(label.heightForWidth(width), plain.heightForWidth(width));
     }
 
+    // A label draws its text from the layout it kept; pixel for pixel it must look as
+    // a plain label of the same text, look and size does, also after its text, size
+    // or look changed since the last paint.
+    void toneLabelDrawsAsAPlainLabel_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<QString>("change");
+        const QString hint = QStringLiteral("Selections continue one chat. Ctrl+Alt+N starts a new one; so does New "
+                                            "chat in the menu bar. A chat also closes by itself after 15 answers.");
+        const QString other = QStringLiteral("Each selection gets a chat of its own.");
+        const int centred = int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("wrapped, centred") << hint << QSize(300, 90) << centred << QString();
+        QTest::newRow("taller than its box") << hint << QSize(200, 30) << centred << QString();
+        QTest::newRow("top") << hint << QSize(260, 120) << int(Qt::AlignLeading | Qt::AlignTop) << QString();
+        QTest::newRow("bottom, centred across") << hint << QSize(260, 120)
+                                                << int(Qt::AlignBottom | Qt::AlignHCenter) << QString();
+        QTest::newRow("line break") << QStringLiteral("First line\nsecond line") << QSize(200, 60) << centred
+                                    << QString();
+        QTest::newRow("another text and back") << hint << QSize(300, 90) << centred << other;
+        QTest::newRow("resized") << hint << QSize(300, 90) << centred << QStringLiteral("resize");
+        QTest::newRow("margins") << hint << QSize(300, 90) << centred << QStringLiteral("margins");
+        QTest::newRow("font") << hint << QSize(300, 90) << centred << QStringLiteral("font");
+        QTest::newRow("disabled") << hint << QSize(300, 90) << centred << QStringLiteral("disabled");
+        QTest::newRow("right to left") << QStringLiteral("שלום עולם, זה רמז ארוך") << QSize(120, 60) << centred
+                                       << QString();
+    }
+
+    void toneLabelDrawsAsAPlainLabel()
+    {
+        QFETCH(QString, text);
+        QFETCH(QSize, size);
+        QFETCH(int, alignment);
+        QFETCH(QString, change);
+        ToneLabel label(11.5, SettingsLook::Tone::Secondary);
+        QLabel plain;
+        plain.setFont(label.font());
+        plain.setPalette(label.palette());
+        plain.setWordWrap(true);
+        plain.setTextFormat(Qt::PlainText);
+        const auto apply = [&](auto &&step) {
+            step(static_cast<QLabel &>(label));
+            step(plain);
+        };
+        const auto drawn = [](QLabel &l) {
+            QImage image(l.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            l.render(&image);
+            return image;
+        };
+        apply([&](QLabel &l) {
+            l.setText(text);
+            l.setAlignment(Qt::Alignment(alignment));
+            l.resize(size);
+        });
+        QCOMPARE(drawn(label), drawn(plain));
+
+        if (change == QLatin1String("resize")) {
+            apply([](QLabel &l) { l.resize(l.width() - 90, l.height()); });
+        } else if (change == QLatin1String("margins")) {
+            apply([](QLabel &l) {
+                l.setContentsMargins(10, 4, 30, 4);
+                l.setMargin(3);
+            });
+        } else if (change == QLatin1String("font")) {
+            apply([](QLabel &l) { l.setFont(SettingsLook::font(15)); });
+        } else if (change == QLatin1String("disabled")) {
+            apply([](QLabel &l) { l.setEnabled(false); });
+        } else if (!change.isEmpty()) {
+            apply([&](QLabel &l) { l.setText(change); });
+            QCOMPARE(drawn(label), drawn(plain));
+            apply([&](QLabel &l) { l.setText(text); });
+        }
+        QCOMPARE(drawn(label), drawn(plain));
+    }
+
     void groupTitleBoxAndFootnote()
     {
         SettingsGroup plain(QStringLiteral("Plain"));
@@ -147,6 +224,49 @@ private Q_SLOTS:
         noted.show();
         QTRY_VERIFY(noted.footnoteLabel()->height() > QFontMetrics(noted.footnoteLabel()->font()).height() * 1.5);
         QVERIFY(noted.footnoteLabel()->y() > noted.box()->geometry().bottom());
+    }
+
+    // Part of a group painted again (a row's hint or switch changed) looks exactly as
+    // that part of the whole group painted at once, inside the box, on its outline or
+    // at a rounded corner.
+    void groupBoxPartsPaintAsTheWhole_data()
+    {
+        QTest::addColumn<QList<QRect>>("parts");
+        QTest::newRow("inside a row") << QList<QRect>{{40, 20, 300, 30}};
+        QTest::newRow("near the top, between the corners") << QList<QRect>{{14, 1, 300, 12}};
+        QTest::newRow("beside a corner") << QList<QRect>{{12, 1, 30, 30}};
+        QTest::newRow("two rows") << QList<QRect>{{40, 20, 300, 20}, {60, 70, 200, 30}};
+        QTest::newRow("across the outline") << QList<QRect>{{0, 40, 60, 30}};
+        QTest::newRow("a rounded corner") << QList<QRect>{{0, 0, 40, 40}};
+        QTest::newRow("the bottom edge") << QList<QRect>{{100, 0, 80, 400}};
+    }
+
+    void groupBoxPartsPaintAsTheWhole()
+    {
+        QFETCH(QList<QRect>, parts);
+        SettingsGroup group(QStringLiteral("Group"));
+        for (int i = 0; i < 3; ++i)
+            group.add(new Row(QStringLiteral("Row %1").arg(i), QStringLiteral("power")))
+                ->setHint(QStringLiteral("A hint under the row."));
+        group.resize(420, group.heightForWidth(420));
+        group.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&group));
+        QWidget *box = group.box();
+        const auto painted = [&](const QRegion &region) {
+            QImage image(box->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            box->render(&image, region.boundingRect().topLeft(), region);
+            return image;
+        };
+        const QImage whole = painted(QRegion(box->rect()));
+        QRegion region;
+        for (const QRect &part : parts)
+            region += part.intersected(box->rect());
+        const QImage some = painted(region);
+        for (const QRect &part : region)
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                for (int x = part.left(); x <= part.right(); ++x)
+                    QCOMPARE(some.pixel(x, y), whole.pixel(x, y));
     }
 
     void rowLaysOutSymbolLabelAndControl_data()
