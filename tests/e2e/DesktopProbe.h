@@ -73,6 +73,20 @@ public:
         return active ? property32(active, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL) : 0;
     }
 
+    // A window's place on the desktop; empty once it is gone.
+    QRect rectOf(xcb_window_t window)
+    {
+        auto *geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        auto *where = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
+        QRect rect;
+        if (geometry && where)
+            rect = QRect(where->dst_x, where->dst_y, geometry->width, geometry->height);
+        std::free(geometry);
+        std::free(where);
+        return rect;
+    }
+
 private:
     void walk(xcb_window_t window, int depth, const std::function<void(xcb_window_t, int)> &visit)
     {
@@ -95,19 +109,6 @@ private:
         const bool result = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(reply);
         return result;
-    }
-
-    QRect rectOf(xcb_window_t window)
-    {
-        auto *geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
-        auto *where = xcb_translate_coordinates_reply(
-            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
-        QRect rect;
-        if (geometry && where)
-            rect = QRect(where->dst_x, where->dst_y, geometry->width, geometry->height);
-        std::free(geometry);
-        std::free(where);
-        return rect;
     }
 
     xcb_atom_t atom(const char *name)

@@ -256,15 +256,17 @@ class TestEndToEnd : public QObject
     // --- looking from outside
 
     // The program's balloon: its largest viewable window other than the tray icon.
-    QRect balloonRect()
+    QRect balloonRect() { return balloonWindow().rect; }
+
+    DesktopProbe::Window balloonWindow()
     {
         if (!m_program)
             return {};
-        QRect best;
+        DesktopProbe::Window best;
         for (const DesktopProbe::Window &window : m_desktop->windowsOf(m_program->processId()))
             if (window.rect.width() >= 120 && window.rect.height() >= 40
-                && window.rect.width() * window.rect.height() > best.width() * best.height())
-                best = window.rect;
+                && window.rect.width() * window.rect.height() > best.rect.width() * best.rect.height())
+                best = window;
         return best;
     }
 
@@ -769,10 +771,23 @@ private Q_SLOTS:
             }
             return found;
         };
+        // The balloon's window is found once and only its place asked for after that:
+        // a walk of the whole window tree takes about a frame on a slow machine, and
+        // would set the pace of the looking, not the program.
+        xcb_window_t balloon = XCB_NONE;
+        const auto balloonNow = [&]() -> QRect {
+            if (balloon != XCB_NONE) {
+                if (const QRect rect = m_desktop->rectOf(balloon); !rect.isEmpty())
+                    return rect;
+            }
+            const DesktopProbe::Window found = balloonWindow();
+            balloon = found.id;
+            return found.rect;
+        };
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 30000 && !(sentAt.size() == pieces && m_clock.elapsed() - sentAt.last() > 600)) {
-            const QRect rect = balloonRect();
+            const QRect rect = balloonNow();
             QImage now = rect.isEmpty() ? QImage()
                                         : QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
             now.convertTo(QImage::Format_RGB32);
