@@ -9,6 +9,8 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include "../support/WindowPlace.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -81,14 +83,7 @@ public:
                 std::memcpy(&value, owner.constData(), 4);
             if (value != quint32(pid))
                 continue;
-            auto *geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
-            auto *where = xcb_translate_coordinates_reply(m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
-            QRect rect;
-            if (geometry && where)
-                rect = QRect(where->dst_x, where->dst_y, geometry->width, geometry->height);
-            std::free(geometry);
-            std::free(where);
-            return rect;
+            return windowPlace(m_connection, m_root, window);
         }
         return {};
     }

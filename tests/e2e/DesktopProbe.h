@@ -6,6 +6,8 @@
 
 #include <xcb/xcb.h>
 
+#include "../support/WindowPlace.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -74,18 +76,7 @@ public:
     }
 
     // A window's place on the desktop; empty once it is gone.
-    QRect rectOf(xcb_window_t window)
-    {
-        auto *geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
-        auto *where = xcb_translate_coordinates_reply(
-            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
-        QRect rect;
-        if (geometry && where)
-            rect = QRect(where->dst_x, where->dst_y, geometry->width, geometry->height);
-        std::free(geometry);
-        std::free(where);
-        return rect;
-    }
+    QRect rectOf(xcb_window_t window) { return windowPlace(m_connection, m_root, window); }
 
 private:
     void walk(xcb_window_t window, int depth, const std::function<void(xcb_window_t, int)> &visit)
