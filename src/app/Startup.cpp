@@ -174,12 +174,6 @@ void Startup::pairingCodeRead(const SecretStore::ReadResult &read)
         updateLinkServer();
 }
 
-bool Startup::ensurePairingCode()
-{
-    return usePairingCode(
-        m_model.m_services.secrets.read(QString::fromLatin1(AppModel::pairingCodeAccount)));
-}
-
 bool Startup::usePairingCode(const SecretStore::ReadResult &read)
 {
     SecretStore &secrets = m_model.m_services.secrets;
@@ -217,7 +211,8 @@ bool Startup::usePairingCode(const SecretStore::ReadResult &read)
 
 void Startup::retryPairingCode()
 {
-    if (!m_model.m_pairingCode.isEmpty() || !ensurePairingCode())
+    if (!m_model.m_pairingCode.isEmpty()
+        || !usePairingCode(m_model.m_services.secrets.read(QString::fromLatin1(AppModel::pairingCodeAccount))))
         return;
     appLogger().info(QStringLiteral("the secret store answers again: starting the companion link"));
     updateLinkServer();

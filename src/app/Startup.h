@@ -72,7 +72,6 @@ private:
     // store could not be asked: the link then stays down until a retry succeeds.
     void readPairingCode();
     void pairingCodeRead(const SecretStore::ReadResult &read);
-    bool ensurePairingCode();
     bool usePairingCode(const SecretStore::ReadResult &read);
     void retryPairingCode();
     void sendFirstLaunchReport();

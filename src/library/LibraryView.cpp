@@ -33,6 +33,16 @@
 
 namespace {
 
+// A day's title row; its key names the day (read back by `LibraryView::titleDay`).
+LibraryListModel::Row titleRow(const std::optional<QDate> &day, const QString &text)
+{
+    LibraryListModel::Row title;
+    title.kind = LibraryListModel::Row::Kind::Title;
+    title.key = day ? QStringLiteral("d:") + day->toString(Qt::ISODate) : QStringLiteral("d:none");
+    title.title = text;
+    return title;
+}
+
 QString rgba(const QColor &color)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)")
@@ -453,12 +463,8 @@ void LibraryView::refreshList()
     rows.reserve(filtered.size() + sections.size());
     QHash<QUuid, int> seen;
     for (const LibraryList::DayGroup &section : sections) {
-        LibraryListModel::Row title;
-        title.kind = LibraryListModel::Row::Kind::Title;
-        title.key = section.day ? QStringLiteral("d:") + section.day->toString(Qt::ISODate) : QStringLiteral("d:none");
-        title.title = dayTitle(section.day, today);
         m_built.positionOf.append(-1);
-        rows.append(title);
+        rows.append(titleRow(section.day, dayTitle(section.day, today)));
         for (const qsizetype i : section.positions) {
             const qsizetype position = filtered.at(i);
             const Card &card = cards.at(position);
@@ -596,11 +602,7 @@ bool LibraryView::insertRowOf(qsizetype changed)
     QList<LibraryListModel::Row> added;
     QList<qsizetype> positions;
     if (!titled) {
-        LibraryListModel::Row title;
-        title.kind = LibraryListModel::Row::Kind::Title;
-        title.key = day ? QStringLiteral("d:") + day->toString(Qt::ISODate) : QStringLiteral("d:none");
-        title.title = dayTitle(day, m_built.today);
-        added.append(title);
+        added.append(titleRow(day, dayTitle(day, m_built.today)));
         positions.append(-1);
     }
     LibraryListModel::Row row;
@@ -669,6 +671,7 @@ std::optional<QDate> LibraryView::cardDay(const Card &card)
     return it->second;
 }
 
+// The day of a title row, read back from its key.
 std::optional<QDate> LibraryView::titleDay(const QString &key)
 {
     if (key == QLatin1String("d:none"))

@@ -197,16 +197,14 @@ int X11HotKeyGrabber::grabKeys(Grab &grab)
     if (m_numLockMask && m_numLockMask != XCB_MOD_MASK_LOCK)
         variants << m_numLockMask << quint16(m_numLockMask | XCB_MOD_MASK_LOCK);
 
-    QList<xcb_void_cookie_t> cookies;
     for (const quint8 keycode : std::as_const(keycodes)) {
         for (const quint16 variant : std::as_const(variants)) {
-            cookies.append(xcb_grab_key_checked(m_connection, 0, m_root, quint16(mask | variant), keycode,
-                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            grab.unchecked.append(xcb_grab_key_checked(m_connection, 0, m_root, quint16(mask | variant), keycode,
+                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)
+                                      .sequence);
             grab.grabbed.append({keycode, quint16(mask | variant)});
         }
     }
-    for (const xcb_void_cookie_t cookie : std::as_const(cookies))
-        grab.unchecked.append(cookie.sequence);
     xcb_flush(m_connection);
     m_checkTimer.start();
     return 0;
