@@ -57,6 +57,12 @@ QString networkErrorMessage(QNetworkReply::NetworkError error, const QString &er
     if (offline && offline())
         return tr("This computer is offline.");
     switch (error) {
+    // Qt's words for a connection lost on the way (the network went down or the
+    // link was dropped mid-request): the computer is offline, whatever the system's
+    // reachability says a moment later.
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return tr("This computer is offline.");
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::TimeoutError:

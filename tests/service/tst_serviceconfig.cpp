@@ -248,6 +248,8 @@ void TestServiceConfig::networkErrorMessage_data()
     QTest::newRow("time-out") << int(QNetworkReply::TimeoutError) << false << unreachable;
     QTest::newRow("proxy refused") << int(QNetworkReply::ProxyConnectionRefusedError) << false << unreachable;
     QTest::newRow("proxy not found") << int(QNetworkReply::ProxyNotFoundError) << false << unreachable;
+    QTest::newRow("connection lost") << int(QNetworkReply::TemporaryNetworkFailureError) << false << offline;
+    QTest::newRow("network session failed") << int(QNetworkReply::NetworkSessionFailedError) << false << offline;
     QTest::newRow("TLS: the network's own text") << int(QNetworkReply::SslHandshakeFailedError) << false << "the text";
     QTest::newRow("closed: the network's own text") << int(QNetworkReply::RemoteHostClosedError) << false << "the text";
 }
