@@ -459,6 +459,8 @@ void TestLinkServer::fiftyCompanions()
     std::vector<std::unique_ptr<PskClient>> clients;
     for (int i = 0; i < 50; ++i) {
         clients.push_back(std::make_unique<PskClient>(LinkFixture::code));
+        // Fifty devices: one address has only a few handshakes at once.
+        QVERIFY(clients.back()->socket().bind(QHostAddress(QStringLiteral("127.0.1.%1").arg(i + 1))));
         clients.back()->connectTo(link.server.port());
     }
     for (auto &client : clients)
@@ -629,9 +631,11 @@ void TestLinkServer::outOfDescriptorsKeepsThePort()
     LinkFixture link;
     const quint16 port = link.server.port();
     // Knocks that wait in the kernel's backlog: the listener has not seen them yet.
+    // They come from another device, so that they hold none of the companion's places.
     std::vector<std::unique_ptr<QTcpSocket>> knocks;
     for (int i = 0; i < 6; ++i) {
         knocks.push_back(std::make_unique<QTcpSocket>());
+        QVERIFY(knocks.back()->bind(QHostAddress(QStringLiteral("127.0.0.2"))));
         knocks.back()->connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(knocks.back()->waitForConnected(20000));
     }
