@@ -159,6 +159,7 @@ void LinkServer::openListener()
     auto *listener = new LinkListener(this);
     PairingInvite::linkParameters(m_code).applyTo(*listener);
     listener->setMaxPendingConnections(m_options.maxHandshakes);
+    listener->setMaxHandshakesPerAddress(m_options.maxHandshakesPerAddress);
     listener->setHandshakeTimeout(int(m_options.handshakeTimeout.count()));
     if (!listener->setSocketDescriptor(descriptor)) {
         linkLog().error(QStringLiteral("link could not take over its port: %1"), {Logger::pub(listener->errorString())});

@@ -42,6 +42,8 @@ public:
         QHostAddress address = QHostAddress::Any;
         // Handshakes in progress at once; later connections wait in the kernel's backlog.
         int maxHandshakes = 16;
+        // Of those, from one address; its further connections are closed at once.
+        int maxHandshakesPerAddress = 4;
         std::chrono::milliseconds handshakeTimeout{10000};
         // Unsent bytes one companion may hold before it is taken for gone.
         qint64 maxUnsentBytes = qint64(64) << 20;

@@ -6,6 +6,7 @@
 #include "app/LinkServerAdapter.h"
 #include "history/CardStore.h"
 
+#include <QTcpSocket>
 #include <QtTest>
 
 namespace {
@@ -48,6 +49,7 @@ class TestLinkController : public QObject
 private Q_SLOTS:
     void helloStateCardsAndPong();
     void newCodeCutsOldCompanions();
+    void silentDeviceLeavesRoomForTheCompanion();
 };
 
 void TestLinkController::helloStateCardsAndPong()
@@ -95,6 +97,35 @@ void TestLinkController::newCodeCutsOldCompanions()
     auto fresh = linkedClient(server.port(), secondCode, QStringLiteral("New phone"));
     QVERIFY(fresh);
     QTRY_COMPARE(fresh->frames().size(), 3);
+    QCOMPARE(link.peers().size(), 1);
+}
+
+// A device on the network that opens connections and never starts TLS, as a
+// port scanner does, while the owner's phone links: the phone is answered at
+// once, and the device's connections go by the handshake timeout.
+void TestLinkController::silentDeviceLeavesRoomForTheCompanion()
+{
+    LinkedApp app;
+    auto &[f, advertiser, server, link] = app;
+    QTRY_VERIFY(server.port() != 0);
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < 20; ++i) {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        QVERIFY(silent.back()->bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+        silent.back()->connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(silent.back()->waitForConnected(20000));
+    }
+
+    PskClient phone(firstCode);
+    phone.connectTo(server.port());
+    // Written ahead of the handshake, sent the moment it ends.
+    phone.sendHello(QStringLiteral("Phone"));
+    QTRY_COMPARE_WITH_TIMEOUT(phone.frames().size(), 3, 1000);
+    QCOMPARE(phone.caseNames(), (QStringList{QStringLiteral("hello"), QStringLiteral("state"), QStringLiteral("cards")}));
+
+    // The handshake timeout of ten seconds closes what the device still holds.
+    for (auto &socket : silent)
+        QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, 11000);
     QCOMPARE(link.peers().size(), 1);
 }
 

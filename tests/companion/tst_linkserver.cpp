@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 
 #include "companion/FrameLimit.h"
+#include "companion/LinkListener.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void opensslClient();
     void silentOpenersTimeOut();
     void garbageOpenersDoNotStopTheListener();
+    void oneAddressHoldsFourHandshakes();
     void hellos();
     void twoCompanionsBroadcastAndSend();
     void messageBeforeHello();
@@ -238,6 +240,63 @@ void TestLinkServer::garbageOpenersDoNotStopTheListener()
     QVERIFY(LinkFixture::pingAnswered(*companion));
 }
 
+// A device that opens handshakes and never ends them holds four at most: its
+// next connections are closed at once, with one log line for them all, while
+// other addresses are still taken and a place that ends is free again.
+void TestLinkServer::oneAddressHoldsFourHandshakes()
+{
+    LinkServer::Options options = LinkFixture::loopback();
+    options.handshakeTimeout = std::chrono::minutes(5);
+    LinkFixture link(options);
+    const QHostAddress device(QStringLiteral("127.0.0.2"));
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    const auto openSilent = [&] {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        if (!silent.back()->bind(device))
+            return false;
+        silent.back()->connectToHost(QHostAddress::LocalHost, link.server.port());
+        return silent.back()->waitForConnected(20000);
+    };
+    // The handshakes the listener holds; it takes its connections in the order they came.
+    const auto handshakes = [&] {
+        const auto *listener = link.server.findChild<LinkListener *>();
+        return listener ? listener->findChildren<QSslSocket *>(Qt::FindDirectChildrenOnly).size() : -1;
+    };
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(openSilent());
+    QTRY_COMPARE_WITH_TIMEOUT(handshakes(), 4, 20000);
+
+    // The fifth from there is closed, even with the right code.
+    PskClient fifth(LinkFixture::code);
+    QVERIFY(fifth.socket().bind(device));
+    fifth.connectTo(link.server.port());
+    QTRY_VERIFY_WITH_TIMEOUT(fifth.failed() || fifth.isClosed(), 20000);
+    QVERIFY(!fifth.isEncrypted());
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(openSilent());
+    for (std::size_t i = 4; i < silent.size(); ++i)
+        QTRY_COMPARE_WITH_TIMEOUT(silent[i]->state(), QAbstractSocket::UnconnectedState, 20000);
+    for (std::size_t i = 0; i < 4; ++i)
+        QCOMPARE(silent[i]->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(handshakes(), 4);
+    QCOMPARE(linkLines(*m_log).filter(QStringLiteral("127.0.0.2")).size(), 1);
+
+    // Another address links meanwhile.
+    auto phone = link.link(QStringLiteral("Phone"));
+    QVERIFY(phone);
+    QVERIFY(LinkFixture::pingAnswered(*phone));
+
+    // One of the four goes away: its place is the device's again.
+    silent.front()->abort();
+    QTRY_COMPARE_WITH_TIMEOUT(handshakes(), 3, 20000);
+    PskClient again(LinkFixture::code);
+    QVERIFY(again.socket().bind(device));
+    again.connectTo(link.server.port());
+    QTRY_VERIFY_WITH_TIMEOUT(again.isEncrypted(), 20000);
+    again.sendHello(QStringLiteral("Tablet"));
+    QTRY_COMPARE(link.peerNames(), (QStringList{QStringLiteral("Phone"), QStringLiteral("Tablet")}));
+}
+
 void TestLinkServer::hellos()
 {
     LinkFixture link;
@@ -400,6 +459,8 @@ void TestLinkServer::fiftyCompanions()
     std::vector<std::unique_ptr<PskClient>> clients;
     for (int i = 0; i < 50; ++i) {
         clients.push_back(std::make_unique<PskClient>(LinkFixture::code));
+        // Fifty devices: one address has only a few handshakes at once.
+        QVERIFY(clients.back()->socket().bind(QHostAddress(QStringLiteral("127.0.1.%1").arg(i + 1))));
         clients.back()->connectTo(link.server.port());
     }
     for (auto &client : clients)
@@ -570,9 +631,11 @@ void TestLinkServer::outOfDescriptorsKeepsThePort()
     LinkFixture link;
     const quint16 port = link.server.port();
     // Knocks that wait in the kernel's backlog: the listener has not seen them yet.
+    // They come from another device, so that they hold none of the companion's places.
     std::vector<std::unique_ptr<QTcpSocket>> knocks;
     for (int i = 0; i < 6; ++i) {
         knocks.push_back(std::make_unique<QTcpSocket>());
+        QVERIFY(knocks.back()->bind(QHostAddress(QStringLiteral("127.0.0.2"))));
         knocks.back()->connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(knocks.back()->waitForConnected(20000));
     }
