@@ -3,6 +3,7 @@
 #include "balloon/ui/BalloonStyle.h"
 #include "library/LibraryListModel.h"
 #include "platform/Symbols.h"
+#include "platform/TextUnits.h"
 
 #include <QCursor>
 #include <QFontMetricsF>
@@ -30,6 +31,14 @@ QFont captionFont()
 
 constexpr double dotPadded = 21;
 constexpr double dotSide = 9;
+
+// The tip would take text with a tag at its start for markup, and plain text
+// shows entities as written; escaped inside a paragraph that keeps its white
+// space, any label reads exactly as it is.
+QString tipShowingAsIs(const QString &text)
+{
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
 
 } // namespace
 
@@ -156,10 +165,10 @@ QString GraphView::caption() const
 QString GraphView::tooltipFor(const GraphLayout::Node &node) const
 {
     if (node.isTopic())
-        return tr("Answers about %1: %2. Click to list them.").arg(node.label).arg(node.weight);
+        return tr("Answers about %1: %2. Click to list them.").arg(node.label, QString::number(node.weight));
     // A selection may be tens of thousands of characters: the tip shows its start.
-    if (node.label.size() > tooltipLimit)
-        return node.label.left(tooltipLimit) + QStringLiteral("…");
+    if (TextUnits::graphemeCount(node.label) > tooltipLimit)
+        return TextUnits::graphemePrefix(node.label, tooltipLimit) + QStringLiteral("…");
     return node.label;
 }
 
@@ -170,7 +179,7 @@ bool GraphView::event(QEvent *event)
         const std::optional<qsizetype> index = nodeAt(help->pos());
         if (index) {
             const GraphLayout::Node &node = m_layout.nodes.at(*index);
-            QToolTip::showText(help->globalPos(), tooltipFor(node).toHtmlEscaped(), this,
+            QToolTip::showText(help->globalPos(), tipShowingAsIs(tooltipFor(node)), this,
                                nodeRect(node).toAlignedRect());
         } else {
             QToolTip::hideText();

@@ -53,6 +53,8 @@ private Q_SLOTS:
     void newestSeventy();
     void nodesKeepInside();
     void singleTopicPulledToMiddle();
+    void pinnedPositions_data();
+    void pinnedPositions();
     void randomInputsStayFinite();
 };
 
@@ -209,6 +211,73 @@ void TestGraphLayout::singleTopicPulledToMiddle()
     QCOMPARE(layout.nodes.size(), 1);
     QVERIFY(layout.nodes.at(0).x < 820);
     QVERIFY(std::fabs(layout.nodes.at(0).x - 500) < 5);
+}
+
+void TestGraphLayout::pinnedPositions_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<QList<QPointF>>("positions");
+
+    // Worked out apart from this code by fixtures/graph-positions.py, the same
+    // rules written out plainly; topics first, then the cards newest first. The
+    // relaxation ends with every node still stepping by the final temperature, so
+    // any other constant (ideal distance, temperature, cooling, gravity, margins,
+    // gaps) moves these. So does another order of the floating-point sums, by up
+    // to a point or two: after such a change, work them out again with the script.
+    const QStringList shortNames{QStringLiteral("Optics"), QStringLiteral("Botany"), QStringLiteral("Music")};
+    QTest::newRow("roomy, wider than high")
+        << shortNames << QSizeF(640, 480)
+        << QList<QPointF>{{466.655, 263.131}, {187.518, 298.019}, {296.987, 79.533}, {187.055, 157.974},
+                          {422.892, 128.448}, {74.298, 362.754}, {333.139, 329.254}, {591.880, 300.464}};
+    QTest::newRow("higher than wide, two at the margins")
+        << shortNames << QSizeF(260, 320)
+        << QList<QPointF>{{186.697, 138.886}, {70.332, 203.044}, {86.160, 69.176}, {49.767, 131.166},
+                          {154.710, 72.734}, {42.977, 263.000}, {141.226, 197.360}, {237.000, 172.655}};
+    // Wide capsules in a small area: the overlap passes move nodes too.
+    QTest::newRow("crowded, overlaps pushed apart")
+        << QStringList{QStringLiteral("Photosynthesis"), QStringLiteral("Electromagnetism"), QStringLiteral("Baroque music")}
+        << QSizeF(320, 260)
+        << QList<QPointF>{{233.858, 131.120}, {86.708, 166.430}, {141.141, 42.639}, {87.454, 90.584},
+                          {207.365, 70.289}, {39.163, 201.990}, {175.956, 175.788}, {297.000, 160.120}};
+}
+
+void TestGraphLayout::pinnedPositions()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QSizeF, size);
+    QFETCH(QList<QPointF>, positions);
+
+    const QList<MemoryIndex::Topic> topics{topic(names.at(0), 5), topic(names.at(1), 3), topic(names.at(2), 2)};
+    const auto id = [](int n) {
+        static const QStringList texts{QStringLiteral("6F1E2D3C-0001-4A00-8B00-00000000000A"),
+                                       QStringLiteral("6F1E2D3C-0002-4A00-8B00-00000000000B"),
+                                       QStringLiteral("6F1E2D3C-0003-4A00-8B00-00000000000C"),
+                                       QStringLiteral("6F1E2D3C-0004-4A00-8B00-00000000000D"),
+                                       QStringLiteral("6F1E2D3C-0005-4A00-8B00-00000000000E")};
+        return QUuid::fromString(texts.at(n - 1));
+    };
+    // Oldest first.
+    const QList<Card> cards{card({names.at(0)}, QStringLiteral("one"), id(1)),
+                            card({names.at(0), names.at(1)}, QStringLiteral("two"), id(2)),
+                            card({names.at(1)}, QStringLiteral("three"), id(3)),
+                            card({names.at(2), names.at(0)}, QStringLiteral("four"), id(4)),
+                            card({names.at(1), names.at(2)}, QStringLiteral("five"), id(5))};
+    const GraphLayout layout = GraphLayout::build(topics, cards, size);
+    QCOMPARE(layout.nodes.size(), positions.size());
+    QCOMPARE(layout.nodes.at(3).id, QStringLiteral("c:6F1E2D3C-0005-4A00-8B00-00000000000E"));
+    QCOMPARE(layout.nodes.at(7).id, QStringLiteral("c:6F1E2D3C-0001-4A00-8B00-00000000000A"));
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        const GraphLayout::Node &node = layout.nodes.at(i);
+        const QPointF expected = positions.at(i);
+        QVERIFY2(std::fabs(node.x - expected.x()) < 0.001 && std::fabs(node.y - expected.y()) < 0.001,
+                 qPrintable(QStringLiteral("%1 at (%2, %3), expected (%4, %5)")
+                                .arg(node.id)
+                                .arg(node.x, 0, 'f', 6)
+                                .arg(node.y, 0, 'f', 6)
+                                .arg(expected.x(), 0, 'f', 3)
+                                .arg(expected.y(), 0, 'f', 3)));
+    }
 }
 
 void TestGraphLayout::randomInputsStayFinite()
