@@ -266,15 +266,19 @@ void CardDetail::updateTurns()
         seen.insert(turn.id);
         order.append(turn.id);
         auto it = m_turnViews.find(turn.id);
-        if (it != m_turnViews.end() && it->headingSource != headingSource(turn, i)) {
-            it->box->deleteLater();
-            m_turnViews.erase(it);
-            it = m_turnViews.end();
-        }
-        if (it == m_turnViews.end())
+        if (it == m_turnViews.end()) {
             m_turnViews.insert(turn.id, makeTurn(turn, i));
-        else
+        } else if (it->headingSource != headingSource(turn, i)) {
+            // Made again where the old box stands: the order of the turns need not
+            // change, so the rebuild below would not put it in the layout.
+            QWidget *old = it->box;
+            *it = makeTurn(turn, i);
+            delete m_turns->replaceWidget(old, it->box);
+            old->hide();
+            old->deleteLater();
+        } else {
             fillAnswer(*it, turn);
+        }
     }
     for (auto it = m_turnViews.begin(); it != m_turnViews.end();) {
         if (!seen.contains(it.key())) {

@@ -197,6 +197,7 @@ void LibraryView::buildListPane()
     m_bannerText = BalloonStyle::label(BalloonStyle::systemFont(11.5), m_banner, true);
     m_bannerText->setTextFormat(Qt::PlainText);
     BalloonStyle::tint(m_bannerText, Palette::secondary());
+    m_bannerText->installEventFilter(this);
     banner->addWidget(m_bannerText, 1);
     banner->addSpacing(4);
     m_fileButton = new QPushButton(tr("File them"), m_banner);
@@ -428,11 +429,30 @@ void LibraryView::refreshBanner()
     m_spinner->setVisible(filing);
     m_fileButton->setVisible(!filing);
     if (filing) {
-        m_bannerText->setText(tr("Naming topics for older answers…"));
-        return;
+        m_bannerWhole = tr("Naming topics for older answers…");
+    } else {
+        const std::optional<QString> note = m_model.filingNote();
+        m_bannerWhole = note ? *note : tr("Older answers with no topics yet: ") + QLocale().toString(toFile);
     }
-    const std::optional<QString> note = m_model.filingNote();
-    m_bannerText->setText(note ? *note : tr("Older answers with no topics yet: ") + QLocale().toString(toFile));
+    fitBannerText();
+}
+
+void LibraryView::fitBannerText()
+{
+    // Two lines at most, so a long filing error never pushes the list down: a text
+    // that goes on is cut with "…" at the label's width and kept whole in the tooltip.
+    const int width = m_bannerText->contentsRect().width();
+    const QFontMetrics metrics(m_bannerText->font());
+    const QRect room(0, 0, width, 1 << 20);
+    // Measured as the label wraps it; a word too long for a line does not fit either.
+    const QRect whole = metrics.boundingRect(room, Qt::TextWordWrap, m_bannerWhole);
+    const bool fits = width <= 0
+        || (whole.width() <= width
+            && whole.height() <= metrics.boundingRect(room, Qt::TextWordWrap, QStringLiteral("x\nx")).height());
+    m_bannerText->setText(fits ? m_bannerWhole
+                               : LibraryRowDelegate::snippetLines(m_bannerWhole, m_bannerText->font(), width)
+                                     .join(QLatin1Char('\n')));
+    m_bannerText->setToolTip(fits ? QString() : m_bannerWhole);
 }
 
 void LibraryView::refreshList()
@@ -853,6 +873,8 @@ void LibraryView::restyle()
 
 bool LibraryView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_bannerText && event->type() == QEvent::Resize)
+        fitBannerText();
     if (watched == m_search && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape && !m_search->text().isEmpty()) {

@@ -100,6 +100,8 @@ private:
     void keepAnchor(bool moves, const std::function<void()> &change);
     void refreshChips();
     void refreshBanner();
+    // Shows the banner's text in the label's width, at most two lines of it.
+    void fitBannerText();
     void refreshDetail();
     void syncCurrentRow();
     QString dayTitle(const std::optional<QDate> &day, const QDate &today);
@@ -160,6 +162,8 @@ private:
     QString m_chipSignature;
     QWidget *m_banner = nullptr;
     QLabel *m_bannerText = nullptr;
+    // The banner's whole text; the label may show it cut.
+    QString m_bannerWhole;
     Spinner *m_spinner = nullptr;
     QPushButton *m_fileButton = nullptr;
     QListView *m_listView = nullptr;

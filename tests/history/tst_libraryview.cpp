@@ -63,6 +63,8 @@ private Q_SLOTS:
     void chips();
     void hiddenFilterHasChip();
     void banner();
+    void bannerKeepsToTwoLines_data();
+    void bannerKeepsToTwoLines();
     void rowsAndPlaceholders();
     void detail_data();
     void detail();
@@ -260,6 +262,74 @@ void TestLibraryView::banner()
         card.topics = QStringList{QStringLiteral("Optics")};
     rig.setCards(cards);
     QTRY_VERIFY(!view->banner()->isVisible());
+}
+
+void TestLibraryView::bannerKeepsToTwoLines_data()
+{
+    QTest::addColumn<bool>("noteBeforeShow");
+    QTest::newRow("note while shown") << false;
+    QTest::newRow("note before the window shows") << true;
+}
+
+void TestLibraryView::bannerKeepsToTwoLines()
+{
+    QFETCH(bool, noteBeforeShow);
+
+    LibraryRig rig;
+    rig.setCards({rig.card(QStringLiteral("unfiled"), std::nullopt)});
+    const QString shortNote = QStringLiteral("Filing stopped: the model did not answer.");
+    QString longNote = QStringLiteral("Filing stopped:");
+    for (int i = 0; i < 40; ++i)
+        longNote += QStringLiteral(" the model said something rather long");
+    const QString hugeNote = longNote.repeated(20);
+
+    if (noteBeforeShow)
+        rig.model->setFilingNote(longNote);
+    rig.controller->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window()));
+    rig.model->setFilingNote(longNote);
+    LibraryView *view = rig.view();
+    QLabel *text = view->bannerText();
+    // What the label shows fits its width in at most two lines, and the banner is laid out for it.
+    const auto fitsTwoLines = [&] {
+        if (text->height() < text->heightForWidth(text->width()))
+            return false;
+        const QStringList lines = text->text().split(QLatin1Char('\n'));
+        const QFontMetrics metrics(text->font());
+        for (const QString &line : lines)
+            if (metrics.horizontalAdvance(line) > text->contentsRect().width())
+                return false;
+        return lines.size() <= 2 && text->height() < 3 * metrics.lineSpacing();
+    };
+    QTRY_COMPARE(text->toolTip(), longNote);
+    QTRY_VERIFY(fitsTwoLines());
+    QVERIFY(text->text().endsWith(QChar(0x2026)));
+    QVERIFY(view->fileButton()->isVisible());
+    const int height = view->banner()->height();
+
+    // A longer text does not make the banner taller.
+    rig.model->setFilingNote(hugeNote);
+    QTRY_COMPARE(text->toolTip(), hugeNote);
+    QTRY_VERIFY(fitsTwoLines());
+    QVERIFY(text->text().endsWith(QChar(0x2026)));
+    QCOMPARE(view->banner()->height(), height);
+
+    // A word too long for a line is cut too.
+    const QString oneWord = QStringLiteral("Filing stopped: ") + QString(300, QLatin1Char('w'));
+    rig.model->setFilingNote(oneWord);
+    QTRY_COMPARE(text->toolTip(), oneWord);
+    QTRY_VERIFY(fitsTwoLines());
+    QVERIFY(text->text().endsWith(QChar(0x2026)));
+
+    // A text that fits is shown whole, without a tooltip.
+    rig.model->setFilingNote(shortNote);
+    QTRY_COMPARE(text->text(), shortNote);
+    QCOMPARE(text->toolTip(), QString());
+    QVERIFY(view->banner()->height() <= height);
+
+    rig.model->setFilingOlder(true);
+    QTRY_COMPARE(text->text(), QStringLiteral("Naming topics for older answers…"));
+    QCOMPARE(text->toolTip(), QString());
 }
 
 void TestLibraryView::rowsAndPlaceholders()
