@@ -81,7 +81,7 @@ QString Preset::Values::summary() const
     if (!memory)
         phrases << localized(QT_TRANSLATE_NOOP("Brindlark", "memory off"));
     if (!menuBarIcon)
-        phrases << localized(QT_TRANSLATE_NOOP("Brindlark", "menu bar icon hidden"));
+        phrases << localized(QT_TRANSLATE_NOOP("Brindlark", "tray icon hidden"));
     return phrases.join(QStringLiteral(" \u00B7 "));
 }
 

@@ -34,8 +34,8 @@ QString CaptureTab::chatHint(bool chatPerSelection)
         return localized("Each selection gets a chat of its own. Turn this off to keep selections in one chat, so "
                          "each answer can build on the last.");
     return KeyNames::desktopText(localized("Selections continue one chat. ⌃⌥N starts a new one; so does New chat in "
-                                           "the menu bar or on the iPhone or iPad. A chat also closes by itself "
-                                           "after %1 answers.")
+                                           "the menu or on the iPhone or iPad. A chat also closes by itself after %1 "
+                                           "answers.")
                                      .arg(answersPerChat));
 }
 

@@ -285,6 +285,8 @@ CompanionTab::CompanionTab(AppModel &model, const SettingsEnvironment &environme
     m_statusSymbol = new QLabel;
     m_statusSymbol->setFixedSize(14, 14);
     m_statusText = new OneLineLabel;
+    // It shows device names, which their owners chose: never read them as markup.
+    m_statusText->setTextFormat(Qt::PlainText);
     m_statusText->setFont(SettingsLook::font(12));
     statusLabel->addWidget(m_statusSymbol, 0, Qt::AlignVCenter);
     statusLabel->addWidget(m_statusText, 1, Qt::AlignVCenter);

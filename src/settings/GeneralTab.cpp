@@ -100,7 +100,7 @@ GeneralTab::GeneralTab(AppModel &model, const SettingsEnvironment &environment, 
     const std::optional<QStringList> command =
         m_environment.languageSettingsCommand ? m_environment.languageSettingsCommand() : std::nullopt;
     if (command) {
-        language->setToolTip(localized("Open Language & Region"));
+        language->setToolTip(localized("Open the desktop's language and region settings"));
         connect(language, &QPushButton::clicked, this, [this, command] {
             if (!m_environment.startDetached || !m_environment.startDetached(*command))
                 appLogger().error(QStringLiteral("the desktop's language settings could not be opened"));

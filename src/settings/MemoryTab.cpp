@@ -155,8 +155,8 @@ void MemoryTab::rebuildNotes()
         KeyNames::desktopText(localized(
             "Type to Brindlark to say what you are working on and how you want answers: \"I'm solving practice "
             "problems. Give me the solution in Python with comments.\" It keeps to that for everything you select "
-            "until you tell it otherwise (\"use Java instead\", \"I'm done with that\"). Type with ⌃⌥T, in the menu "
-            "bar, or in the ask box on your iPhone or iPad. Text you select can never add a note.")));
+            "until you tell it otherwise (\"use Java instead\", \"I'm done with that\"). Type with ⌃⌥T, in the menu, "
+            "or in the ask box on your iPhone or iPad. Text you select can never add a note.")));
     const QStringList notes = m_model.standingNotes();
     if (notes.isEmpty()) {
         auto *nothing = group->add(new Row(localized("Nothing yet")));

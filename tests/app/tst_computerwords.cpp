@@ -9,7 +9,14 @@
 #include "engines/EngineError.h"
 #include "menubar/Preset.h"
 #include "platform/Log.h"
+#include "settings/CaptureTab.h"
+#include "settings/GeneralTab.h"
+#include "settings/MemoryTab.h"
+#include "settings/SettingsEnvironment.h"
+#include "settings/SettingsGroup.h"
+#include "settings/ToneLabel.h"
 
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -58,6 +65,11 @@ private Q_SLOTS:
                "key.";
         QTest::newRow("a mode's summary") << Preset::builtIn().constFirst().values.summary()
                                           << "Balloon on this computer · ";
+        QTest::newRow("a mode's summary without the icon") << Preset::builtIn().at(1).values.summary()
+                                                           << " · tray icon hidden";
+        QTest::newRow("one running chat: starting another")
+            << CaptureTab::chatHint(false)
+            << "Ctrl+Alt+N starts a new one; so does New chat in the menu or on the iPhone or iPad.";
 
         AppFixture withKey;
         withKey.secrets.items.insert(QStringLiteral("anthropic-api-key"), QStringLiteral("sk"));
@@ -67,6 +79,26 @@ private Q_SLOTS:
         QTest::newRow("no accessibility access")
             << model.currentProblem().value_or(QString())
             << "Brindlark on your computer needs Accessibility access before it can read selections.";
+
+        {
+            MemoryTab memory(model);
+            QTest::newRow("where notes are typed")
+                << memory.notesGroup()->footnoteLabel()->text()
+                << "Type with Ctrl+Alt+T, in the menu, or in the ask box on your iPhone or iPad.";
+        }
+        {
+            SettingsEnvironment environment;
+            environment.languageSettingsCommand = [] {
+                return std::optional<QStringList>(QStringList{QStringLiteral("gnome-control-center"),
+                                                              QStringLiteral("region")});
+            };
+            GeneralTab general(model, environment);
+            QString tip;
+            for (const QPushButton *button : general.findChildren<QPushButton *>())
+                if (button->accessibleName() == u"Language")
+                    tip = button->toolTip();
+            QTest::newRow("the language button") << tip << "Open the desktop's language and region settings";
+        }
 
         RoadFixture copied(QStringLiteral("sendCopies=true"));
         copied.f.frontmost.info.reset();

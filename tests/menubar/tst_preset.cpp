@@ -120,7 +120,7 @@ void TestPreset::summary_data()
                              << QString::fromUtf8("Balloon on this computer · sends right away · new chat each time · Standard style");
     QTest::newRow("silent") << modes[1].values
                             << QString::fromUtf8("iPhone or iPad only · sends right away · one running chat · "
-                                                 "ADHD-friendly style · menu bar icon hidden");
+                                                 "ADHD-friendly style · tray icon hidden");
     QTest::newRow("study") << modes[2].values
                            << QString::fromUtf8("Balloon on this computer · sends right away · one running chat · Tutor "
                                                 "style · Explain · Balanced depth");
@@ -129,14 +129,14 @@ void TestPreset::summary_data()
                                                    "Standard style");
     QTest::newRow("presenting") << modes[4].values
                                 << QString::fromUtf8("iPhone or iPad only · sends only on the key · new chat each time · "
-                                                     "Standard style · menu bar icon hidden");
+                                                     "Standard style · tray icon hidden");
 
     const Preset::Values allOff{false, false, SendTrigger::Confirm, false, AnswerStyle::Brief, BrindMode::Summarize,
                                 QStringLiteral("deep"), false, false};
     QTest::newRow("all nine phrases")
         << allOff
         << QString::fromUtf8("iPhone or iPad only · sends after you confirm · one running chat · Brief style · "
-                             "Summarize · Deep depth · no animations · memory off · menu bar icon hidden");
+                             "Summarize · Deep depth · no animations · memory off · tray icon hidden");
 
     Preset::Values oddDepth = modes[0].values;
     oddDepth.depth = QStringLiteral("Deep");

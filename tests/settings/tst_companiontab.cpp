@@ -62,6 +62,8 @@ private Q_SLOTS:
         QTest::newRow("one") << QStringList{"Ada's iPhone"} << QString() << "Linked: Ada's iPhone";
         QTest::newRow("two in link order") << QStringList{"iPad", "Ada's iPhone"} << QString()
                                            << "Linked: iPad, Ada's iPhone";
+        QTest::newRow("a name that looks like markup") << QStringList{"<b>Phone</b> & <i>x</i>"} << QString()
+                                                       << "Linked: <b>Phone</b> & <i>x</i>";
         QTest::newRow("link problem") << QStringList() << "Waiting for the network." << "No device linked";
     }
 
@@ -74,6 +76,8 @@ private Q_SLOTS:
         rig.start();
         CompanionTab &page = *rig.page;
         QCOMPARE(page.statusLabel()->text(), QStringLiteral("No device linked"));
+        // Device names are shown as they are, never laid out as markup.
+        QCOMPARE(page.statusLabel()->textFormat(), Qt::PlainText);
         const QColor grey = page.statusLabel()->palette().color(QPalette::WindowText);
         QVERIFY(!shows(page.linkProblemLabel(), &page));
 

@@ -183,7 +183,8 @@ private Q_SLOTS:
         MemoryTab page(model);
         QVERIFY(shows(rowNamed(&page, QStringLiteral("Nothing yet")), &page));
         QCOMPARE(page.notesGroup()->title(), QStringLiteral("What you have told Brindlark"));
-        QVERIFY(page.notesGroup()->footnoteLabel()->text().contains(QStringLiteral("Type with Ctrl+Alt+T, in the menu bar")));
+        QVERIFY(page.notesGroup()->footnoteLabel()->text().contains(
+            QStringLiteral("Type with Ctrl+Alt+T, in the menu, or in the ask box")));
         // A typed message keeps two notes, then drops the first.
         model.updateStandingNotes({QStringLiteral("First."), QStringLiteral("Second.")}, {});
         QCOMPARE(noteTexts(page), (QStringList{"First.", "Second."}));

@@ -8,6 +8,7 @@
 #include "settings/SymbolTile.h"
 #include "settings/ToneLabel.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -328,6 +329,34 @@ private Q_SLOTS:
         row.setControl(picker);
         QCOMPARE(picker->accessibleName(), QStringLiteral("Send key"));
         QVERIFY(row.symbolTile()->accessibleName().isEmpty());
+    }
+
+    // The tile is decoration: among the row's accessible children it has the role
+    // screen readers pass over and is not shown to them, while the label still is.
+    void symbolTileIsHiddenFromScreenReaders()
+    {
+        Row row(QStringLiteral("Send key"), QStringLiteral("keyboard"));
+        row.setControl(new QComboBox);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QAccessibleInterface *rowInterface = QAccessible::queryAccessibleInterface(&row);
+        QVERIFY(rowInterface);
+        QAccessibleInterface *tile = nullptr;
+        QAccessibleInterface *label = nullptr;
+        for (int i = 0; i < rowInterface->childCount(); ++i) {
+            QAccessibleInterface *child = rowInterface->child(i);
+            QVERIFY(child);
+            if (child->object() == row.symbolTile())
+                tile = child;
+            else if (child->object() == row.labelWidget())
+                label = child;
+        }
+        QVERIFY(tile && label);
+        QCOMPARE(tile->role(), QAccessible::NoRole);
+        QVERIFY(tile->state().invisible);
+        QVERIFY(tile->text(QAccessible::Name).isEmpty());
+        QVERIFY(!label->state().invisible);
+        QCOMPARE(label->text(QAccessible::Name), QStringLiteral("Send key"));
     }
 
     void switchTogglesFromKeysAndQuietly()
