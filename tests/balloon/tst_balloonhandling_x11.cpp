@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <cstdlib>
 #include <cstring>
 
 Q_DECLARE_METATYPE(BalloonMode)
@@ -61,26 +62,38 @@ public:
     QRect place(const QWidget *window) { return windowPlace(m_connection, m_root, xcb_window_t(window->winId())); }
 
     // _NET_CLIENT_LIST_STACKING: the managed windows, lowest first.
-    QList<xcb_window_t> stacking()
+    QList<quint32> stacking() { return list(m_root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW); }
+
+    // Whether the window manager keeps the window above others (_NET_WM_STATE_ABOVE).
+    bool keptAbove(const QWidget *window)
     {
-        const char name[] = "_NET_CLIENT_LIST_STACKING";
-        auto *atom = xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name),
-                                           nullptr);
-        QList<xcb_window_t> windows;
-        if (!atom)
-            return windows;
-        auto *reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, m_root, atom->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
-        std::free(atom);
-        if (reply) {
-            const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
-            windows = QList<xcb_window_t>(ids, ids + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return windows;
+        const QList<quint32> states = list(xcb_window_t(window->winId()), "_NET_WM_STATE", XCB_ATOM_ATOM);
+        return states.contains(atom("_NET_WM_STATE_ABOVE"));
     }
 
 private:
+    xcb_atom_t atom(const char *name)
+    {
+        auto *reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return value;
+    }
+
+    QList<quint32> list(xcb_window_t window, const char *name, xcb_atom_t type)
+    {
+        auto *reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, atom(name), type, 0, 4096), nullptr);
+        QList<quint32> values;
+        if (reply && reply->format == 32) {
+            const auto *items = static_cast<const quint32 *>(xcb_get_property_value(reply));
+            values = QList<quint32>(items, items + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
+
     xcb_connection_t *m_connection;
     xcb_window_t m_root = XCB_NONE;
 };
@@ -112,9 +125,10 @@ private:
         BalloonWindow *window = windowOf(balloons.controller()->current());
         if (!window || !QTest::qWaitForWindowExposed(window))
             return nullptr;
-        if (!QTest::qWaitFor([&] { return window->windowOpacity() == 1.0 && balloons.currentView()->footer()->pillRow()->isVisible(); }))
-            return nullptr;
-        return window;
+        const auto settled = [&] {
+            return window->windowOpacity() == 1.0 && balloons.currentView()->footer()->pillRow()->isVisible();
+        };
+        return QTest::qWaitFor(settled) ? window : nullptr;
     }
 
     // The other application's window once the window manager has made it active and
@@ -133,13 +147,13 @@ private:
     {
         driver.move(from);
         if (!QTest::qWaitFor([&] { return window->underMouse(); })) {
-            qWarning("not under mouse");
+            qWarning("the pointer never reached the balloon");
             return false;
         }
         PressCounter counter(window->windowHandle());
         driver.press();
         if (!QTest::qWaitFor([&] { return counter.presses > 0; })) {
-            qWarning("no press");
+            qWarning("the balloon never saw the press");
             return false;
         }
         const int steps = 10;
@@ -295,7 +309,7 @@ private Q_SLOTS:
         QCOMPARE(window->geometry().topLeft(), before.topLeft());
     }
 
-    void otherModesKeepTheirSize()
+    void aPinnedBalloonIsCarriedByItsEdgeNotSized()
     {
         BalloonRig rig;
         Balloons balloons(TimerSource::system(), Clock::system());
@@ -308,15 +322,13 @@ private Q_SLOTS:
         Desktop desktop;
         const QRect before = window->geometry();
 
-        // The middle of the bottom edge, two pixels in: what lies there may carry the
-        // balloon, never size it.
+        // The middle of the bottom edge, two pixels in: it carries the balloon, never sizes it.
         const QPoint edge(before.center().x(), before.bottom() - 1);
         XTestDriver driver;
         QVERIFY(pressAndMove(driver, window, edge, edge + QPoint(0, 80)));
+        QTRY_COMPARE(desktop.place(window), before.translated(0, 80));
         driver.release();
-        QTest::qWait(200);
-        QCOMPARE(desktop.place(window).size(), before.size());
-        QCOMPARE(window->size(), before.size());
+        QTRY_COMPARE(window->geometry(), before.translated(0, 80));
     }
 
     void expandedAndOpenedWindowsStandAboveTheApplicationInUse_data()
@@ -358,16 +370,13 @@ private Q_SLOTS:
         QVERIFY(!window->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
 
         Desktop desktop;
+        // Once the window manager has taken the new level, nothing but a raise keeps it above.
+        QTRY_VERIFY(desktop.stacking().contains(quint32(window->winId())) && !desktop.keptAbove(window));
         const auto above = [&] {
-            const QList<xcb_window_t> order = desktop.stacking();
-            const qsizetype mine = order.indexOf(xcb_window_t(window->winId()));
-            const qsizetype theirs = order.indexOf(otherWindow);
-            return mine >= 0 && theirs >= 0 && mine > theirs;
+            const QList<quint32> order = desktop.stacking();
+            return order.contains(otherWindow) && order.indexOf(quint32(window->winId())) > order.indexOf(otherWindow);
         };
         QTRY_VERIFY(above());
-        // The window manager had its say; the order holds and the keyboard stayed.
-        QTest::qWait(200);
-        QVERIFY(above());
         QCOMPARE(client.inputFocus(), focus);
         QCOMPARE(client.activeWindow(), otherWindow);
     }
