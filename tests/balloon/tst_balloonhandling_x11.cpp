@@ -71,6 +71,24 @@ public:
         return states.contains(atom("_NET_WM_STATE_ABOVE"));
     }
 
+    // Whether another client holds the pointer: the window manager, until it has seen
+    // the button go up at the end of a move or a resize.
+    bool pointerHeld()
+    {
+        auto *reply = xcb_grab_pointer_reply(
+            m_connection,
+            xcb_grab_pointer(m_connection, 0, m_root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                             XCB_NONE, XCB_CURRENT_TIME),
+            nullptr);
+        const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
+            xcb_ungrab_pointer(m_connection, XCB_CURRENT_TIME);
+            std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        }
+        std::free(reply);
+        return held;
+    }
+
 private:
     xcb_atom_t atom(const char *name)
     {
@@ -165,6 +183,13 @@ private:
         return true;
     }
 
+    // Lets the button go and waits until the window manager has let the pointer go too.
+    static bool letGo(XTestDriver &driver, Desktop &desktop)
+    {
+        driver.release();
+        return QTest::qWaitFor([&] { return !desktop.pointerHeld(); });
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -221,7 +246,7 @@ private Q_SLOTS:
         XTestDriver driver;
         QVERIFY(pressAndMove(driver, window, from, from + QPoint(120, 0)));
         QTRY_COMPARE(desktop.place(window), before.translated(120, 0));
-        driver.release();
+        QVERIFY(letGo(driver, desktop));
         QTRY_COMPARE(window->geometry(), before.translated(120, 0));
         QCOMPARE(desktop.place(window), before.translated(120, 0));
         // A balloon at window level is a window like others: a click gives it the keyboard.
@@ -248,7 +273,7 @@ private Q_SLOTS:
         const QPoint from = header->mapToGlobal(QPoint(header->width() / 2, header->height() / 2));
         QVERIFY(pressAndMove(driver, window, from, from + QPoint(0, 60)));
         QTRY_COMPARE(desktop.place(window), before.translated(0, 60));
-        driver.release();
+        QVERIFY(letGo(driver, desktop));
         QTRY_COMPARE(window->geometry(), before.translated(0, 60));
 
         // A pill acts on a click.
@@ -257,6 +282,7 @@ private Q_SLOTS:
         driver.click(simpler->mapToGlobal(simpler->rect().center()));
         QTRY_COMPARE(rig.reruns.size(), 1);
         QCOMPARE(rig.reruns.first().card, card.id);
+        QCOMPARE(desktop.place(window), before.translated(0, 60));
 
         // A drag across the answer selects its words and leaves the balloon where it is.
         RichTextView *answer = nullptr;
@@ -268,7 +294,7 @@ private Q_SLOTS:
         const QRect placed = window->geometry();
         const QPoint start = answer->mapToGlobal(QPoint(2, answer->height() / 4));
         QVERIFY(pressAndMove(driver, window, start, start + QPoint(answer->width() / 2, 0)));
-        driver.release();
+        QVERIFY(letGo(driver, desktop));
         QTRY_VERIFY(answer->hasSelection());
         QVERIFY(answer->selectedText().startsWith(QStringLiteral("An answer")));
         QCOMPARE(desktop.place(window), placed);
@@ -304,7 +330,7 @@ private Q_SLOTS:
         QVERIFY(pressAndMove(driver, window, corner, corner + by));
         const QSize expected = size.isEmpty() ? before.size() + QSize(by.x(), by.y()) : size;
         QTRY_COMPARE(desktop.place(window).size(), expected);
-        driver.release();
+        QVERIFY(letGo(driver, desktop));
         QTRY_COMPARE(window->size(), expected);
         QCOMPARE(window->geometry().topLeft(), before.topLeft());
     }
@@ -327,7 +353,7 @@ private Q_SLOTS:
         XTestDriver driver;
         QVERIFY(pressAndMove(driver, window, edge, edge + QPoint(0, 80)));
         QTRY_COMPARE(desktop.place(window), before.translated(0, 80));
-        driver.release();
+        QVERIFY(letGo(driver, desktop));
         QTRY_COMPARE(window->geometry(), before.translated(0, 80));
     }
 
