@@ -18,7 +18,6 @@
 #include "platform/TimerSource.h"
 
 #include <QAbstractButton>
-#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
