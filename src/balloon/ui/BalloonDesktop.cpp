@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <QScreen>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -46,6 +47,18 @@ bool anyButtonPressed()
     const bool pressed = (reply->mask & buttons) != 0;
     std::free(reply);
     return pressed;
+}
+
+bool moveOnDisplay(QWindow *window, QPoint topLeft)
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection() || !window || !window->handle())
+        return false;
+    const QPoint native = topLeft * window->devicePixelRatio();
+    const quint32 values[] = {quint32(native.x()), quint32(native.y())};
+    xcb_configure_window(x11->connection(), xcb_window_t(window->winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    return true;
 }
 
 } // namespace BalloonDesktop

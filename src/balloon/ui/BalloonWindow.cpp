@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
@@ -21,6 +22,42 @@
 namespace {
 constexpr Qt::WindowFlags floatingFlags =
     Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+
+// One edge or corner of a window-mode balloon: a press on it hands the sizing to
+// the window manager, which keeps to the window's minimum size. It paints
+// nothing; the balloon shows through.
+class SizingEdge final : public QWidget
+{
+public:
+    SizingEdge(Qt::Edges edges, QWidget *parent)
+        : QWidget(parent), m_edges(edges)
+    {
+        setCursor(cursorFor(edges));
+        hide();
+    }
+
+    Qt::Edges edges() const { return m_edges; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        QWindow *handle = window()->windowHandle();
+        if (event->button() != Qt::LeftButton || !handle || !handle->startSystemResize(m_edges))
+            event->ignore();
+    }
+
+private:
+    static Qt::CursorShape cursorFor(Qt::Edges edges)
+    {
+        if (edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge))
+            return Qt::SizeFDiagCursor;
+        if (edges == (Qt::TopEdge | Qt::RightEdge) || edges == (Qt::BottomEdge | Qt::LeftEdge))
+            return Qt::SizeBDiagCursor;
+        return edges & (Qt::LeftEdge | Qt::RightEdge) ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+    }
+
+    const Qt::Edges m_edges;
+};
 } // namespace
 
 BalloonWindow::BalloonWindow(BalloonState &state, QWidget *parent)
@@ -43,6 +80,11 @@ BalloonWindow::BalloonWindow(BalloonState &state, QWidget *parent)
     // The balloon's logic sizes the window (down to a 36-pixel bar), not the view's minimum.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     resize(384, 150);
+    for (const Qt::Edges edges :
+         {Qt::Edges(Qt::LeftEdge), Qt::Edges(Qt::RightEdge), Qt::Edges(Qt::TopEdge), Qt::Edges(Qt::BottomEdge),
+          Qt::TopEdge | Qt::LeftEdge, Qt::TopEdge | Qt::RightEdge, Qt::BottomEdge | Qt::LeftEdge,
+          Qt::BottomEdge | Qt::RightEdge})
+        m_edges.append(new SizingEdge(edges, this));
 
     connect(m_alphaAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { setWindowOpacity(value.toDouble()); });
@@ -145,17 +187,26 @@ void BalloonWindow::setFloatingFlags(bool acceptsFocus)
 void BalloonWindow::applyMode(BalloonMode mode)
 {
     m_mode = mode;
-    QWindow *window = windowHandle();
-    if (mode == BalloonMode::Window) {
-        setMinimumSize(380, 300);
-        if (window) {
-            window->setFlag(Qt::WindowStaysOnTopHint, false);
-            window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
-        }
-    } else {
-        setMinimumSize(0, 0);
+    const bool window = mode == BalloonMode::Window;
+    setMinimumSize(window ? QSize(380, 300) : QSize(0, 0));
+    if (QWindow *handle = windowHandle()) {
+        // Flags on the live window: setWindowFlags would hide and recreate it.
+        handle->setFlag(Qt::WindowStaysOnTopHint, !window);
         if (window)
-            window->setFlag(Qt::WindowStaysOnTopHint, true);
+            handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        // A window manager puts a window that changes level under the one in use
+        // (openbox does): bring it back to the front, still without the keyboard.
+        if (isVisible())
+            raise();
+    } else {
+        // Not made yet (a card opened as a window): it is made at its level.
+        setWindowFlag(Qt::WindowStaysOnTopHint, !window);
+        if (window)
+            setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
+    }
+    for (QWidget *edge : std::as_const(m_edges)) {
+        edge->setVisible(window);
+        edge->raise();
     }
     update();
 }
@@ -196,6 +247,9 @@ void BalloonWindow::scrollAnswerTo(double position, int durationMs)
 
 bool BalloonWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Every press starts afresh: a drag is the background's only while it has the press.
+    if (event->type() == QEvent::MouseButtonPress)
+        m_drag.reset();
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::KeyPress:
@@ -220,6 +274,45 @@ void BalloonWindow::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void BalloonWindow::mousePressEvent(QMouseEvent *event)
+{
+    // Only presses that nothing inside took arrive here: the balloon's background.
+    if (event->button() == Qt::LeftButton)
+        m_drag = Drag{event->globalPosition().toPoint(), pos()};
+    QWidget::mousePressEvent(event);
+}
+
+void BalloonWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_drag || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint to = m_drag->origin + event->globalPosition().toPoint() - m_drag->pointer;
+    if (m_drag->moving) {
+        // The window manager did not take the move: the window follows by hand.
+        move(to);
+        return;
+    }
+    if ((to - m_drag->origin).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_drag->moving = true;
+    // The window manager carries the window from where the pointer is now, already
+    // past the drag distance: the window catches up first, so the point grabbed
+    // stays under the pointer. Qt must not know of it yet, as it tells the window
+    // manager where the pointer is from the window's place as Qt knows it.
+    QWindow *handle = windowHandle();
+    if (handle && BalloonDesktop::moveOnDisplay(handle, to) && handle->startSystemMove())
+        return;
+    move(to);
+}
+
+void BalloonWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_drag.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
 void BalloonWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -235,6 +328,7 @@ void BalloonWindow::paintEvent(QPaintEvent *)
 void BalloonWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    placeEdges();
     if (m_translucent || m_mode == BalloonMode::Window) {
         clearMask();
         return;
@@ -243,6 +337,28 @@ void BalloonWindow::resizeEvent(QResizeEvent *event)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+void BalloonWindow::placeEdges()
+{
+    const int w = width();
+    const int h = height();
+    for (QWidget *widget : std::as_const(m_edges)) {
+        const Qt::Edges edges = static_cast<SizingEdge *>(widget)->edges();
+        const bool corner = (edges & (Qt::LeftEdge | Qt::RightEdge)) && (edges & (Qt::TopEdge | Qt::BottomEdge));
+        QRect area;
+        if (corner)
+            area = QRect(0, 0, cornerReach, cornerReach);
+        else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+            area = QRect(0, cornerReach, edgeWidth, h - 2 * cornerReach);
+        else
+            area = QRect(cornerReach, 0, w - 2 * cornerReach, edgeWidth);
+        if (edges & Qt::RightEdge)
+            area.moveRight(w - 1);
+        if (edges & Qt::BottomEdge)
+            area.moveBottom(h - 1);
+        widget->setGeometry(area);
+    }
 }
 
 bool BalloonWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)

@@ -2,8 +2,11 @@
 
 #include "balloon/BalloonSurface.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QScrollArea;
 class QVariantAnimation;
@@ -11,7 +14,9 @@ class QVariantAnimation;
 // The window that shows one balloon. It floats above other windows on every
 // workspace, stays out of the task bar, and is shown without taking focus from
 // the application the user is reading; it takes the keyboard only when asked to
-// (the follow-up field), and lets every click through while faded.
+// (the follow-up field), and lets every click through while faded. A drag on its
+// background (what no text, control or scroll bar takes) carries it, and in window
+// mode its edges and corners size it; the window manager does both.
 class BalloonWindow final : public QWidget, public BalloonSurface
 {
     Q_OBJECT
@@ -43,10 +48,16 @@ public:
     void scrollAnswerTo(double position, int durationMs) override;
 
     static constexpr qreal cornerRadius = 14;
+    // The width of the edges that size a window, and the reach of its corners.
+    static constexpr int edgeWidth = 4;
+    static constexpr int cornerReach = 8;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
@@ -54,11 +65,22 @@ protected:
 
 private:
     void setFloatingFlags(bool acceptsFocus);
+    void placeEdges();
+
+    // A press on the background: where the pointer and the window were.
+    struct Drag
+    {
+        QPoint pointer;
+        QPoint origin;
+        bool moving = false;
+    };
 
     BalloonState &m_state;
     QPointer<QScrollArea> m_answerArea;
     QVariantAnimation *m_alphaAnimation;
     QVariantAnimation *m_scrollAnimation;
+    QList<QWidget *> m_edges;
+    std::optional<Drag> m_drag;
     const bool m_translucent;
     const bool m_nativeFocus;
     bool m_focused = false;
