@@ -115,6 +115,23 @@ private:
     xcb_window_t m_root = XCB_NONE;
 };
 
+// A balloon store with one finished card, and the balloons that show it.
+struct FinishedCard
+{
+    FinishedCard()
+    {
+        balloons.attach(rig.store, rig.memory, rig.host);
+        card = rig.addCard(QStringLiteral("A word to explain"),
+                           {BalloonRig::turn(TurnState::Done,
+                                             QStringLiteral("An answer long enough to select a few words of it.\n\n"
+                                                            "And a second paragraph under it."))});
+    }
+
+    BalloonRig rig;
+    Balloons balloons{TimerSource::system(), Clock::system()};
+    Card card;
+};
+
 } // namespace
 
 class TestBalloonHandlingX11 : public QObject
@@ -125,14 +142,6 @@ private:
     static BalloonWindow *windowOf(BalloonPanel *panel)
     {
         return panel ? dynamic_cast<BalloonWindow *>(&panel->surface()) : nullptr;
-    }
-
-    static Card finishedCard(BalloonRig &rig)
-    {
-        return rig.addCard(QStringLiteral("A word to explain"),
-                           {BalloonRig::turn(TurnState::Done,
-                                             QStringLiteral("An answer long enough to select a few words of it.\n\n"
-                                                            "And a second paragraph under it."))});
     }
 
     // A finished balloon, shown and settled beside a selection.
@@ -219,10 +228,8 @@ private Q_SLOTS:
         QVERIFY2(waitForKeyboard(client, other) != XCB_NONE, "the other application never got the keyboard");
         const xcb_window_t focus = client.inputFocus();
 
-        BalloonRig rig;
-        Balloons balloons(TimerSource::system(), Clock::system());
-        balloons.attach(rig.store, rig.memory, rig.host);
-        const Card card = finishedCard(rig);
+        FinishedCard shown;
+        auto &[rig, balloons, card] = shown;
         BalloonWindow *window = showBalloon(balloons, card);
         QVERIFY(window);
         BalloonHeader *header = balloons.currentView()->header();
@@ -257,10 +264,8 @@ private Q_SLOTS:
 
     void aPressThatStaysClicksAndTextStillSelects()
     {
-        BalloonRig rig;
-        Balloons balloons(TimerSource::system(), Clock::system());
-        balloons.attach(rig.store, rig.memory, rig.host);
-        const Card card = finishedCard(rig);
+        FinishedCard shown;
+        auto &[rig, balloons, card] = shown;
         BalloonWindow *window = showBalloon(balloons, card);
         QVERIFY(window);
         Desktop desktop;
@@ -311,10 +316,8 @@ private Q_SLOTS:
     {
         QFETCH(QPoint, by);
         QFETCH(QSize, size);
-        BalloonRig rig;
-        Balloons balloons(TimerSource::system(), Clock::system());
-        balloons.attach(rig.store, rig.memory, rig.host);
-        const Card card = finishedCard(rig);
+        FinishedCard shown;
+        auto &[rig, balloons, card] = shown;
         BalloonWindow *window = showBalloon(balloons, card);
         QVERIFY(window);
         balloons.currentView()->header()->expandButton()->click();
@@ -336,10 +339,8 @@ private Q_SLOTS:
 
     void aPinnedBalloonIsCarriedByItsEdgeNotSized()
     {
-        BalloonRig rig;
-        Balloons balloons(TimerSource::system(), Clock::system());
-        balloons.attach(rig.store, rig.memory, rig.host);
-        const Card card = finishedCard(rig);
+        FinishedCard shown;
+        auto &[rig, balloons, card] = shown;
         BalloonWindow *window = showBalloon(balloons, card);
         QVERIFY(window);
         balloons.currentView()->header()->pinButton()->click();
@@ -372,10 +373,8 @@ private Q_SLOTS:
         QVERIFY2(otherWindow != XCB_NONE, "the other application never got the keyboard");
         const xcb_window_t focus = client.inputFocus();
 
-        BalloonRig rig;
-        Balloons balloons(TimerSource::system(), Clock::system());
-        balloons.attach(rig.store, rig.memory, rig.host);
-        const Card card = finishedCard(rig);
+        FinishedCard shown;
+        auto &[rig, balloons, card] = shown;
         XTestDriver driver;
         if (expand) {
             BalloonWindow *shown = showBalloon(balloons, card);
