@@ -40,6 +40,14 @@ const QString code = QStringLiteral("ABCDEFGHJKMNPQRSTVWX");
 const QByteArray pingFrame = FramedConnection::frame(R"({"ping":{}})");
 const QByteArray pongPayload = MacMessage(MacMessage::Pong{}).encode();
 
+// Companion `i` connects from an address of its own, as separate devices do: the
+// link takes only a few handshakes at once from one address.
+void connectAsDevice(QSslSocket &socket, int i, quint16 port)
+{
+    socket.bind(QHostAddress(quint32(0x7F000101 + i)));
+    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+}
+
 QByteArray helloFrame(int n)
 {
     return FramedConnection::frame(QStringLiteral(R"({"hello":{"_0":{"name":"Bench %1","version":1}}})")
@@ -178,7 +186,7 @@ public:
                         raw->socket.write(first);
                     ++encrypted;
                 });
-                raw->socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+                connectAsDevice(raw->socket, i, port);
                 m_clients.push_back(std::move(client));
             }
         });
@@ -454,7 +462,7 @@ int runClients(int argc, char **argv)
                 std::fflush(stdout);
             }
         });
-        client->socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        connectAsDevice(client->socket, i, port);
     }
     return app.exec();
 }
