@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 
@@ -246,7 +245,8 @@ void silentOwnerStall(benchmark::State &state)
 // and clicks, which must never happen on the user's own desktop.
 int runInPrivateSession(char **argv)
 {
-    const QString script = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../tests/support/desktop-session.sh"));
+    // Named by the build: __FILE__ is relative when the compiler is run through ccache.
+    const QString script = QStringLiteral(BRINDLARK_DESKTOP_SESSION);
     qputenv(sessionMark, "1");
     const QByteArray path = QFile::encodeName(QDir::cleanPath(script));
     std::vector<char *> args{const_cast<char *>(path.constData()), const_cast<char *>("--needs"),
