@@ -22,21 +22,26 @@ const Logger &linkLog()
     return logger;
 }
 
-// The host at the other end of a connected socket; an IPv4 host reaching a
-// dual-stack listener counts as itself. Null when it cannot be told.
-QHostAddress sourceOf(qintptr descriptor)
+// One host, however it is written: an IPv4 host reaching a dual-stack listener
+// counts as itself.
+QHostAddress sameHost(QHostAddress address)
 {
-    sockaddr_storage peer{};
-    socklen_t length = sizeof peer;
-    if (descriptor < 0 || ::getpeername(int(descriptor), reinterpret_cast<sockaddr *>(&peer), &length) != 0)
-        return {};
-    QHostAddress address(reinterpret_cast<const sockaddr *>(&peer));
     bool isIPv4 = false;
     const quint32 ipv4 = address.toIPv4Address(&isIPv4);
     if (isIPv4)
         return QHostAddress(ipv4);
     address.setScopeId(QString());
     return address;
+}
+
+// The host at the other end of a connection not yet made a socket. Null when it cannot be told.
+QHostAddress sourceOf(qintptr descriptor)
+{
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr *>(&peer), &length) != 0)
+        return {};
+    return sameHost(QHostAddress(reinterpret_cast<const sockaddr *>(&peer)));
 }
 
 } // namespace
@@ -86,12 +91,12 @@ void LinkListener::incomingConnection(qintptr handle)
 int LinkListener::handshakesFrom(const QHostAddress &address) const
 {
     // The sockets still here are in their handshake: a finished one is handed
-    // on at once, and one that failed, timed out or was closed has let its
-    // descriptor go.
+    // on at once, and one that failed, timed out or was closed is no longer connected.
     int count = 0;
     const QList<QSslSocket *> sockets = findChildren<QSslSocket *>(Qt::FindDirectChildrenOnly);
     for (const QSslSocket *socket : sockets) {
-        if (!socket->isEncrypted() && sourceOf(socket->socketDescriptor()) == address)
+        if (!socket->isEncrypted() && socket->state() == QAbstractSocket::ConnectedState
+            && sameHost(socket->peerAddress()) == address)
             ++count;
     }
     return count;
