@@ -99,6 +99,42 @@ private Q_SLOTS:
         QCOMPARE(placeIn(section, content).bottom(), lastRow.bottom());
     }
 
+    void wrappedTextIsNeverCut_data()
+    {
+        QTest::addColumn<BalloonMode>("mode");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("failure, balloon") << BalloonMode::Balloon << 384 << true;
+        QTest::newRow("failure, window") << BalloonMode::Window << 560 << true;
+        QTest::newRow("notice, balloon") << BalloonMode::Balloon << 384 << false;
+    }
+    void wrappedTextIsNeverCut()
+    {
+        QFETCH(BalloonMode, mode);
+        QFETCH(int, width);
+        QFETCH(bool, failed);
+        BalloonRig rig;
+        // A failure box, or a notice under a finished answer.
+        Turn turn = failed ? BalloonRig::turn(TurnState::Failed)
+                           : BalloonRig::turn(TurnState::Done, QStringLiteral("Half an answer."));
+        turn.error = QStringLiteral("The answer source refused the request because the key that was given is not "
+                                    "valid any more, or it never was valid; check it in Settings and try once more.");
+        const Card card = rig.addCard(QStringLiteral("chlorophyll"), {turn});
+        BalloonState balloon(card.id);
+        balloon.setMode(mode);
+        auto view = rig.view(balloon);
+        view->resize(width, 600);
+        QCoreApplication::processEvents();
+
+        QLabel *text = labelWithText(view->content(), *turn.error);
+        QVERIFY(text);
+        QTRY_VERIFY(text->width() > width / 2);
+        // Every line of it, however much wider the label would like to be.
+        QCOMPARE(text->height(), text->heightForWidth(text->width()));
+        const TurnBlock *block = view->content()->turnBlocks().first();
+        QCOMPARE(block->height(), block->heightForWidth(block->width()));
+    }
+
     void questionBubbleTakesTheRowsWidth_data()
     {
         QTest::addColumn<BalloonMode>("mode");
@@ -144,6 +180,7 @@ private Q_SLOTS:
             QCOMPARE(bubble->width(), row->width() - 30);
             QCOMPARE(text->width(), row->width() - 30 - 2 * padding);
             QVERIFY(text->height() > oneLine);
+            QCOMPARE(text->height(), text->heightForWidth(text->width()));
         } else {
             // On one line, as wide as its text, at the trailing edge.
             QCOMPARE(text->height(), oneLine);
