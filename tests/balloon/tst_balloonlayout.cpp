@@ -1,5 +1,6 @@
 // Where the balloon's content lands: the column keeps its own spacing in a tall
-// window, and a typed question's bubble uses the width the row offers.
+// window, wrapped text gets all its lines, and a typed question's bubble uses the
+// width the row offers.
 #include "BalloonRig.h"
 
 #include "balloon/BalloonController.h"
@@ -55,14 +56,14 @@ private Q_SLOTS:
         BalloonRig rig;
         Balloons balloons(rig.timers, rig.clock);
         const QStringList topics{QStringLiteral("Photosynthesis"), QStringLiteral("Light")};
+        const CardSource::Kind selection = CardSource::Kind::Selection;
         rig.addCard(QStringLiteral("What do leaves do with sunlight?"),
-                    {BalloonRig::turn(TurnState::Done, QStringLiteral("They make sugar."))}, CardSource::Kind::Selection,
-                    topics);
-        const Card card = rig.addCard(
-            QStringLiteral("chlorophyll"),
-            {BalloonRig::turn(TurnState::Done, QStringLiteral("A green pigment.")),
-             BalloonRig::turn(TurnState::Done, QStringLiteral("It reflects green light."), QStringLiteral("Why green?"))},
-            CardSource::Kind::Selection, topics);
+                    {BalloonRig::turn(TurnState::Done, QStringLiteral("They make sugar."))}, selection, topics);
+        const Turn followUp =
+            BalloonRig::turn(TurnState::Done, QStringLiteral("It reflects green light."), QStringLiteral("Why green?"));
+        const Card card = rig.addCard(QStringLiteral("chlorophyll"),
+                                      {BalloonRig::turn(TurnState::Done, QStringLiteral("A green pigment.")), followUp},
+                                      selection, topics);
         rig.memory.rebuild(rig.store.cards());
         balloons.attach(rig.store, rig.memory, rig.host);
         balloons.openAsWindow(card.id);
