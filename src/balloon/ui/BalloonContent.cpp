@@ -45,9 +45,11 @@ BalloonContent::BalloonContent(const BalloonHost &host, TimerSource *timers, QWi
             m_host.showHistory(std::nullopt, topic);
     };
     m_layout->addWidget(m_connected);
-    // Content at the top of a taller area (a window); no trailing stretch, whose
-    // spacing would count in the column's height.
-    m_layout->setAlignment(Qt::AlignTop);
+    // A taller area's spare height (a window's) lies here, under the content. The
+    // layout's top alignment would do that too, but it gives the column only its
+    // preferred height, which falls short where wrapped text prefers a longer line
+    // than the column has.
+    m_layout->addStretch(1);
 }
 
 QuotedText *BalloonContent::snippet() const

@@ -74,6 +74,10 @@ void ConnectedSection::rebuild()
         scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroller->setWidgetResizable(true);
         scroller->setFixedHeight(TopicChip::chipHeight);
+        // A scroll area stays vertically expanding under a fixed height, and that would make
+        // every column holding the section expanding too: a window's spare height would then
+        // open gaps inside the section instead of lying below the content.
+        scroller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         scroller->viewport()->setAutoFillBackground(false);
         auto *strip = new QWidget;
         strip->setAutoFillBackground(false);

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <optional>
+
 using namespace BalloonViewModel;
 
 namespace {
@@ -48,6 +50,44 @@ QWidget *rule(QWidget *parent)
     line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return line;
 }
+
+// A word-wrapped label asks for a width of its own choosing, a fraction of its
+// line; beside a stretch that is all it gets. The question asks for its whole
+// line instead, and wraps only where the row runs out.
+class BubbleText final : public QLabel
+{
+public:
+    explicit BubbleText(QWidget *parent) : QLabel(parent)
+    {
+        setFont(BalloonStyle::systemFont(13));
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        if (m_hintText && *m_hintText == text() && m_hintFont == font())
+            return m_hint;
+        // Every line unwrapped, checked against the label's own wrapping, which may
+        // round a fraction of a pixel differently.
+        const int unbounded = 1 << 20;
+        const int unwrapped = heightForWidth(unbounded);
+        const QMargins margins = contentsMargins();
+        int width = fontMetrics().boundingRect(QRect(0, 0, unbounded, unbounded), Qt::TextExpandTabs, text()).width()
+                    + margins.left() + margins.right() + 2 * margin();
+        for (int extra = 0; extra < 4 && heightForWidth(width) > unwrapped; ++extra)
+            ++width;
+        m_hintText = text();
+        m_hintFont = font();
+        m_hint = QSize(width, unwrapped);
+        return m_hint;
+    }
+
+private:
+    mutable std::optional<QString> m_hintText;
+    mutable QFont m_hintFont;
+    mutable QSize m_hint;
+};
 
 } // namespace
 
@@ -119,7 +159,7 @@ void TurnBlock::rebuildLeadIn()
         auto *bubble = new FilledBox(Palette::raised(), 13, 1.0, row);
         auto *bubbleLayout = new QVBoxLayout(bubble);
         bubbleLayout->setContentsMargins(11, 7, 11, 7);
-        m_leadInLabel = BalloonStyle::label(BalloonStyle::systemFont(13), bubble, true);
+        m_leadInLabel = new BubbleText(bubble);
         m_leadInLabel->setText(m_turn.question.value_or(QString()));
         m_leadInLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
         BalloonStyle::tint(m_leadInLabel, Palette::ink());
