@@ -46,6 +46,26 @@ void setQuoted(RichTextView *view, const QString &text, qreal points, bool highl
     view->setColoredText(text, textFormat(font, Palette::ink().resolve(dark), background), {}, options);
 }
 
+// Shows as much of `whole` as fits in `budget` pixels, cut with "…"; the whole
+// text stays in the tooltip.
+void showElided(QLabel *label, const QString &whole, int budget)
+{
+    const QFontMetrics metrics(label->font());
+    QString shown = whole;
+    int room = budget;
+    while (true) {
+        label->setText(shown);
+        // Measured as the label measures itself, which may differ from the metrics by a pixel.
+        const int over = label->sizeHint().width() - budget;
+        if (over <= 0 || shown.isEmpty())
+            break;
+        if (shown != whole)
+            room -= over;
+        shown = room > 0 ? metrics.elidedText(whole, Qt::ElideRight, room) : QString();
+    }
+    label->setToolTip(shown == whole ? QString() : whole);
+}
+
 } // namespace
 
 CardDetail::CardDetail(const Card &card, LibraryState &state, AppModel &model, OwnClipboard *clipboard,
@@ -104,16 +124,17 @@ void CardDetail::buildHeader()
 {
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
+    m_header = header;
     QFont appFont = BalloonStyle::systemFont(11, QFont::DemiBold);
     appFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     m_app = BalloonStyle::label(appFont, m_content);
     m_app->setObjectName(QStringLiteral("appName"));
     BalloonStyle::tint(m_app, Palette::muted());
     header->addWidget(m_app);
-    auto *dot = BalloonStyle::label(BalloonStyle::systemFont(11.5), m_content);
-    dot->setText(QStringLiteral("·"));
-    BalloonStyle::tint(dot, Palette::muted());
-    header->addWidget(dot);
+    m_dot = BalloonStyle::label(BalloonStyle::systemFont(11.5), m_content);
+    m_dot->setText(QStringLiteral("·"));
+    BalloonStyle::tint(m_dot, Palette::muted());
+    header->addWidget(m_dot);
     m_date = BalloonStyle::label(BalloonStyle::systemFont(11.5), m_content);
     m_date->setObjectName(QStringLiteral("date"));
     BalloonStyle::tint(m_date, Palette::muted());
@@ -138,9 +159,32 @@ void CardDetail::updateOpenButton()
 
 void CardDetail::fillSelection()
 {
-    m_app->setText(LibraryListModel::oneLine(m_card.source.appName, 200).toUpper());
-    m_date->setText(LibraryList::headerDate(m_card.createdAt));
+    m_appWhole = LibraryListModel::oneLine(m_card.source.appName, 200).toUpper();
+    m_dateWhole = LibraryList::headerDate(m_card.createdAt);
+    fitHeader();
     setQuoted(m_selection, m_card.snippet, 16, !m_card.source.kind.isPhoneOrTyped(), m_context.dark);
+}
+
+void CardDetail::resizeEvent(QResizeEvent *event)
+{
+    // Before the page is sized: the page grows to its widest child and never scrolls
+    // sideways, so a header wider than the pane would push the buttons out of sight.
+    fitHeader();
+    QScrollArea::resizeEvent(event);
+}
+
+void CardDetail::fitHeader()
+{
+    const QMargins margins = m_stack->contentsMargins();
+    const int width = std::min(viewport()->width(), readableWidth) - margins.left() - margins.right();
+    // Four gaps: the stretch between the date and the buttons takes none of its own.
+    const int besides = m_dot->sizeHint().width() + m_open->sizeHint().width() + m_delete->sizeHint().width()
+        + 4 * m_header->spacing();
+    const int room = std::max(0, width - besides);
+    // The date gives way only once the app name has.
+    m_date->setText(m_dateWhole);
+    showElided(m_date, m_dateWhole, std::min(m_date->sizeHint().width(), room));
+    showElided(m_app, m_appWhole, std::max(0, room - m_date->sizeHint().width()));
 }
 
 void CardDetail::setCard(const Card &card)
