@@ -14,6 +14,7 @@
 #include "library/LibraryListModel.h"
 #include "platform/Clock.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -394,6 +395,15 @@ void CardDetail::askToDelete()
     QPushButton *cancel = dialog->addButton(QMessageBox::Cancel);
     dialog->setDefaultButton(cancel);
     dialog->setEscapeButton(cancel);
+    // The box takes the width of its text and buttons, and the window manager cuts
+    // the title to what its own bar leaves beside its buttons: room for the title
+    // in a bold face, as title bars draw it, and for those buttons.
+    QFont titleFont = dialog->font();
+    titleFont.setBold(true);
+    const int titleRoom = QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle()) + titleBarButtons;
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout()))
+        grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0,
+                      1, grid->columnCount());
     const QUuid id = m_card.id;
     LibraryState *state = &m_state;
     AppModel *model = &m_model;

@@ -33,6 +33,9 @@ class CardDetail : public QScrollArea
 public:
     static constexpr qreal answerScale = 0.88;
     static constexpr int readableWidth = 720;
+    // What a window manager's title bar takes besides the title: its icon, its
+    // buttons and their padding.
+    static constexpr int titleBarButtons = 160;
 
     CardDetail(const Card &card, LibraryState &state, AppModel &model, OwnClipboard *clipboard,
                QWidget *parent = nullptr);

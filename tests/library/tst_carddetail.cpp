@@ -231,6 +231,11 @@ void TestCardDetail::paneHoldsItsContent()
     QPointer<QMessageBox> dialog = detail->deleteDialog();
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->isVisible());
+    // Wide enough for a title bar to show "Delete this answer?" whole beside its buttons.
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    QTRY_VERIFY2(dialog->width() >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("Delete this answer?")) + 150,
+                 qPrintable(QString::number(dialog->width())));
     QTest::keyClick(dialog, Qt::Key_Escape);
     QTRY_VERIFY(!dialog);
 }
