@@ -130,6 +130,13 @@ void TestListPane::emptyTextPadded()
     QVERIFY(rule);
     const int below = rule->geometry().bottom() + 1;
 
+    // The box the text is laid out in, once the pane has laid it out.
+    const auto textBox = [empty, pane] { return empty->contentsRect().translated(empty->mapTo(pane, QPoint())); };
+    QTRY_COMPARE(textBox().top() - below, 16);
+    const QRect box = textBox();
+    QCOMPARE(box.left(), 16);
+    QCOMPARE(pane->width() - 1 - box.right(), 16);
+
     // Where the text's ink is: anything in the pane under the rule unlike the pane's fill.
     const QImage image = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRgb fill = image.pixel(pane->width() - 2, image.height() - 2);
@@ -139,12 +146,6 @@ void TestListPane::emptyTextPadded()
             if (image.pixel(x, y) != fill)
                 ink |= QRect(x, y, 1, 1);
     QVERIFY(!ink.isEmpty());
-
-    // The box the text is laid out in; its ink lies inside it.
-    const QRect box = empty->contentsRect().translated(empty->mapTo(pane, QPoint()));
-    QCOMPARE(box.left(), 16);
-    QCOMPARE(box.top() - below, 16);
-    QCOMPARE(pane->width() - 1 - box.right(), 16);
     QVERIFY2(box.contains(ink), qPrintable(QStringLiteral("ink at %1,%2 %3x%4")
                                                .arg(ink.x())
                                                .arg(ink.y())
