@@ -54,13 +54,13 @@ void showElided(QLabel *label, const QString &whole, int budget)
     const QFontMetrics metrics(label->font());
     QString shown = whole;
     int room = budget;
-    while (true) {
+    for (bool cut = false;; cut = true) {
         label->setText(shown);
         // Measured as the label measures itself, which may differ from the metrics by a pixel.
         const int over = label->sizeHint().width() - budget;
         if (over <= 0 || shown.isEmpty())
             break;
-        if (shown != whole)
+        if (cut)
             room -= over;
         shown = room > 0 ? metrics.elidedText(whole, Qt::ElideRight, room) : QString();
     }
