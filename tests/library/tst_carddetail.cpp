@@ -181,7 +181,11 @@ void TestCardDetail::paneHoldsItsContent()
     LibraryRig rig;
     Card card = rig.card(QStringLiteral("Light is made of photons."), QStringList{QStringLiteral("Optics")});
     card.source.appName = appName;
-    card.turns.first().answer = QStringLiteral("A photon is the smallest amount of light there can be. ").repeated(12);
+    // Wide things an answer may hold: a long code line, a wide table, a long link.
+    card.turns.first().answer = QStringLiteral("A photon is the smallest amount of light there can be. ").repeated(12)
+        + QStringLiteral("\n\n```\n") + QString(300, u'x') + QStringLiteral("\n```\n\n| a | b |\n|---|---|\n| ")
+        + QString(200, u'y') + QStringLiteral(" | ") + QString(200, u'z') + QStringLiteral(" |\n\nhttps://example.com/")
+        + QString(300, u'p');
     const Card earlier = rig.card(QStringLiteral("What photons carry."), QStringList{QStringLiteral("Optics")}, -60);
     rig.setCards({earlier, card});
     rig.controller->show(card.id);
