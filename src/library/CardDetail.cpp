@@ -14,6 +14,7 @@
 #include "library/LibraryListModel.h"
 #include "platform/Clock.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -44,6 +45,26 @@ void setQuoted(RichTextView *view, const QString &text, qreal points, bool highl
     options.lineSpacing = 4;
     options.selectable = true;
     view->setColoredText(text, textFormat(font, Palette::ink().resolve(dark), background), {}, options);
+}
+
+// Shows as much of `whole` as fits in `budget` pixels, cut with "…"; the whole
+// text stays in the tooltip.
+void showElided(QLabel *label, const QString &whole, int budget)
+{
+    const QFontMetrics metrics(label->font());
+    QString shown = whole;
+    int room = budget;
+    for (bool cut = false;; cut = true) {
+        label->setText(shown);
+        // Measured as the label measures itself, which may differ from the metrics by a pixel.
+        const int over = label->sizeHint().width() - budget;
+        if (over <= 0 || shown.isEmpty())
+            break;
+        if (cut)
+            room -= over;
+        shown = room > 0 ? metrics.elidedText(whole, Qt::ElideRight, room) : QString();
+    }
+    label->setToolTip(shown == whole ? QString() : whole);
 }
 
 } // namespace
@@ -104,16 +125,17 @@ void CardDetail::buildHeader()
 {
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
+    m_header = header;
     QFont appFont = BalloonStyle::systemFont(11, QFont::DemiBold);
     appFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     m_app = BalloonStyle::label(appFont, m_content);
     m_app->setObjectName(QStringLiteral("appName"));
     BalloonStyle::tint(m_app, Palette::muted());
     header->addWidget(m_app);
-    auto *dot = BalloonStyle::label(BalloonStyle::systemFont(11.5), m_content);
-    dot->setText(QStringLiteral("·"));
-    BalloonStyle::tint(dot, Palette::muted());
-    header->addWidget(dot);
+    m_dot = BalloonStyle::label(BalloonStyle::systemFont(11.5), m_content);
+    m_dot->setText(QStringLiteral("·"));
+    BalloonStyle::tint(m_dot, Palette::muted());
+    header->addWidget(m_dot);
     m_date = BalloonStyle::label(BalloonStyle::systemFont(11.5), m_content);
     m_date->setObjectName(QStringLiteral("date"));
     BalloonStyle::tint(m_date, Palette::muted());
@@ -138,9 +160,32 @@ void CardDetail::updateOpenButton()
 
 void CardDetail::fillSelection()
 {
-    m_app->setText(LibraryListModel::oneLine(m_card.source.appName, 200).toUpper());
-    m_date->setText(LibraryList::headerDate(m_card.createdAt));
+    m_appWhole = LibraryListModel::oneLine(m_card.source.appName, 200).toUpper();
+    m_dateWhole = LibraryList::headerDate(m_card.createdAt);
+    fitHeader();
     setQuoted(m_selection, m_card.snippet, 16, !m_card.source.kind.isPhoneOrTyped(), m_context.dark);
+}
+
+void CardDetail::resizeEvent(QResizeEvent *event)
+{
+    // Before the page is sized: the page grows to its widest child and never scrolls
+    // sideways, so a header wider than the pane would push the buttons out of sight.
+    fitHeader();
+    QScrollArea::resizeEvent(event);
+}
+
+void CardDetail::fitHeader()
+{
+    const QMargins margins = m_stack->contentsMargins();
+    const int width = std::min(viewport()->width(), readableWidth) - margins.left() - margins.right();
+    // Four gaps: the stretch between the date and the buttons takes none of its own.
+    const int besides = m_dot->sizeHint().width() + m_open->sizeHint().width() + m_delete->sizeHint().width()
+        + 4 * m_header->spacing();
+    const int room = std::max(0, width - besides);
+    // The date gives way only once the app name has.
+    m_date->setText(m_dateWhole);
+    showElided(m_date, m_dateWhole, std::min(m_date->sizeHint().width(), room));
+    showElided(m_app, m_appWhole, std::max(0, room - m_date->sizeHint().width()));
 }
 
 void CardDetail::setCard(const Card &card)
@@ -350,6 +395,15 @@ void CardDetail::askToDelete()
     QPushButton *cancel = dialog->addButton(QMessageBox::Cancel);
     dialog->setDefaultButton(cancel);
     dialog->setEscapeButton(cancel);
+    // The box takes the width of its text and buttons, and the window manager cuts
+    // the title to what its own bar leaves beside its buttons: room for the title
+    // in a bold face, as title bars draw it, and for those buttons.
+    QFont titleFont = dialog->font();
+    titleFont.setBold(true);
+    const int titleRoom = QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle()) + titleBarButtons;
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout()))
+        grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0,
+                      1, grid->columnCount());
     const QUuid id = m_card.id;
     LibraryState *state = &m_state;
     AppModel *model = &m_model;

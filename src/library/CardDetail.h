@@ -15,6 +15,7 @@ class LibraryState;
 class MarkdownView;
 class OwnClipboard;
 class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -32,6 +33,9 @@ class CardDetail : public QScrollArea
 public:
     static constexpr qreal answerScale = 0.88;
     static constexpr int readableWidth = 720;
+    // What a window manager's title bar takes besides the title: its icon, its
+    // buttons and their padding.
+    static constexpr int titleBarButtons = 160;
 
     CardDetail(const Card &card, LibraryState &state, AppModel &model, OwnClipboard *clipboard,
                QWidget *parent = nullptr);
@@ -68,8 +72,14 @@ public:
     };
     QList<TurnView> turnViews() const;
 
+protected:
+    // Called for the viewport's resizes too.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void buildHeader();
+    // Cuts the app name, then the date, to what the pane leaves beside the buttons.
+    void fitHeader();
     void fillSelection();
     void updateTurns();
     void updateConnected();
@@ -84,8 +94,13 @@ private:
     BlockContext m_context;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_stack = nullptr;
+    QHBoxLayout *m_header = nullptr;
     QLabel *m_app = nullptr;
+    QLabel *m_dot = nullptr;
     QLabel *m_date = nullptr;
+    // What the header's labels say before they are cut to fit.
+    QString m_appWhole;
+    QString m_dateWhole;
     QPushButton *m_open = nullptr;
     QPushButton *m_delete = nullptr;
     RichTextView *m_selection = nullptr;

@@ -162,6 +162,49 @@ QString GraphView::caption() const
     return {};
 }
 
+// The caption: two centred lines at most, at the bottom, on a rounded fill.
+GraphView::CaptionLayout GraphView::captionLayout() const
+{
+    CaptionLayout shown;
+    const QString text = caption();
+    if (text.isEmpty())
+        return shown;
+    const QFont font = captionFont();
+    const double maxWidth = std::min(double(width()) - 40, 520.0);
+    const double textWidth = std::max(10.0, maxWidth - 24);
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (int n = 0; n < 2; ++n) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(textWidth);
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    const QFontMetricsF metrics(font);
+    if (layout.createLine().isValid() && !lines.isEmpty())
+        lines.last() = metrics.elidedText(lines.last() + QStringLiteral(" …"), Qt::ElideRight, textWidth);
+    layout.endLayout();
+    // The box is as wide as the lines drawn, measured once any cut is made, and a
+    // line never wider than the box holds.
+    double used = 0;
+    for (QString &line : lines) {
+        if (metrics.horizontalAdvance(line) > textWidth)
+            line = metrics.elidedText(line, Qt::ElideRight, textWidth);
+        used = std::max(used, metrics.horizontalAdvance(line));
+    }
+    const double boxWidth = std::ceil(std::min(used, textWidth)) + 24;
+    const double boxHeight = lines.size() * metrics.height() + 14;
+    shown.font = font;
+    shown.lines = lines;
+    shown.box = QRectF(width() / 2.0 - boxWidth / 2, height() - 30 - boxHeight / 2, boxWidth, boxHeight);
+    return shown;
+}
+
 QString GraphView::tooltipFor(const GraphLayout::Node &node) const
 {
     if (node.isTopic())
@@ -356,37 +399,13 @@ void GraphView::paintEvent(QPaintEvent *)
             painter.drawRoundedRect(box.adjusted(-2, -2, 2, 2), (box.height() + 4) / 2, (box.height() + 4) / 2);
         }
     }
-    const QString text = caption();
-    if (text.isEmpty())
+    const CaptionLayout shown = captionLayout();
+    if (shown.lines.isEmpty())
         return;
-    // The caption: two centred lines at most, at the bottom, on a rounded fill.
-    const QFont font = captionFont();
-    const double maxWidth = std::min(double(width()) - 40, 520.0);
-    const double textWidth = std::max(10.0, maxWidth - 24);
-    QTextLayout layout(text, font);
-    QTextOption option(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    double used = 0;
-    for (int n = 0; n < 2; ++n) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(textWidth);
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-        used = std::max(used, line.naturalTextWidth());
-    }
-    if (layout.createLine().isValid() && !lines.isEmpty()) {
-        const QFontMetricsF metrics(font);
-        lines.last() = metrics.elidedText(lines.last() + QStringLiteral(" …"), Qt::ElideRight, textWidth);
-    }
-    layout.endLayout();
-    const QFontMetricsF metrics(font);
-    const double boxWidth = std::min(used, textWidth) + 24;
-    const double boxHeight = lines.size() * metrics.height() + 14;
-    const QRectF box(width() / 2.0 - boxWidth / 2, height() - 30 - boxHeight / 2, boxWidth, boxHeight);
+    const QRectF &box = shown.box;
+    const QFontMetricsF metrics(shown.font);
+    const QFont &font = shown.font;
+    const QStringList &lines = shown.lines;
     QPainterPath path;
     path.addRoundedRect(box, 10, 10);
     painter.fillPath(path, BalloonStyle::color(Palette::raised()));

@@ -4,6 +4,7 @@
 #include "history/GraphLayout.h"
 #include "history/MemoryIndex.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
@@ -48,6 +49,14 @@ public:
     QRectF nodeRect(const GraphLayout::Node &node) const;
     // The caption's text: a hovered dot's selection; empty otherwise.
     QString caption() const;
+    // Where the caption is drawn: its box and its lines, none when there is no caption.
+    struct CaptionLayout
+    {
+        QRectF box;
+        QStringList lines;
+        QFont font;
+    };
+    CaptionLayout captionLayout() const;
     QString tooltipFor(const GraphLayout::Node &node) const;
     // The keyboard's node; none when the map's own focus is on no node.
     std::optional<qsizetype> focusedNode() const { return m_focused; }

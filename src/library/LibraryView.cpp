@@ -233,13 +233,18 @@ void LibraryView::buildListPane()
             [this](const QModelIndex &current) { rowActivated(current); });
     connect(m_listView, &QListView::clicked, this, &LibraryView::rowActivated);
     listBox->addWidget(m_listView, 1);
-    m_empty = BalloonStyle::label(BalloonStyle::systemFont(12.5), m_listPane, true);
+    // The padding is the box's: a label's own contents margins are reset when it is polished.
+    m_emptyBox = new QWidget(m_listPane);
+    auto *emptyBox = new QVBoxLayout(m_emptyBox);
+    emptyBox->setContentsMargins(16 - listBox->contentsMargins().left(), 16, 16 - listBox->contentsMargins().right(),
+                                 16);
+    m_empty = BalloonStyle::label(BalloonStyle::systemFont(12.5), m_emptyBox, true);
     m_empty->setObjectName(QStringLiteral("emptyList"));
-    m_empty->setContentsMargins(16, 16, 16, 16);
     m_empty->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     BalloonStyle::tint(m_empty, Palette::muted());
-    m_empty->hide();
-    listBox->addWidget(m_empty);
+    emptyBox->addWidget(m_empty);
+    m_emptyBox->hide();
+    listBox->addWidget(m_emptyBox);
     listBox->addStretch(0);
     pane->addLayout(listBox, 1);
 }
@@ -364,10 +369,13 @@ void LibraryView::refreshChips()
         activeShown = activeShown || topic.key == active;
     }
     // A filter set from the map or a balloon may name a topic without a chip: it
-    // gets one, first, so the filter can always be seen and cleared.
+    // gets one, first, so the filter can always be seen and cleared. A topic no
+    // card carries any more has no name to show, only its key: it gets none, and
+    // the next chip clicked replaces the filter.
     if (active && !activeShown) {
-        const QString name = m_model.memory().names().value(*active, *active);
-        shown.prepend({*active, name, int(m_model.memory().cardsByTopic().value(*active).size())});
+        const QString name = m_model.memory().names().value(*active);
+        if (!name.trimmed().isEmpty())
+            shown.prepend({*active, name, int(m_model.memory().cardsByTopic().value(*active).size())});
     }
     QString signature = active.value_or(QString()) + QChar(0xFFFF);
     for (const Chip &chip : std::as_const(shown))
@@ -678,7 +686,7 @@ void LibraryView::showEmpty(bool empty)
 {
     m_empty->setText(m_model.store().cards().isEmpty() ? tr("Answers appear here as you select text.")
                                                        : tr("Nothing matches."));
-    m_empty->setVisible(empty);
+    m_emptyBox->setVisible(empty);
     m_listView->setVisible(!empty);
 }
 

@@ -169,6 +169,7 @@ private:
     QListView *m_listView = nullptr;
     LibraryListModel *m_listModel = nullptr;
     LibraryRowDelegate *m_delegate = nullptr;
+    QWidget *m_emptyBox = nullptr;
     QLabel *m_empty = nullptr;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_placeholder = nullptr;

@@ -226,11 +226,12 @@ void TestLibraryView::hiddenFilterHasChip()
     view->chips().first()->click();
     QVERIFY(!rig.state().topic());
     QTRY_COMPARE(view->chips().size(), 14);
-    // A topic nobody carries any more still shows as a chip that clears it.
+    // A topic nobody carries any more has no name to show: it gets no chip.
     rig.controller->show(std::nullopt, QStringLiteral("gone"));
-    QTRY_COMPARE(chipNames(view).first(), QStringLiteral("gone*"));
+    QTRY_VERIFY(view->emptyText()->isVisible());
     QCOMPARE(view->emptyText()->text(), QStringLiteral("Nothing matches."));
-    QVERIFY(view->emptyText()->isVisible());
+    QCOMPARE(view->chips().size(), 14);
+    QVERIFY(!chipNames(view).join(QString()).contains(u'*'));
 }
 
 void TestLibraryView::banner()

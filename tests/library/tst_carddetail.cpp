@@ -3,10 +3,15 @@
 // not fall out of the layout.
 #include "../history/LibraryRig.h"
 
+#include "balloon/ui/ConnectedSection.h"
 #include "balloon/ui/RichTextView.h"
+#include "history/LibraryList.h"
 #include "library/CardDetail.h"
 
+#include <QLabel>
 #include <QLayout>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -42,6 +47,8 @@ private Q_SLOTS:
     void cleanup();
     void remadeTurnKeepsItsPlace_data();
     void remadeTurnKeepsItsPlace();
+    void paneHoldsItsContent_data();
+    void paneHoldsItsContent();
 };
 
 void TestCardDetail::init()
@@ -143,6 +150,98 @@ void TestCardDetail::remadeTurnKeepsItsPlace()
         QVERIFY(quoted);
         QCOMPARE(quoted->plainText(), heading);
     }
+}
+
+void TestCardDetail::paneHoldsItsContent_data()
+{
+    QTest::addColumn<QString>("appName");
+    QTest::addColumn<QSize>("windowSize");
+    // Whether the app name shows whole.
+    QTest::addColumn<bool>("appWhole");
+
+    const QSize smallest(780, 480);
+    const QSize opening(1000, 660);
+    const QString insiders = QStringLiteral("Visual Studio Code - Insiders");
+    QTest::newRow("long app name, smallest window") << insiders << smallest << false;
+    QTest::newRow("very long app name, smallest window") << QString(300, u'w') << smallest << false;
+    QTest::newRow("short app name, smallest window") << QStringLiteral("Firefox") << smallest << false;
+    QTest::newRow("short app name, opening size") << QStringLiteral("Firefox") << opening << true;
+    QTest::newRow("long app name, opening size") << insiders << opening << true;
+    QTest::newRow("very long app name, opening size") << QString(300, u'w') << opening << false;
+}
+
+// At the window's smallest size nothing in the card's pane runs past its right
+// padding: the app name gives way, the buttons stay whole and answer a click.
+void TestCardDetail::paneHoldsItsContent()
+{
+    QFETCH(QString, appName);
+    QFETCH(QSize, windowSize);
+    QFETCH(bool, appWhole);
+
+    LibraryRig rig;
+    Card card = rig.card(QStringLiteral("Light is made of photons."), QStringList{QStringLiteral("Optics")});
+    card.source.appName = appName;
+    // Wide things an answer may hold: a long code line, a wide table, a long link.
+    card.turns.first().answer = QStringLiteral("A photon is the smallest amount of light there can be. ").repeated(12)
+        + QStringLiteral("\n\n```\n") + QString(300, u'x') + QStringLiteral("\n```\n\n| a | b |\n|---|---|\n| ")
+        + QString(200, u'y') + QStringLiteral(" | ") + QString(200, u'z') + QStringLiteral(" |\n\nhttps://example.com/")
+        + QString(300, u'p');
+    const Card earlier = rig.card(QStringLiteral("What photons carry."), QStringList{QStringLiteral("Optics")}, -60);
+    rig.setCards({earlier, card});
+    rig.controller->show(card.id);
+    QWidget *window = rig.window();
+    window->resize(windowSize);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    CardDetail *detail = rig.view()->detail();
+    QVERIFY(detail);
+    QVERIFY(!detail->connectedSection()->isHidden());
+    QWidget *viewport = detail->viewport();
+    // Everything in the pane ends 30 short of its right edge.
+    const auto overrun = [viewport](const QWidget *widget) {
+        return widget->mapTo(viewport, QPoint(widget->width(), 0)).x() - (viewport->width() - 30);
+    };
+    QTRY_VERIFY(detail->widget()->width() <= viewport->width());
+    const QList<QWidget *> parts{detail->openButton(), detail->deleteButton(), detail->selectionView(),
+                                 detail->turnViews().first().box, detail->connectedSection()};
+    for (QWidget *part : parts)
+        QTRY_VERIFY2(overrun(part) <= 0, qPrintable(QStringLiteral("%1 runs %2 past the padding")
+                                                        .arg(part->metaObject()->className())
+                                                        .arg(overrun(part))));
+    QVERIFY(detail->openButton()->width() >= detail->openButton()->sizeHint().width());
+    QVERIFY(detail->deleteButton()->width() >= detail->deleteButton()->sizeHint().width());
+
+    // The app name is cut before the date is.
+    auto *app = detail->findChild<QLabel *>(QStringLiteral("appName"));
+    auto *date = detail->findChild<QLabel *>(QStringLiteral("date"));
+    QVERIFY(app && date);
+    QCOMPARE(date->text(), LibraryList::headerDate(card.createdAt));
+    const QString upper = appName.toUpper();
+    if (appWhole) {
+        QCOMPARE(app->text(), upper);
+    } else {
+        QVERIFY2(app->text().size() > 1 && app->text().endsWith(u'…') && upper.startsWith(app->text().chopped(1)),
+                 qPrintable(app->text()));
+        QTRY_VERIFY(app->width() >= app->sizeHint().width());
+        // The tip holds what was cut.
+        QVERIFY(app->toolTip().size() > app->text().size() && upper.startsWith(app->toolTip()));
+    }
+
+    // A click where Delete is drawn asks the question.
+    const QPoint at = detail->deleteButton()->mapTo(window, detail->deleteButton()->rect().center());
+    QVERIFY(window->rect().contains(at));
+    QWidget *target = window->childAt(at);
+    QCOMPARE(target, detail->deleteButton());
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, at));
+    QPointer<QMessageBox> dialog = detail->deleteDialog();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    // Wide enough for a title bar to show "Delete this answer?" whole beside its buttons.
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    QTRY_VERIFY2(dialog->width() >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("Delete this answer?")) + 150,
+                 qPrintable(QString::number(dialog->width())));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY(!dialog);
 }
 
 QTEST_MAIN(TestCardDetail)

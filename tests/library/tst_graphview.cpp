@@ -1,8 +1,10 @@
 // The topic map's tooltips: what the user reads in the tip is the node's text
 // exactly, whatever characters it holds, cut only between user-perceived
 // characters.
+#include "balloon/Palette.h"
 #include "history/MemoryIndex.h"
 #include "library/GraphView.h"
+#include "platform/Appearance.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -48,6 +50,8 @@ class TestGraphView : public QObject
 private Q_SLOTS:
     void tooltipShowsTextAsIs_data();
     void tooltipShowsTextAsIs();
+    void captionStaysInItsBox_data();
+    void captionStaysInItsBox();
 };
 
 void TestGraphView::tooltipShowsTextAsIs_data()
@@ -125,6 +129,109 @@ void TestGraphView::tooltipShowsTextAsIs()
     QCOMPARE(renderedText(tip), shown);
     QToolTip::hideText();
     QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+void TestGraphView::captionStaysInItsBox_data()
+{
+    QTest::addColumn<QString>("snippet");
+    QTest::addColumn<int>("width");
+
+    const QString words = QStringLiteral("Photons carry energy in discrete packets, ").repeated(10).left(400);
+    QTest::newRow("400 characters of words") << words << 700;
+    QTest::newRow("400 characters of words, smallest window") << words << 449;
+    QTest::newRow("400 characters of long words")
+        << QStringLiteral("Antidisestablishmentarianism and ").repeated(13).left(400) << 700;
+    QTest::newRow("400 characters of mixed words")
+        << QStringLiteral("The interplay of electromagnetism, thermodynamics and quantum chromodynamics explains ")
+               .repeated(5)
+               .left(400)
+        << 700;
+    QTest::newRow("400 characters of mixed words, smallest window")
+        << QStringLiteral("The interplay of electromagnetism, thermodynamics and quantum chromodynamics explains ")
+               .repeated(5)
+               .left(400)
+        << 449;
+    QTest::newRow("one word of 400 characters") << QString(400, u'm') << 700;
+    QTest::newRow("short") << QStringLiteral("A photon") << 700;
+}
+
+// What a pointed-at dot's caption draws stays inside its box, and the box inside the map.
+void TestGraphView::captionStaysInItsBox()
+{
+    QFETCH(QString, snippet);
+    QFETCH(int, width);
+
+    Appearance::shared().force(false);
+    Card card;
+    card.id = QUuid::createUuid();
+    card.snippet = snippet;
+    card.topics = {topicName};
+    GraphView view;
+    view.resize(width, 480);
+    view.setData({card}, {{MemoryIndex::topicKey(topicName), topicName, 1}}, 1);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const GraphLayout &layout = view.layoutShown();
+    QCOMPARE(layout.nodes.size(), 2);
+    view.enterNode(layout.nodes.at(1).id);
+    QVERIFY(!view.caption().isEmpty());
+
+    // Each line is drawn whole, within the box's padding, and the lines show the
+    // selection's start with no character lost.
+    const GraphView::CaptionLayout shown = view.captionLayout();
+    QVERIFY(!shown.lines.isEmpty() && shown.lines.size() <= 2);
+    QVERIFY(shown.box.width() <= std::min(width - 40, 520));
+    const QFontMetricsF metrics(shown.font);
+    for (const QString &line : shown.lines)
+        QVERIFY2(metrics.horizontalAdvance(line) <= shown.box.width() - 24,
+                 qPrintable(QStringLiteral("\"%1\" is %2 wide in a box of %3")
+                                .arg(line)
+                                .arg(metrics.horizontalAdvance(line))
+                                .arg(shown.box.width())));
+    QString read = shown.lines.join(QString());
+    if (read.endsWith(u'…'))
+        read.chop(1);
+    read.remove(u' ');
+    QVERIFY2(QString(snippet).remove(u' ').startsWith(read), qPrintable(shown.lines.join(u'|')));
+
+    const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(image.size(), view.size());
+    const QRgb canvas = Palette::canvas().resolve(false).rgb();
+    const QRgb fill = Palette::raised().resolve(false).rgb();
+    QVERIFY(canvas != fill);
+    // The box's sides, where its fill starts and ends on its middle row.
+    const int middle = view.height() - 30;
+    int left = -1;
+    int right = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        if (image.pixel(x, middle) == fill) {
+            if (left < 0)
+                left = x;
+            right = x;
+        }
+    }
+    QVERIFY(left >= 0);
+    QVERIFY2(left > 0 && right < image.width() - 1, qPrintable(QStringLiteral("box %1 to %2").arg(left).arg(right)));
+    QVERIFY(right - left + 1 <= std::min(width - 40, 520));
+    // The nodes keep above this band: in it only the caption draws. Its text keeps
+    // inside the box's 12 of padding; beside the text there is only the box's fill,
+    // the map's and the blend of the two at the box's rounded edge.
+    const auto plain = [canvas, fill](QRgb pixel) {
+        const auto between = [](int value, int a, int b) {
+            return value >= std::min(a, b) - 3 && value <= std::max(a, b) + 3;
+        };
+        return between(qRed(pixel), qRed(canvas), qRed(fill)) && between(qGreen(pixel), qGreen(canvas), qGreen(fill))
+            && between(qBlue(pixel), qBlue(canvas), qBlue(fill));
+    };
+    for (int y = view.height() - 46; y < view.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (x < left + 11 || x > right - 11)
+                QVERIFY2(plain(image.pixel(x, y)),
+                         qPrintable(QStringLiteral("text at (%1, %2), outside the box's padding, %3 to %4")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(left + 12)
+                                        .arg(right - 12)));
 }
 
 QTEST_MAIN(TestGraphView)
