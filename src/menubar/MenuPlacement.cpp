@@ -28,16 +28,18 @@ std::optional<Result> place(const QSize &size, const QRect &icon, const QPoint &
     if (!screen)
         return std::nullopt;
     const QRect area = screen->available.isEmpty() ? screen->frame : screen->available;
-    const int width = std::min(size.width(), area.width());
-    const int height = std::min(size.height(), area.height());
+    const int areaRight = area.x() + area.width();
+    const int areaBottom = area.y() + area.height();
+    int width = std::max(0, std::min(size.width(), area.width()));
+    int height = std::max(0, std::min(size.height(), area.height()));
 
     // The edge of the available area closest to the anchor's centre; ties go to
     // the top, then the bottom (panels along the long edges are the usual ones).
     const QPoint centre = anchor.center();
     const int toTop = std::abs(centre.y() - area.top());
-    const int toBottom = std::abs(centre.y() - (area.y() + area.height()));
+    const int toBottom = std::abs(centre.y() - areaBottom);
     const int toLeft = std::abs(centre.x() - area.left());
-    const int toRight = std::abs(centre.x() - (area.x() + area.width()));
+    const int toRight = std::abs(centre.x() - areaRight);
     Edge edge = Edge::Top;
     int nearest = toTop;
     if (toBottom < nearest) {
@@ -51,25 +53,36 @@ std::optional<Result> place(const QSize &size, const QRect &icon, const QPoint &
     if (toRight < nearest)
         edge = Edge::Right;
 
-    // Away from that edge of the available area by the gap, centred on the anchor along it.
+    // Away from that edge by the gap, centred on the anchor along it. A tray that
+    // reserves no space leaves its icon inside the available area: the window then
+    // keeps the gap from the icon instead, or it would cover the icon and catch the
+    // click meant to close it. The length across the edge is what room is left.
     int x = centre.x() - width / 2;
     int y = centre.y() - height / 2;
     switch (edge) {
     case Edge::Top:
-        y = area.top() + gap;
+        y = std::max(area.top(), anchor.y() + anchor.height()) + gap;
+        height = std::min(std::max(areaBottom - y, 0), height);
         break;
-    case Edge::Bottom:
-        y = area.y() + area.height() - gap - height;
-        break;
-    case Edge::Left:
-        x = area.left() + gap;
-        break;
-    case Edge::Right:
-        x = area.x() + area.width() - gap - width;
+    case Edge::Bottom: {
+        const int bottom = std::min(areaBottom, anchor.top()) - gap;
+        height = std::min(std::max(bottom - area.top(), 0), height);
+        y = bottom - height;
         break;
     }
-    x = clampInto(x, area.left(), area.x() + area.width() - width);
-    y = clampInto(y, area.top(), area.y() + area.height() - height);
+    case Edge::Left:
+        x = std::max(area.left(), anchor.x() + anchor.width()) + gap;
+        width = std::min(std::max(areaRight - x, 0), width);
+        break;
+    case Edge::Right: {
+        const int right = std::min(areaRight, anchor.left()) - gap;
+        width = std::min(std::max(right - area.left(), 0), width);
+        x = right - width;
+        break;
+    }
+    }
+    x = clampInto(x, area.left(), areaRight - width);
+    y = clampInto(y, area.top(), areaBottom - height);
     return Result{QRect(x, y, width, height), edge};
 }
 

@@ -11,9 +11,10 @@
 
 // Where the menu window opens: hanging from the tray icon, 4 pixels off the edge
 // of the screen's available area nearest to the icon (under a top panel, above a
-// bottom one, beside a side one), centred on the icon along that edge and kept
-// inside the available area. Where the tray does not say where its icon is
-// (an empty rectangle, or one on no screen), the pointer at the click stands in.
+// bottom one, beside a side one) and never over the icon itself, centred on the
+// icon along that edge and kept inside the available area. Where the tray does
+// not say where its icon is (an empty rectangle, or one on no screen), the
+// pointer at the click stands in.
 namespace MenuPlacement {
 
 // The gap between the anchor and the window.
@@ -23,7 +24,8 @@ enum class Edge { Top, Bottom, Left, Right };
 
 struct Result
 {
-    // The window's top-left corner and its size (the height capped at the area's).
+    // The window's top-left corner and its size (capped at the room the area
+    // leaves beyond the icon).
     QRect geometry;
     // The edge of the available area the window hangs from.
     Edge edge = Edge::Top;

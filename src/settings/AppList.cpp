@@ -4,6 +4,7 @@
 #include "platform/AppIdentity.h"
 #include "platform/Symbols.h"
 #include "settings/AppIcon.h"
+#include "settings/FocusChain.h"
 #include "settings/Row.h"
 #include "settings/Separated.h"
 #include "settings/SettingsLook.h"
@@ -138,6 +139,8 @@ void AppList::rebuildRows()
             row->hide();
         m_rows.append(row);
     }
+    // New rows join the end of the focus chain, behind the add button and what follows it.
+    FocusChain::followLayouts(m_box);
 }
 
 Row *AppList::makeRow(const QString &appId)

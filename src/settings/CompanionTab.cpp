@@ -16,6 +16,8 @@
 #include "settings/ToneLabel.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -30,6 +32,10 @@ using SettingsLook::localized;
 using SettingsLook::Tone;
 
 namespace {
+
+// Beside the question in a confirmation's title bar the window manager draws its
+// own buttons and margins; the message box leaves room for the text alone.
+constexpr int titleBarRoom = 160;
 
 constexpr int qrSide = 150;
 constexpr int qrPadding = 10;
@@ -447,6 +453,15 @@ void CompanionTab::askForNewCode()
     QPushButton *cancel = box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
+    // Wide enough for the whole question in the title bar: the box sizes itself to
+    // its layout, so the width goes in as a row of the layout.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+        QFont bold = box->font();
+        bold.setBold(true);
+        const int wanted = QFontMetrics(bold).horizontalAdvance(title) + titleBarRoom;
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     // Never exec(): a nested event loop here would let the page be deleted under it.
     connect(box, &QMessageBox::finished, this, [this, box, make] {
         const bool confirmed = box->clickedButton() == make;

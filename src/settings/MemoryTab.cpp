@@ -9,6 +9,7 @@
 #include "platform/Timer.h"
 #include "platform/TimerSource.h"
 #include "platform/Symbols.h"
+#include "settings/FocusChain.h"
 #include "settings/Row.h"
 #include "settings/SettingsGroup.h"
 #include "settings/SettingsLook.h"
@@ -190,6 +191,8 @@ void MemoryTab::rebuildNotes()
     }
     m_notes = group;
     m_column->insertWidget(int(index), group);
+    // Made after the history group and at every change: Tab would reach it last.
+    FocusChain::followLayouts(this);
 }
 
 void MemoryTab::forget(qsizetype index, const QString &note)

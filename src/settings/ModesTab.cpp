@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "core/KeyNames.h"
 #include "platform/TextUnits.h"
+#include "settings/FocusChain.h"
 #include "settings/ModeCard.h"
 #include "settings/SettingsGroup.h"
 #include "settings/SettingsLook.h"
@@ -112,6 +113,8 @@ void ModesTab::refresh()
         for (ModeCard *card : std::as_const(cards))
             m_cardsLayout->addWidget(card);
         m_cards = cards;
+        // New cards join the end of the focus chain, behind the name field.
+        FocusChain::followLayouts(this);
     }
 
     m_saving->setTitle(matching ? localized("A mode of your own") : localized("Your settings match no mode"));

@@ -9,6 +9,7 @@
 #include "settings/CaptureTab.h"
 #include "settings/CompanionTab.h"
 #include "settings/DisplayTab.h"
+#include "settings/FocusChain.h"
 #include "settings/GeneralTab.h"
 #include "settings/MemoryTab.h"
 #include "settings/ModesTab.h"
@@ -94,6 +95,9 @@ SettingsView::SettingsView(AppModel &model, SettingsState &state, const Settings
     layout->addWidget(new Divider);
 
     m_scroll->setWidgetResizable(true);
+    // Not a Tab stop of its own (it shows no focus); keys a focused control leaves
+    // unused, such as Page Down, still reach it and scroll the page.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -147,6 +151,9 @@ void SettingsView::showTab(SettingsTab tab)
     m_pageTab = kind;
     ++m_pagesMade;
     m_pageLayout->insertWidget(0, m_page);
+    // The page joins the end of the window's focus chain as it was made; its rows
+    // made later would otherwise come first or last.
+    FocusChain::followLayouts(m_page);
     m_page->show();
     m_scroll->verticalScrollBar()->setValue(0);
     showSectionOf(tab);

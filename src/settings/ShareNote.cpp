@@ -13,6 +13,19 @@ namespace {
 constexpr int symbolSize = 12;
 constexpr int symbolColumn = 16;
 
+// The symbol's column, where the symbol is painted. Layouts put no spacing beside
+// an empty item such as a bare spacer, so this one says it is not empty.
+class SymbolColumn final : public QSpacerItem
+{
+public:
+    SymbolColumn()
+        : QSpacerItem(symbolColumn, 0, QSizePolicy::Fixed, QSizePolicy::Minimum)
+    {
+    }
+
+    bool isEmpty() const override { return false; }
+};
+
 } // namespace
 
 ShareNote::ShareNote(const QString &symbol, const QString &text, QWidget *parent)
@@ -25,7 +38,7 @@ ShareNote::ShareNote(const QString &symbol, const QString &text, QWidget *parent
     layout->setSpacing(7);
     m_text->setText(text);
     // The symbol's column; the layout puts it on the leading side in either direction.
-    layout->addSpacing(symbolColumn);
+    layout->addItem(new SymbolColumn);
     layout->addWidget(m_text, 1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }

@@ -82,10 +82,30 @@ void TestMenuPlacement::menu_data()
     QTest::newRow("icon on the second screen's bottom panel")
         << two << size << QRect(3000, 1050, 22, 22) << QPoint() << QRect(2835, 1040 - 4 - 600, 350, 600)
         << int(Edge::Bottom);
-    QTest::newRow("taller than the screen: capped at the available height")
-        << top << QSize(350, 2000) << QRect(949, 1, 22, 22) << QPoint() << QRect(784, 24, 350, 1056) << int(Edge::Top);
+    QTest::newRow("taller than the screen: capped at the room under the panel")
+        << top << QSize(350, 2000) << QRect(949, 1, 22, 22) << QPoint() << QRect(784, 28, 350, 1052) << int(Edge::Top);
     QTest::newRow("clamped at the left edge")
         << top << size << QRect(10, 1, 22, 22) << QPoint() << QRect(0, 28, 350, 600) << int(Edge::Top);
+    // A tray that reserves no space: the available area is the whole screen and the
+    // icon lies inside it. The window keeps the gap from the icon, never covering it.
+    const QList<ScreenArea> bare{{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080)}};
+    QTest::newRow("no reserved space, icon at the top right: under the icon")
+        << bare << size << QRect(1890, 1, 22, 22) << QPoint() << QRect(1570, 27, 350, 600) << int(Edge::Top);
+    QTest::newRow("no reserved space, taller than the screen: capped at the room under the icon")
+        << bare << QSize(350, 2000) << QRect(949, 1, 22, 22) << QPoint() << QRect(784, 27, 350, 1053)
+        << int(Edge::Top);
+    QTest::newRow("no reserved space, tray at the bottom: above the icon")
+        << bare << size << QRect(1000, 1057, 22, 22) << QPoint() << QRect(835, 1057 - 4 - 600, 350, 600)
+        << int(Edge::Bottom);
+    QTest::newRow("no reserved space, tray on the left: beside the icon")
+        << bare << size << QRect(4, 500, 22, 22) << QPoint() << QRect(30, 210, 350, 600) << int(Edge::Left);
+    QTest::newRow("no reserved space, tray on the right: beside the icon, on its left")
+        << bare << size << QRect(1894, 100, 22, 22) << QPoint() << QRect(1894 - 4 - 350, 0, 350, 600)
+        << int(Edge::Right);
+    // A panel thicker than its icon: under the panel, as before.
+    QTest::newRow("top panel thicker than the icon: under the panel")
+        << QList<ScreenArea>{screenWithPanel(Edge::Top, 40)} << size << QRect(949, 9, 22, 22) << QPoint()
+        << QRect(784, 44, 350, 600) << int(Edge::Top);
 }
 
 void TestMenuPlacement::menu()
@@ -105,6 +125,8 @@ void TestMenuPlacement::menu()
     for (const ScreenArea &screen : screens)
         inside = inside || screen.available.contains(result->geometry);
     QVERIFY(inside);
+    // The icon stays free to take the click that closes the window.
+    QVERIFY(!result->geometry.intersects(icon));
 }
 
 void TestMenuPlacement::noScreen()

@@ -62,7 +62,9 @@ void TestMenuSni::activateOpensByThePointer()
     QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 10000);
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     QCOMPARE(window.geometry().center().x(), pointer.x() - 1);
-    QCOMPARE(window.geometry().top(), available.top() + 4);
+    // Below the panel, or below the pointer where no panel keeps the space: never
+    // over the place the user clicked.
+    QCOMPARE(window.geometry().top(), std::max(available.top(), pointer.y() + 1) + 4);
 }
 
 QTEST_MAIN(TestMenuSni)

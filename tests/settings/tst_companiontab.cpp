@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -229,6 +230,53 @@ private Q_SLOTS:
             QVERIFY(!shows(page.newCodeProblemLabel(), &page));
             QVERIFY(!page.copied());
         }
+    }
+
+    // The question is the confirmation's window title too: the box is wide enough for
+    // it beside the window manager's icon and buttons (about 100 pixels under openbox),
+    // also in a language that says it at length.
+    void newCodeQuestionFitsTheTitleBar_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("English") << QStringLiteral("Make a new pairing code?");
+        QTest::newRow("a long translation")
+            << QStringLiteral("Einen neuen Kopplungscode für alle Geräte erstellen?");
+    }
+
+    void newCodeQuestionFitsTheTitleBar()
+    {
+        QFETCH(QString, title);
+        class Translation final : public QTranslator
+        {
+        public:
+            explicit Translation(QString title)
+                : m_title(std::move(title))
+            {
+            }
+            bool isEmpty() const override { return false; }
+            QString translate(const char *, const char *source, const char *, int) const override
+            {
+                return QByteArray(source) == "Make a new pairing code?" ? m_title : QString();
+            }
+
+        private:
+            QString m_title;
+        } translation(title);
+        QCoreApplication::installTranslator(&translation);
+        CompanionRig rig;
+        rig.start();
+        rig.page->newCodeButton()->click();
+        QCoreApplication::removeTranslator(&translation);
+        QMessageBox *box = rig.page->confirmation();
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->windowTitle(), title);
+        QFont bold = box->font();
+        bold.setBold(true);
+        const int needed = QFontMetrics(bold).horizontalAdvance(title) + 100;
+        QVERIFY2(box->width() >= needed, qPrintable(QStringLiteral("%1 wide, %2 needed").arg(box->width()).arg(needed)));
+        // Still no wider than the text and buttons need then.
+        QVERIFY(box->width() <= needed + 100);
     }
 
     // The page goes while its confirmation is open: nothing runs on the deleted page.

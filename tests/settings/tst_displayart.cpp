@@ -8,9 +8,11 @@
 #include "settings/PlaceCard.h"
 #include "settings/SettingsLook.h"
 #include "settings/ShareArt.h"
+#include "settings/ShareNote.h"
 #include "settings/ToneLabel.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QSequentialAnimationGroup>
 #include <QTranslator>
 #include <QVariantAnimation>
@@ -374,6 +376,29 @@ private Q_SLOTS:
         QVERIFY(shared > seen);
         QVERIFY(shared <= seen + line + 1);
         QVERIFY(art.panels().at(1)->accessibleName().endsWith(QStringLiteral("am anderen Ende sehen")));
+    }
+
+    // A note's symbol stands in its 16-wide frame, 7 from the text, on either side.
+    void shareNoteSymbolKeepsItsGap_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    void shareNoteSymbolKeepsItsGap()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        ShareNote note(QStringLiteral("eye"), QStringLiteral("Answer windows stay out of what others see."));
+        note.setLayoutDirection(direction);
+        note.resize(300, 60);
+        note.layout()->activate();
+        const QRect frame = note.layout()->itemAt(0)->geometry();
+        const QRect text = note.label()->geometry();
+        QCOMPARE(frame.width(), 16);
+        const int gap = direction == Qt::LeftToRight ? text.left() - (frame.right() + 1)
+                                                     : frame.left() - (text.right() + 1);
+        QCOMPARE(gap, 7);
     }
 
 private:

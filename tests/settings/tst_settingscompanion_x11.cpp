@@ -188,6 +188,17 @@ private Q_SLOTS:
         QTRY_VERIFY(page->confirmation() && page->confirmation()->isVisible());
         QMessageBox *box = page->confirmation();
         QCOMPARE(box->windowModality(), Qt::WindowModal);
+        // The question with the window manager's title bar, for a person to look at.
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QTest::qWait(200);
+        {
+            const QRect frame = box->frameGeometry().adjusted(-20, -20, 20, 20);
+            QDir dir(QCoreApplication::applicationDirPath());
+            dir.mkpath(QStringLiteral("screenshots"));
+            QVERIFY(QGuiApplication::primaryScreen()
+                        ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                        .save(dir.filePath(QStringLiteral("screenshots/settings-companion-new-code.png"))));
+        }
         click(box->findChild<QPushButton *>(QStringLiteral("makeNewCode")));
         QTRY_VERIFY(!page->confirmation());
         const QString second = model.pairingCode();

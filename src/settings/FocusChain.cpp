@@ -1,0 +1,51 @@
+#include "settings/FocusChain.h"
+
+#include <QLayout>
+#include <QList>
+#include <QScrollArea>
+#include <QWidget>
+
+namespace FocusChain {
+
+namespace {
+
+void collect(QWidget *widget, QList<QWidget *> &order);
+
+void collect(QLayout *layout, QList<QWidget *> &order)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (QLayout *inner = item->layout())
+            collect(inner, order);
+        else if (QWidget *child = item->widget(); child && !child->isWindow())
+            collect(child, order);
+    }
+}
+
+void collect(QWidget *widget, QList<QWidget *> &order)
+{
+    if (!widget->isWindow() && (widget->focusPolicy() & Qt::TabFocus))
+        order.append(widget);
+    // A scroll area's page sits in its viewport, outside any layout.
+    if (auto *scroll = qobject_cast<QScrollArea *>(widget)) {
+        if (scroll->widget())
+            collect(scroll->widget(), order);
+        return;
+    }
+    if (QLayout *layout = widget->layout())
+        collect(layout, order);
+}
+
+} // namespace
+
+void followLayouts(QWidget *widget)
+{
+    if (!widget)
+        return;
+    QList<QWidget *> order;
+    collect(widget->window(), order);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+}
+
+} // namespace FocusChain

@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+// Tab order that follows what the user sees. Qt puts a widget at the end of its
+// window's focus chain when it is parented, so rows made after the rest of a page
+// (a rebuilt list, a group made below its neighbours in code) would be reached last.
+namespace FocusChain {
+
+// Chains the controls of `widget`'s window that take Tab in the order its layouts
+// show them: top to bottom, leading to trailing, through scroll areas. Hidden and
+// disabled controls are placed too, so they stand in their place when they show.
+// The first control stays where it is in the chain and the others follow it, so a
+// page made on its own is chained again once it is in its window.
+void followLayouts(QWidget *widget);
+
+} // namespace FocusChain
