@@ -82,7 +82,8 @@ private:
     QPointer<QScrollArea> m_answerArea;
     // The frame the logic gave the window while it is not yet on screen. Until the
     // window manager has mapped it, the window's own geometry can report a place it
-    // never had (openbox reparenting it), so this is the frame that counts.
+    // never had (openbox answers a resize made while it maps the window with 0,0),
+    // so this is the frame that counts.
     std::optional<QRect> m_placement;
     QVariantAnimation *m_alphaAnimation;
     QVariantAnimation *m_scrollAnimation;
