@@ -11,6 +11,7 @@
 #include "balloon/ui/BalloonWiring.h"
 #include "balloon/ui/Balloons.h"
 
+#include <QDir>
 #include <QScreen>
 #include <QTest>
 
@@ -137,6 +138,14 @@ private Q_SLOTS:
                          qPrintable(QStringLiteral("balloon %1 on screen at %2, placed at %3")
                                         .arg(i)
                                         .arg(text(display.place(window)), text(placed()))));
+            if (i == 0) {
+                const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+                QDir().mkpath(folder);
+                QCoreApplication::processEvents();
+                window->screen()
+                    ->grabWindow(0, 0, 0, 640, 560)
+                    .save(folder + QStringLiteral("/balloon-x11-failed-%1.png").arg(QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-')));
+            }
             balloons.closeCurrent();
         }
     }
