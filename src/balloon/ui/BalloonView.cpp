@@ -22,6 +22,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -103,6 +104,10 @@ BalloonView::BalloonView(BalloonState &state, CardStore &store, MemoryIndex &mem
     connect(m_footer, &BalloonFooter::keyboardWanted, this, &BalloonView::keyboardWanted);
     stack->addWidget(m_footer);
     stack->addStretch(0);
+    // The border lies over the stack: an answer cut off at the bar's bottom edge
+    // must not show over it. Only these two reach the bottom.
+    m_scroll->installEventFilter(this);
+    m_footer->installEventFilter(this);
 
     m_scrollAnimation->setDuration(scrollAnimationMs);
     m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
@@ -339,11 +344,33 @@ void BalloonView::paintEvent(QPaintEvent *)
 void BalloonView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    keepInsideBorder(m_scroll);
+    keepInsideBorder(m_footer);
     measure();
+}
+
+void BalloonView::keepInsideBorder(QWidget *part)
+{
+    // Only the top and bottom lines: the dividers run into the sides as they always did.
+    const QRect inside = rect().adjusted(0, 1, 0, -1);
+    const QRect area = part->geometry();
+    if (inside.contains(area)) {
+        if (!part->mask().isEmpty())
+            part->clearMask();
+        return;
+    }
+    QRegion shown = QRegion(inside.intersected(area)).translated(-area.topLeft());
+    // An empty mask means none: a part lying wholly on the line keeps a pixel off its own area.
+    if (shown.isEmpty())
+        shown = QRegion(-1, -1, 1, 1);
+    part->setMask(shown);
 }
 
 bool BalloonView::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && (watched == m_scroll || watched == m_footer))
+        keepInsideBorder(static_cast<QWidget *>(watched));
     if ((watched == m_content && event->type() == QEvent::LayoutRequest)
         || (watched == m_scroll->viewport() && event->type() == QEvent::Resize)) {
         // After the layout has handled the event.

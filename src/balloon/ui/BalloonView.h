@@ -85,6 +85,8 @@ protected:
 
 private:
     void measure();
+    // Keeps a part of the stack off the border line, which it would otherwise paint over.
+    void keepInsideBorder(QWidget *part);
     // Lays every nested level out now instead of one level per turn of the event loop.
     void settleLayouts();
     void styleScrollBar();

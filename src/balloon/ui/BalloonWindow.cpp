@@ -19,6 +19,8 @@
 #include <QVariantAnimation>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 constexpr Qt::WindowFlags floatingFlags =
     Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
@@ -109,13 +111,24 @@ void BalloonWindow::setView(QWidget *view, QScrollArea *answerArea)
 
 QRectF BalloonWindow::frame() const
 {
-    return QRectF(geometry());
+    return QRectF(m_placement.value_or(geometry()));
 }
 
 void BalloonWindow::setFrame(const QRectF &frame, bool)
 {
+    const QRect rect = frame.toAlignedRect();
+    const QWindow *handle = windowHandle();
+    if (!handle || !handle->isExposed())
+        m_placement = rect;
     // Moves are immediate: an animated resize would fight the measurements that follow.
-    setGeometry(frame.toAlignedRect());
+    setGeometry(rect);
+}
+
+void BalloonWindow::keepPlacement()
+{
+    const std::optional<QRect> placement = std::exchange(m_placement, std::nullopt);
+    if (placement && geometry() != *placement)
+        setGeometry(*placement);
 }
 
 void BalloonWindow::setAlpha(double alpha, int durationMs)
@@ -143,6 +156,7 @@ void BalloonWindow::showWithoutFocus()
 
 void BalloonWindow::hide()
 {
+    m_placement.reset();
     m_alphaAnimation->stop();
     m_scrollAnimation->stop();
     QWidget::hide();
@@ -213,7 +227,7 @@ void BalloonWindow::applyMode(BalloonMode mode)
 
 std::optional<QRectF> BalloonWindow::availableArea() const
 {
-    if (QScreen *screen = QGuiApplication::screenAt(geometry().center()))
+    if (QScreen *screen = QGuiApplication::screenAt(frame().center().toPoint()))
         return QRectF(screen->availableGeometry());
     // Off every screen: the one the user works on.
     const auto main = BalloonGeometry::mainScreen(BalloonDesktop::pointerPosition(), BalloonDesktop::screens());
@@ -247,6 +261,9 @@ void BalloonWindow::scrollAnswerTo(double position, int durationMs)
 
 bool BalloonWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Mapped: whatever the window manager reported meanwhile, the window stands where it was put.
+    if (event->type() == QEvent::Expose && m_placement && watched == windowHandle() && windowHandle()->isExposed())
+        keepPlacement();
     // Every press starts afresh: a drag is the background's only while it has the press.
     if (event->type() == QEvent::MouseButtonPress)
         m_drag.reset();

@@ -75,8 +75,16 @@ private:
         bool moving = false;
     };
 
+    // Restores the place the logic gave the window once the window manager has mapped it.
+    void keepPlacement();
+
     BalloonState &m_state;
     QPointer<QScrollArea> m_answerArea;
+    // The frame the logic gave the window while it is not yet on screen. Until the
+    // window manager has mapped it, the window's own geometry can report a place it
+    // never had (openbox answers a resize made while it maps the window with 0,0),
+    // so this is the frame that counts.
+    std::optional<QRect> m_placement;
     QVariantAnimation *m_alphaAnimation;
     QVariantAnimation *m_scrollAnimation;
     QList<QWidget *> m_edges;
