@@ -189,7 +189,11 @@ AnswersTab::AnswersTab(AppModel &model, const SettingsEnvironment &environment, 
     m_instructions->setFixedHeight(58);
     m_instructions->setFrameShape(QFrame::NoFrame);
     m_instructions->viewport()->setAutoFillBackground(false);
-    m_instructions->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    // Clear through the palette, not a style sheet: a widget with a style sheet no
+    // longer takes its colours from the window.
+    QPalette clear = m_instructions->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_instructions->setPalette(clear);
     m_instructions->setPlaceholderText(localized("Nothing added"));
     m_instructions->setAccessibleName(localized("Your own instructions"));
     m_instructions->setTabChangesFocus(true);
