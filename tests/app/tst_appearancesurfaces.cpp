@@ -45,6 +45,7 @@ enum class Surface {
     AskPlaceholder,
     AskTyped,
     Instructions,
+    SetupHelpLink,
     FollowUpPlaceholder,
     ModeSymbol,
 };
@@ -142,7 +143,13 @@ struct Surfaces
     QWidget *tipOwner = nullptr;
     std::unique_ptr<QWidget> tipAnchor;
 
-    Surfaces() { model = &rig.f.build(); }
+    Surfaces()
+    {
+        // A service with a site, so that the API key's "Setup help" link shows.
+        rig.f.account.site = QUrl(QStringLiteral("http://127.0.0.1:9/"));
+        model = &rig.f.build();
+        model->setEngineKind(AppSettings::EngineKind::ApiKey);
+    }
 
     ~Surfaces()
     {
@@ -273,6 +280,12 @@ struct Surfaces
             editor->clearFocus();
             return {settingsWindow().grab().toImage(), inWindow(editor)};
         }
+        case Surface::SetupHelpLink: {
+            QAbstractButton *link = findButton(&settingsWindow(), QStringLiteral("Setup help"));
+            if (!link || !link->isVisibleTo(&settingsWindow()))
+                return {};
+            return {settingsWindow().grab().toImage(), inWindow(link)};
+        }
         case Surface::FollowUpPlaceholder: {
             if (!footer) {
                 footer = std::make_unique<BalloonFooter>();
@@ -322,6 +335,7 @@ private Q_SLOTS:
             {Surface::AskPlaceholder, "ask box placeholder"},
             {Surface::AskTyped, "ask box text"},
             {Surface::Instructions, "instructions editor"},
+            {Surface::SetupHelpLink, "setup help link"},
             {Surface::FollowUpPlaceholder, "follow-up placeholder"},
             {Surface::ModeSymbol, "mode symbol"},
         };
