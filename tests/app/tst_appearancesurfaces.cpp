@@ -26,6 +26,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolTip>
 
@@ -300,11 +302,18 @@ struct Surfaces
         }
         case Surface::ModeSymbol: {
             auto *combo = menuView().findChild<MenuCombo *>(QStringLiteral("actionMenu"));
-            const QSize icon = combo->iconSize();
-            // The symbol sits at the start of the box, centred in its height.
-            const QRect area(combo->mapTo(combo->window(), QPoint(4, (combo->height() - icon.height()) / 2)),
-                             icon + QSize(6, 0));
-            return {menuView().grab().toImage(), area};
+            // The symbol sits at the start of the box's text field, centred in its height.
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.frame = true;
+            const QRect field =
+                combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            QRect icon(QPoint(0, 0), combo->iconSize());
+            icon.moveCenter(field.center());
+            icon.moveLeft(field.left());
+            // With a little of the box around it, short of the text that follows.
+            return {menuView().grab().toImage(),
+                    icon.adjusted(-3, -3, 2, 3).translated(combo->mapTo(combo->window(), QPoint(0, 0)))};
         }
         }
         return {};
