@@ -89,6 +89,8 @@ QPalette palette(bool dark)
     own.setColor(QPalette::Disabled, QPalette::Window, window);
     own.setColor(QPalette::Disabled, QPalette::Base, base);
     own.setColor(QPalette::Disabled, QPalette::Button, button);
+    // Every role set, so the roles left as the desktop's stay so under the application's.
+    own.setResolveMask(~QPalette::ResolveMask(0));
     return own;
 }
 
