@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -142,7 +143,6 @@ struct Surfaces
     std::unique_ptr<QMessageBox> box;
     std::unique_ptr<TellPanel> tell;
     std::unique_ptr<BalloonFooter> footer;
-    QWidget *tipOwner = nullptr;
     std::unique_ptr<QWidget> tipAnchor;
 
     Surfaces()
@@ -211,18 +211,19 @@ struct Surfaces
         case Surface::TrayMenu: {
             if (!tray)
                 tray = std::make_unique<TrayIcon>(*model);
-            QMenu *menu = topLevel<QMenu>([](QMenu *candidate) {
+            QMenu *trayMenu = topLevel<QMenu>([](QMenu *candidate) {
                 const QList<QAction *> actions = candidate->actions();
                 return std::any_of(actions.cbegin(), actions.cend(), [](const QAction *action) {
                     return action->text() == QStringLiteral("Quit Brindlark");
                 });
             });
-            if (!menu)
+            if (!trayMenu)
                 return {};
-            if (!menu->isVisible())
-                menu->popup(QPoint(40, 40));
-            const QList<QAction *> actions = menu->actions();
-            return {menu->grab().toImage(), menu->actionGeometry(actions.at(1))};
+            if (!trayMenu->isVisible())
+                trayMenu->popup(QPoint(40, 40));
+            const QList<QAction *> actions = trayMenu->actions();
+            // "Settings…", an entry not under the pointer.
+            return {trayMenu->grab().toImage(), trayMenu->actionGeometry(actions.at(1))};
         }
         case Surface::ToolTip: {
             if (!tipAnchor) {
