@@ -45,6 +45,7 @@ enum class Surface {
     ToolTip,
     MessageBox,
     TypedQuestionPanel,
+    TypedQuestionNotes,
     AskPlaceholder,
     AskTyped,
     Instructions,
@@ -257,7 +258,8 @@ struct Surfaces
             auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
             return {box->grab().toImage(), inWindow(label)};
         }
-        case Surface::TypedQuestionPanel: {
+        case Surface::TypedQuestionPanel:
+        case Surface::TypedQuestionNotes: {
             if (!tell) {
                 tell = std::make_unique<TellPanel>(rig.f.timers);
                 tell->show();
@@ -265,9 +267,12 @@ struct Surfaces
             KeyPanel *panel = tell->panel();
             if (!panel)
                 return {};
-            QLineEdit *field = panel->findChild<TellView *>()->field();
+            auto *view = panel->findChild<TellView *>();
+            QLineEdit *field = view->field();
             field->clearFocus();
-            return {panel->grab().toImage(), inWindow(field)};
+            return {panel->grab().toImage(),
+                    inWindow(surface == Surface::TypedQuestionNotes ? static_cast<QWidget *>(view->notesLabel())
+                                                                     : field)};
         }
         case Surface::AskPlaceholder:
         case Surface::AskTyped: {
@@ -342,6 +347,7 @@ private Q_SLOTS:
             {Surface::ToolTip, "tooltip"},
             {Surface::MessageBox, "message box"},
             {Surface::TypedQuestionPanel, "typed-question panel"},
+            {Surface::TypedQuestionNotes, "typed-question notes"},
             {Surface::AskPlaceholder, "ask box placeholder"},
             {Surface::AskTyped, "ask box text"},
             {Surface::Instructions, "instructions editor"},
