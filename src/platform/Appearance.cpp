@@ -15,8 +15,6 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 
-#include <utility>
-
 namespace {
 
 const Logger &appearanceLogger()
@@ -206,7 +204,7 @@ void Appearance::applyToApplication()
     const QScopedValueRollback<bool> applying(m_applying, true);
     if (isDarkPalette(desktopPalette()) == m_dark) {
         // The desktop's own palette fits: it is the application's again.
-        if (!m_inForce)
+        if (!m_inForce || !underneath)
             return;
         const QPalette desktop = *underneath;
         underneath.reset();
