@@ -28,6 +28,7 @@
 #include "menubar/ui/ModeHUD.h"
 #include "menubar/ui/TrayIcon.h"
 #include "platform/AccessibilityPermission.h"
+#include "platform/Appearance.h"
 #include "platform/AppIdentity.h"
 #include "platform/AtspiBackend.h"
 #include "platform/AutostartLoginItem.h"
@@ -159,6 +160,8 @@ int main(int argc, char *argv[])
     // Ctrl+C in the terminal of `make run`, or a logout, quits the way the menu does.
     QuitSignals::install();
     appLogger().info(QStringLiteral("starting"));
+    // The application's palette follows the desktop's appearance before any window is made.
+    Appearance::shared();
 
     // The desktop: X11 when there is a display, otherwise nothing can be watched.
     DisplaysAhead displays = ahead.get();

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -35,6 +36,19 @@ const char *preferenceName(Appearance::Preference preference)
         return "light";
     }
     return "unknown";
+}
+
+// The desktop's palette, kept while the shared appearance has its own in force
+// over it; none otherwise (the application's palette is then the desktop's).
+std::optional<QPalette> &desktopUnderneath()
+{
+    static std::optional<QPalette> palette;
+    return palette;
+}
+
+bool isDarkPalette(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
 }
 
 // The portal's older Read wraps the value in one more variant.
@@ -71,8 +85,11 @@ Appearance::Appearance(QObject *parent)
 Appearance &Appearance::shared()
 {
     static QPointer<Appearance> instance;
-    if (!instance)
+    if (!instance) {
         instance = new Appearance(QCoreApplication::instance());
+        instance->m_drivesApplication = true;
+        instance->applyToApplication();
+    }
     return *instance;
 }
 
@@ -130,15 +147,116 @@ bool Appearance::paletteIsDark()
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return false;
-    const QPalette palette = QGuiApplication::palette();
-    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+    return isDarkPalette(desktopPalette());
+}
+
+QPalette Appearance::desktopPalette()
+{
+    if (const std::optional<QPalette> &underneath = desktopUnderneath())
+        return *underneath;
+    return QGuiApplication::palette();
+}
+
+QPalette Appearance::plainPalette(bool dark)
+{
+    const QColor window = dark ? QColor(40, 40, 42) : QColor(239, 239, 239);
+    const QColor text = dark ? QColor(236, 236, 238) : QColor(0, 0, 0);
+    const QColor base = dark ? QColor(30, 30, 32) : QColor(255, 255, 255);
+    const QColor button = dark ? QColor(58, 58, 61) : QColor(239, 239, 239);
+    QColor disabledText = text;
+    disabledText.setAlpha(dark ? 100 : 110);
+    QColor placeholder = text;
+    placeholder.setAlpha(dark ? 110 : 128);
+
+    QPalette palette;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        palette.setColor(group, QPalette::Window, window);
+        palette.setColor(group, QPalette::WindowText, disabled ? disabledText : text);
+        palette.setColor(group, QPalette::Base, base);
+        palette.setColor(group, QPalette::AlternateBase, dark ? QColor(48, 48, 50) : QColor(247, 247, 247));
+        palette.setColor(group, QPalette::Text, disabled ? disabledText : text);
+        palette.setColor(group, QPalette::Button, button);
+        palette.setColor(group, QPalette::ButtonText, disabled ? disabledText : text);
+        palette.setColor(group, QPalette::BrightText, Qt::white);
+        palette.setColor(group, QPalette::Light, dark ? QColor(80, 80, 84) : QColor(255, 255, 255));
+        palette.setColor(group, QPalette::Midlight, dark ? QColor(66, 66, 70) : QColor(227, 227, 227));
+        palette.setColor(group, QPalette::Mid, dark ? QColor(44, 44, 46) : QColor(160, 160, 160));
+        palette.setColor(group, QPalette::Dark, dark ? QColor(20, 20, 22) : QColor(160, 160, 160));
+        palette.setColor(group, QPalette::Shadow, dark ? QColor(Qt::black) : QColor(105, 105, 105));
+        palette.setColor(group, QPalette::Highlight,
+                         disabled ? (dark ? QColor(70, 70, 74) : QColor(145, 145, 145)) : QColor(10, 110, 220));
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+        palette.setColor(group, QPalette::Link, dark ? QColor(110, 170, 255) : QColor(0, 0, 255));
+        palette.setColor(group, QPalette::LinkVisited, dark ? QColor(170, 140, 255) : QColor(255, 0, 255));
+        palette.setColor(group, QPalette::ToolTipBase, dark ? QColor(52, 52, 55) : QColor(255, 255, 220));
+        palette.setColor(group, QPalette::ToolTipText, text);
+        palette.setColor(group, QPalette::PlaceholderText, placeholder);
+    }
+    return palette;
+}
+
+void Appearance::applyToApplication()
+{
+    if (!m_drivesApplication || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    std::optional<QPalette> &underneath = desktopUnderneath();
+    const QScopedValueRollback<bool> applying(m_applying, true);
+    if (isDarkPalette(desktopPalette()) == m_dark) {
+        // The desktop's own palette fits: it is the application's again.
+        if (!m_inForce || !underneath)
+            return;
+        const QPalette desktop = *underneath;
+        underneath.reset();
+        m_inForce.reset();
+        QGuiApplication::setPalette(desktop);
+        return;
+    }
+    if (m_inForce && isDarkPalette(*m_inForce) == m_dark)
+        return;
+    // Kept first: whoever follows the change asks for the desktop's palette while it spreads.
+    if (!underneath)
+        underneath = QGuiApplication::palette();
+    QGuiApplication::setPalette(plainPalette(m_dark));
+    m_inForce = QGuiApplication::palette();
+}
+
+void Appearance::lookAtDesktop()
+{
+    m_lookQueued = false;
+    std::optional<QPalette> &underneath = desktopUnderneath();
+    if (!m_inForce || !underneath)
+        return;
+    // Ours taken away, what is left is the desktop's now: its theme's fresh colours
+    // under ours, or a palette someone else set over ours.
+    const QPalette current = QGuiApplication::palette();
+    const bool stillOurs = current == *m_inForce && current.resolveMask() == m_inForce->resolveMask();
+    const QPalette desktop = stillOurs ? *underneath : current;
+    underneath.reset();
+    m_inForce.reset();
+    {
+        const QScopedValueRollback<bool> applying(m_applying, true);
+        QGuiApplication::setPalette(desktop);
+    }
+    m_paletteDark = paletteIsDark();
+    update();
 }
 
 bool Appearance::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance()) {
-        m_paletteDark = paletteIsDark();
-        update();
+    const bool paletteChanged =
+        event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance();
+    if ((paletteChanged || event->type() == QEvent::ThemeChange) && !m_applying) {
+        if (m_drivesApplication && m_inForce) {
+            // The desktop cannot be seen under our palette: look once the change is through.
+            if (!m_lookQueued) {
+                m_lookQueued = true;
+                QMetaObject::invokeMethod(this, [this] { lookAtDesktop(); }, Qt::QueuedConnection);
+            }
+        } else if (paletteChanged) {
+            m_paletteDark = paletteIsDark();
+            update();
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -246,8 +364,10 @@ void Appearance::setPreference(Preference preference)
 void Appearance::update()
 {
     const bool dark = isDark();
-    if (dark == m_dark)
-        return;
+    const bool changed = dark != m_dark;
     m_dark = dark;
-    Q_EMIT darkChanged(dark);
+    // The application's palette first, so that whoever follows the signal paints with it.
+    applyToApplication();
+    if (changed)
+        Q_EMIT darkChanged(dark);
 }

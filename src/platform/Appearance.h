@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPalette>
 
 #include <optional>
 
@@ -11,8 +12,13 @@ class QDBusVariant;
 // Asks the desktop's settings portal (org.freedesktop.portal.Settings, the
 // "color-scheme" key of "org.freedesktop.appearance") over the session bus and
 // follows its change signal. Where no portal answers, or it states no
-// preference, the lightness of the application palette decides (and palette
+// preference, the lightness of the desktop's own palette decides (and its
 // changes are followed). Tests can force either appearance.
+//
+// The shared instance also makes the appearance the application's: whenever the
+// desktop's palette disagrees with it, a plain palette of the right lightness is
+// put in force over the whole application (pop-up lists, menus, tooltips and
+// message boxes are windows of their own that only take the application's).
 class Appearance : public QObject
 {
     Q_OBJECT
@@ -54,8 +60,13 @@ public:
 
     // The portal's color-scheme number: 0 no preference, 1 dark, 2 light.
     static Preference preferenceFromPortal(const QVariant &value);
-    // Whether the application palette is a dark one (its window darker than its text).
+    // Whether the desktop's own palette is a dark one (its window darker than its text).
     static bool paletteIsDark();
+    // The palette the desktop gives the application (its style's or platform
+    // theme's), even while the appearance has another one in force.
+    static QPalette desktopPalette();
+    // The palette put in force where the desktop's disagrees with the appearance.
+    static QPalette plainPalette(bool dark);
 
 Q_SIGNALS:
     void darkChanged(bool dark);
@@ -74,6 +85,10 @@ private:
     void setReducedMotion(bool reduce);
     void setPreference(Preference preference);
     void update();
+    // Puts the palette for the appearance in force over the application (shared instance only).
+    void applyToApplication();
+    // Looks again at the desktop's palette under the one in force, after the desktop changed.
+    void lookAtDesktop();
 
     Preference m_preference = Preference::Unknown;
     std::optional<bool> m_forced;
@@ -82,4 +97,9 @@ private:
     bool m_animationsOff = false;
     std::optional<bool> m_forcedReducedMotion;
     bool m_reducesMotion = false;
+    bool m_drivesApplication = false;
+    bool m_applying = false;
+    bool m_lookQueued = false;
+    // The palette this instance put in force, as the application holds it.
+    std::optional<QPalette> m_inForce;
 };

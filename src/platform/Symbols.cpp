@@ -190,7 +190,7 @@ QString fileForPicture(const QString &picture, Qt::LayoutDirection direction)
     return files.value(picture);
 }
 
-QColor effectiveTint(const QColor &tint, QIcon::Mode mode)
+QColor effectiveTint(const QColor &tint, QIcon::Mode mode, const QPalette &palette = QGuiApplication::palette())
 {
     if (tint.isValid()) {
         if (mode != QIcon::Disabled)
@@ -199,7 +199,6 @@ QColor effectiveTint(const QColor &tint, QIcon::Mode mode)
         faded.setAlphaF(tint.alphaF() * 0.4f);
         return faded;
     }
-    const QPalette palette = QGuiApplication::palette();
     return palette.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, QPalette::WindowText);
 }
 
@@ -266,21 +265,24 @@ public:
     {
     }
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        QPixmap pm = pixmap(rect.size() * ratio, mode, state);
+        QPaintDevice *device = painter->device();
+        const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
+        // On a widget the widget's own palette decides, as it is when painted; the
+        // widget is reached as an object, this layer knowing no widget classes.
+        QPalette palette = QGuiApplication::palette();
+        if (device && device->devType() == QInternal::Widget)
+            if (const auto *widget = dynamic_cast<const QObject *>(device))
+                palette = widget->property("palette").value<QPalette>();
+        QPixmap pm = drawn(rect.size() * ratio, mode, palette);
         pm.setDevicePixelRatio(ratio);
         painter->drawPixmap(rect, pm);
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
     {
-        const auto entry = table().constFind(m_name);
-        if (entry == table().cend())
-            return QPixmap();
-        const QString file = fileForPicture(entry->picture, QGuiApplication::layoutDirection());
-        return render(file, entry->slashed, size, effectiveTint(m_tint, mode));
+        return drawn(size, mode, QGuiApplication::palette());
     }
 
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
@@ -297,6 +299,15 @@ public:
     QIconEngine *clone() const override { return new SymbolEngine(m_name, m_tint); }
 
 private:
+    QPixmap drawn(const QSize &size, QIcon::Mode mode, const QPalette &palette) const
+    {
+        const auto entry = table().constFind(m_name);
+        if (entry == table().cend())
+            return QPixmap();
+        const QString file = fileForPicture(entry->picture, QGuiApplication::layoutDirection());
+        return render(file, entry->slashed, size, effectiveTint(m_tint, mode, palette));
+    }
+
     QString m_name;
     QColor m_tint;
 };

@@ -16,6 +16,7 @@
 #include "settings/ToneLabel.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -103,8 +104,10 @@ AnswersTab::AnswersTab(AppModel &model, const SettingsEnvironment &environment, 
     m_setupHelp = SettingsLook::button(localized("Setup help"));
     m_setupHelp->setFlat(true);
     m_setupHelp->setCursor(Qt::PointingHandCursor);
-    m_setupHelp->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; "
-                                              "color: palette(link); }"));
+    // The link colour comes from the page's palette (tintSetupHelp), not the style sheet,
+    // which would keep the one of the appearance it was first drawn in.
+    m_setupHelp->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
+    tintSetupHelp();
     entry->addWidget(m_setupHelp, 0, Qt::AlignLeading);
     m_keyHint = new ToneLabel(11.5, Tone::Secondary);
     entry->addWidget(m_keyHint);
@@ -189,7 +192,11 @@ AnswersTab::AnswersTab(AppModel &model, const SettingsEnvironment &environment, 
     m_instructions->setFixedHeight(58);
     m_instructions->setFrameShape(QFrame::NoFrame);
     m_instructions->viewport()->setAutoFillBackground(false);
-    m_instructions->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    // Clear through the palette, not a style sheet: a widget with a style sheet no
+    // longer takes its colours from the window.
+    QPalette clear = m_instructions->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_instructions->setPalette(clear);
     m_instructions->setPlaceholderText(localized("Nothing added"));
     m_instructions->setAccessibleName(localized("Your own instructions"));
     m_instructions->setTabChangesFocus(true);
@@ -316,4 +323,20 @@ void AnswersTab::refresh()
     }
     selectPickerValue(m_replyIn, m_model.replyLanguage());
     selectPickerValue(m_translateTo, m_model.translateTo());
+}
+
+void AnswersTab::tintSetupHelp()
+{
+    QPalette link = m_setupHelp->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        link.setColor(group, QPalette::ButtonText, palette().color(group, QPalette::Link));
+    m_setupHelp->setPalette(link);
+}
+
+void AnswersTab::changeEvent(QEvent *event)
+{
+    SettingsPage::changeEvent(event);
+    // A switch of appearance reaches the page's palette: the link follows it.
+    if (event->type() == QEvent::PaletteChange)
+        tintSetupHelp();
 }

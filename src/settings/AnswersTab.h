@@ -40,8 +40,12 @@ public:
     QPushButton *saveButton() const { return m_save; }
     QPushButton *removeButton() const { return m_remove; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void saveKey();
+    void tintSetupHelp();
 
     AppModel &m_model;
     SettingsEnvironment m_environment;

@@ -61,6 +61,6 @@ void SettingsWindowController::makeWindow()
 
 void SettingsWindowController::applyAppearance(bool dark)
 {
-    // Only this window: the rest of the program keeps its own palette.
+    // The application's palette follows the appearance as well; in light the window takes it.
     m_window->setPalette(dark ? SettingsLook::darkPalette() : QPalette());
 }

@@ -232,6 +232,46 @@ private Q_SLOTS:
         QCOMPARE(Palette::onMarker().current(), QColor::fromRgb(0x231C00));
         shared.force(std::nullopt);
     }
+
+    // The application's palette follows the appearance, while the appearance, where
+    // nothing states a preference, follows the desktop's palette under it: never
+    // its own, or it would hold itself in place.
+    void applicationPaletteFollowsWithoutHoldingItself()
+    {
+        const auto windowOf = [] { return QGuiApplication::palette().color(QPalette::Window); };
+        const auto darkNow = [&windowOf] { return windowOf().lightness() < 128; };
+        Appearance &shared = Appearance::shared();
+        shared.force(std::nullopt);
+        QVERIFY(!shared.isDark());
+
+        shared.force(true);
+        QVERIFY(darkNow());
+        QVERIFY(!Appearance::paletteIsDark());
+        shared.force(std::nullopt);
+        QVERIFY(!shared.isDark());
+        QCOMPARE(windowOf(), paletteOf(false).color(QPalette::Window));
+
+        // The desktop turns dark under a forced light appearance: the application stays light.
+        shared.force(false);
+        QGuiApplication::setPalette(paletteOf(true));
+        QTRY_VERIFY(!darkNow());
+        QVERIFY(Appearance::paletteIsDark());
+        // Followed again, the desktop's dark palette is the application's.
+        QSignalSpy changes(&shared, &Appearance::darkChanged);
+        shared.force(std::nullopt);
+        QVERIFY(shared.isDark());
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(windowOf(), paletteOf(true).color(QPalette::Window));
+
+        // Light again on the desktop, while a forced dark appearance has its own palette in force.
+        shared.force(true);
+        QGuiApplication::setPalette(paletteOf(false));
+        QTRY_VERIFY(!Appearance::paletteIsDark());
+        QTRY_VERIFY(darkNow());
+        shared.force(std::nullopt);
+        QVERIFY(!shared.isDark());
+        QCOMPARE(windowOf(), paletteOf(false).color(QPalette::Window));
+    }
 };
 
 QTEST_MAIN(TestAppearance)

@@ -2,8 +2,10 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QTest>
+#include <QWidget>
 
 namespace {
 
@@ -32,6 +34,27 @@ Coverage coverage(const QPixmap &pixmap, const QColor &tint)
     out.inked = double(inked) / (image.width() * image.height());
     return out;
 }
+
+// A widget that paints one symbol over its whole area.
+class SymbolWidget : public QWidget
+{
+public:
+    explicit SymbolWidget(QIcon icon)
+        : m_icon(std::move(icon))
+    {
+        resize(32, 32);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        m_icon.paint(&painter, rect());
+    }
+
+private:
+    QIcon m_icon;
+};
 
 } // namespace
 
@@ -129,6 +152,32 @@ private Q_SLOTS:
         const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
         const QPixmap pm = Symbols::icon(QStringLiteral("xmark")).pixmap(QSize(32, 32));
         QVERIFY(coverage(pm, text).tintOnly);
+    }
+
+    // Painted on a widget, an untinted symbol takes that widget's text colour as it
+    // is then (a window of its own palette, a switch of appearance); a tint still wins.
+    void paintedOnAWidgetTakesItsColour_data()
+    {
+        QTest::addColumn<QColor>("tint");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("untinted") << QColor() << QColor(0xe0, 0x40, 0x20);
+        QTest::newRow("tinted") << QColor(0x20, 0x60, 0xd0) << QColor(0x20, 0x60, 0xd0);
+    }
+    void paintedOnAWidgetTakesItsColour()
+    {
+        QFETCH(QColor, tint);
+        QFETCH(QColor, expected);
+        SymbolWidget widget(Symbols::icon(QStringLiteral("xmark"), tint));
+        QPalette own = widget.palette();
+        own.setColor(QPalette::WindowText, QColor(0x20, 0x20, 0x20));
+        widget.setPalette(own);
+        (void)widget.grab();
+        own.setColor(QPalette::WindowText, QColor(0xe0, 0x40, 0x20));
+        widget.setPalette(own);
+        widget.setAttribute(Qt::WA_NoSystemBackground);
+        const Coverage painted = coverage(widget.grab(), expected);
+        QVERIFY(painted.inked > 0.05);
+        QVERIFY(painted.tintOnly);
     }
 };
 

@@ -81,7 +81,7 @@ private Q_SLOTS:
         const QString name = QStringLiteral("settings-%1-%2").arg(tab, dark ? QStringLiteral("dark") : QStringLiteral("light"));
         QVERIFY(!saveScreenshot(controller.window(), name).isEmpty());
         QVERIFY(!saveScreenshot(controller.view()->scrollArea()->widget(), name + QStringLiteral("-page")).isEmpty());
-        // Dark follows the desktop: the window's palette is dark, the application's is not.
+        // Dark follows the desktop: the window's palette is dark.
         QCOMPARE(controller.window()->palette().color(QPalette::Window).lightness() < 128, dark);
         Appearance::shared().force(std::nullopt);
     }
@@ -142,7 +142,8 @@ private Q_SLOTS:
         QVERIFY(controller.window()->palette().color(QPalette::Window).lightness() > 128);
         Appearance::shared().force(true);
         QTRY_VERIFY(controller.window()->palette().color(QPalette::Window).lightness() < 128);
-        QVERIFY(QApplication::palette().color(QPalette::Window).lightness() > 128);
+        // The application's follows too: pop-up lists and menus are windows that take only it.
+        QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 128);
         // Pop-up lists follow the window.
         auto *picker = controller.view()->findChild<QComboBox *>();
         QVERIFY(picker->view()->window()->testAttribute(Qt::WA_WindowPropagation));

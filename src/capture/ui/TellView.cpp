@@ -62,11 +62,7 @@ TellView::TellView(QWidget *parent)
     m_notes->setFont(sizedFont(font(), 12));
     m_notes->setWordWrap(false);
     m_notes->setTextFormat(Qt::PlainText);
-    QPalette notesPalette = m_notes->palette();
-    QColor secondary = notesPalette.color(QPalette::WindowText);
-    secondary.setAlphaF(0.55f);
-    notesPalette.setColor(QPalette::WindowText, secondary);
-    m_notes->setPalette(notesPalette);
+    tintNotes();
 
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
@@ -126,6 +122,23 @@ void TellView::setNotes(const QStringList &notes)
     const QString line = notesLine(notes);
     m_notes->setText(cutToLines(line, m_notes->font(), width - 2 * padding, 2));
     m_notes->setToolTip(line);
+}
+
+void TellView::tintNotes()
+{
+    QPalette notesPalette = m_notes->palette();
+    QColor secondary = palette().color(QPalette::WindowText);
+    secondary.setAlphaF(0.55f);
+    notesPalette.setColor(QPalette::WindowText, secondary);
+    m_notes->setPalette(notesPalette);
+}
+
+void TellView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The notes' fainter text is made from the panel's: made again when the appearance switches.
+    if (event->type() == QEvent::PaletteChange)
+        tintNotes();
 }
 
 void TellView::keyPressEvent(QKeyEvent *event)

@@ -36,9 +36,11 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void submit();
+    void tintNotes();
 
     QLineEdit *m_field;
     QLabel *m_notes;

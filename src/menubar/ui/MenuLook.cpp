@@ -53,10 +53,11 @@ QColor orange(bool dark)
 
 QPalette palette(bool dark)
 {
-    const QPalette application = QApplication::palette();
+    // The desktop's palette, not the application's: that one already follows the appearance.
+    const QPalette desktop = Appearance::desktopPalette();
     if (Appearance::paletteIsDark() == dark)
-        return application;
-    QPalette own = application;
+        return desktop;
+    QPalette own = desktop;
     const QColor window = dark ? QColor(0x2b, 0x2b, 0x2d) : QColor(0xf4, 0xf4, 0xf5);
     const QColor ink = dark ? QColor(0xf2, 0xf2, 0xf2) : QColor(0x1d, 0x1d, 0x1f);
     const QColor base = dark ? QColor(0x1f, 0x1f, 0x21) : QColor(0xff, 0xff, 0xff);
@@ -88,6 +89,8 @@ QPalette palette(bool dark)
     own.setColor(QPalette::Disabled, QPalette::Window, window);
     own.setColor(QPalette::Disabled, QPalette::Base, base);
     own.setColor(QPalette::Disabled, QPalette::Button, button);
+    // Every role set, so the roles left as the desktop's stay so under the application's.
+    own.setResolveMask(~QPalette::ResolveMask(0));
     return own;
 }
 

@@ -23,8 +23,8 @@ QColor green(bool dark);
 QColor red(bool dark);
 QColor orange(bool dark);
 
-// The palette for the appearance: the application's own when its lightness
-// agrees, else a plain light or dark one.
+// The palette for the appearance: the desktop's own when its lightness agrees,
+// else a plain light or dark one.
 QPalette palette(bool dark);
 
 // Sets the widget's text colours (window text, button text) to a level of the

@@ -486,7 +486,13 @@ QWidget *MenuView::buildMiddle()
     m_ask->setAccessibleName(localized("Ask, or tell Brindlark what you're working on…"));
     m_ask->setAttribute(Qt::WA_MacShowFocusRect, false);
     MenuLook::setFont(m_ask, 12.5);
-    m_ask->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    // Clear through the palette, not a style sheet: a widget with a style sheet no
+    // longer takes its colours from the window. The height is the line's alone, as
+    // the style would add room for a frame the field does not draw.
+    QPalette clear = m_ask->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_ask->setPalette(clear);
+    m_ask->setFixedHeight(m_ask->fontMetrics().height() + 2);
     askRow->addWidget(m_ask, 1);
     connect(m_ask, &QLineEdit::returnPressed, this, &MenuView::ask);
     askColumn->addWidget(m_askFrame);
