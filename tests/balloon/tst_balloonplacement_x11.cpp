@@ -1,7 +1,7 @@
 // Balloons on a real X server with openbox, opened for answers that fail at once:
 // each lands where it was placed beside the selection, however soon its content
 // changes after it is shown.
-#include "../app/AnswerRig.h"
+#include "ModelWithBalloons.h"
 #include "WindowPlace.h"
 
 #include "balloon/BalloonController.h"
@@ -20,37 +20,6 @@
 Q_DECLARE_METATYPE(ScriptedEngine::Script)
 
 namespace {
-
-// The fixture's services, with real balloons in place of the fake.
-std::unique_ptr<AppModel> modelWithBalloons(AnswerRig &rig, Balloons &balloons)
-{
-    AppServices services = rig.f.services();
-    return std::make_unique<AppModel>(AppServices{
-        .defaults = services.defaults,
-        .secrets = services.secrets,
-        .loginItem = services.loginItem,
-        .accessibility = services.accessibility,
-        .frontmost = services.frontmost,
-        .pasteboard = services.pasteboard,
-        .clock = services.clock,
-        .timers = services.timers,
-        .link = services.link,
-        .balloons = balloons,
-        .account = services.account,
-        .engines = services.engines,
-        .remoteConfig = services.remoteConfig,
-        .modePanel = services.modePanel,
-        .windows = services.windows,
-        .tellPanel = services.tellPanel,
-        .hotKeys = services.hotKeys,
-        .watcher = services.watcher,
-        .reader = services.reader,
-        .clipboard = services.clipboard,
-        .bubble = services.bubble,
-        .historyDirectory = services.historyDirectory,
-        .uiLanguages = services.uiLanguages,
-    });
-}
 
 // Where the display shows a window, read on a connection of its own (not Qt's idea of it).
 class OnScreen

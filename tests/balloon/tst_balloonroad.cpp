@@ -1,6 +1,6 @@
 // A selection handed to the controller, answered by a scripted engine, shown in a
 // real balloon: it opens, streams, finishes, takes a follow-up, and fades away.
-#include "../app/AnswerRig.h"
+#include "ModelWithBalloons.h"
 
 #include "balloon/ui/BalloonContent.h"
 #include "balloon/ui/BalloonFooter.h"
@@ -30,37 +30,6 @@ static char *toString(const FakeWindows::HistoryRequest &request)
 }
 
 namespace {
-
-// The fixture's services, with the real balloons in place of the fake.
-std::unique_ptr<AppModel> modelWithBalloons(AnswerRig &rig, Balloons &balloons)
-{
-    AppServices services = rig.f.services();
-    return std::make_unique<AppModel>(AppServices{
-        .defaults = services.defaults,
-        .secrets = services.secrets,
-        .loginItem = services.loginItem,
-        .accessibility = services.accessibility,
-        .frontmost = services.frontmost,
-        .pasteboard = services.pasteboard,
-        .clock = services.clock,
-        .timers = services.timers,
-        .link = services.link,
-        .balloons = balloons,
-        .account = services.account,
-        .engines = services.engines,
-        .remoteConfig = services.remoteConfig,
-        .modePanel = services.modePanel,
-        .windows = services.windows,
-        .tellPanel = services.tellPanel,
-        .hotKeys = services.hotKeys,
-        .watcher = services.watcher,
-        .reader = services.reader,
-        .clipboard = services.clipboard,
-        .bubble = services.bubble,
-        .historyDirectory = services.historyDirectory,
-        .uiLanguages = services.uiLanguages,
-    });
-}
 
 Card doneCard(const QString &snippet, const QStringList &topics)
 {

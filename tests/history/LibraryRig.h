@@ -2,6 +2,7 @@
 
 #include "../app/AppFixture.h"
 
+#include "balloon/ui/TopicChip.h"
 #include "history/MemoryIndex.h"
 #include "library/LibraryView.h"
 #include "library/LibraryWindowController.h"
@@ -72,3 +73,12 @@ struct LibraryRig
         return c;
     }
 };
+
+// The chips' names in order, an active one marked with "*".
+inline QStringList chipNames(LibraryView *view)
+{
+    QStringList names;
+    for (TopicChip *chip : view->chips())
+        names << chip->name() + (chip->isActive() ? QStringLiteral("*") : QString());
+    return names;
+}

@@ -23,14 +23,6 @@
 
 namespace {
 
-QStringList chipNames(LibraryView *view)
-{
-    QStringList names;
-    for (TopicChip *chip : view->chips())
-        names << chip->name() + (chip->isActive() ? QStringLiteral("*") : QString());
-    return names;
-}
-
 QStringList rowTexts(LibraryView *view)
 {
     QStringList texts;

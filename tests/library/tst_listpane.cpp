@@ -15,14 +15,6 @@
 
 namespace {
 
-QStringList chipNames(LibraryView *view)
-{
-    QStringList names;
-    for (TopicChip *chip : view->chips())
-        names << chip->name() + (chip->isActive() ? QStringLiteral("*") : QString());
-    return names;
-}
-
 TopicChip *chipNamed(LibraryView *view, const QString &name)
 {
     for (TopicChip *chip : view->chips())
