@@ -45,23 +45,13 @@ protected:
 };
 
 // The window manager's view of the desktop: places and stacking, read on a connection of its own.
-class Desktop
+class Desktop : public DisplayConnection
 {
 public:
-    Desktop()
-        : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        if (!xcb_connection_has_error(m_connection))
-            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    }
-    ~Desktop() { xcb_disconnect(m_connection); }
-    Desktop(const Desktop &) = delete;
-    Desktop &operator=(const Desktop &) = delete;
-
-    QRect place(const QWidget *window) { return windowPlace(m_connection, m_root, xcb_window_t(window->winId())); }
+    QRect place(const QWidget *window) { return DisplayConnection::place(xcb_window_t(window->winId())); }
 
     // _NET_CLIENT_LIST_STACKING: the managed windows, lowest first.
-    QList<quint32> stacking() { return list(m_root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW); }
+    QList<quint32> stacking() { return list(root(), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW); }
 
     // Whether the window manager keeps the window above others (_NET_WM_STATE_ABOVE).
     bool keptAbove(const QWidget *window)
@@ -75,14 +65,14 @@ public:
     bool pointerHeld()
     {
         auto *reply = xcb_grab_pointer_reply(
-            m_connection,
-            xcb_grab_pointer(m_connection, 0, m_root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+            connection(),
+            xcb_grab_pointer(connection(), 0, root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
                              XCB_NONE, XCB_CURRENT_TIME),
             nullptr);
         const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
         if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
-            xcb_ungrab_pointer(m_connection, XCB_CURRENT_TIME);
-            std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+            xcb_ungrab_pointer(connection(), XCB_CURRENT_TIME);
+            std::free(xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
         }
         std::free(reply);
         return held;
@@ -92,7 +82,7 @@ private:
     xcb_atom_t atom(const char *name)
     {
         auto *reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name), nullptr);
+            connection(), xcb_intern_atom(connection(), 0, quint16(std::strlen(name)), name), nullptr);
         const xcb_atom_t value = reply ? reply->atom : XCB_NONE;
         std::free(reply);
         return value;
@@ -101,7 +91,7 @@ private:
     QList<quint32> list(xcb_window_t window, const char *name, xcb_atom_t type)
     {
         auto *reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, atom(name), type, 0, 4096), nullptr);
+            connection(), xcb_get_property(connection(), 0, window, atom(name), type, 0, 4096), nullptr);
         QList<quint32> values;
         if (reply && reply->format == 32) {
             const auto *items = static_cast<const quint32 *>(xcb_get_property_value(reply));
@@ -110,9 +100,6 @@ private:
         std::free(reply);
         return values;
     }
-
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root = XCB_NONE;
 };
 
 // A balloon store with one finished card, and the balloons that show it.

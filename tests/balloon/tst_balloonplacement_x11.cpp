@@ -21,27 +21,6 @@ Q_DECLARE_METATYPE(ScriptedEngine::Script)
 
 namespace {
 
-// Where the display shows a window, read on a connection of its own (not Qt's idea of it).
-class OnScreen
-{
-public:
-    OnScreen()
-        : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        if (!xcb_connection_has_error(m_connection))
-            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    }
-    ~OnScreen() { xcb_disconnect(m_connection); }
-    OnScreen(const OnScreen &) = delete;
-    OnScreen &operator=(const OnScreen &) = delete;
-
-    QRect place(const QWidget *window) { return windowPlace(m_connection, m_root, xcb_window_t(window->winId())); }
-
-private:
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root = XCB_NONE;
-};
-
 QString text(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -85,7 +64,7 @@ private Q_SLOTS:
         Balloons balloons(rig.f.timers, rig.f.clock);
         const std::unique_ptr<AppModel> model = modelWithBalloons(rig, balloons);
         connectBalloons(balloons, *model, rig.f.windows, nullptr);
-        OnScreen display;
+        DisplayConnection display;
 
         const QRectF selection(116, 174, 90, 14);
         // Beside the selection as placed: its left edge on the selection's, its top 8 under it.
@@ -103,10 +82,10 @@ private Q_SLOTS:
             QTRY_VERIFY(window->height() != int(BalloonGeometry::firstHeight));
             // Its height follows what it shows; its top and left stay where it was placed.
             const auto placed = [&] { return QRect(topLeft, QSize(int(BalloonGeometry::width), window->height())); };
-            QTRY_VERIFY2(near(display.place(window), placed()),
+            QTRY_VERIFY2(near(display.place(xcb_window_t(window->winId())), placed()),
                          qPrintable(QStringLiteral("balloon %1 on screen at %2, placed at %3")
                                         .arg(i)
-                                        .arg(text(display.place(window)), text(placed()))));
+                                        .arg(text(display.place(xcb_window_t(window->winId()))), text(placed()))));
             if (i == 0) {
                 const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
                 QDir().mkpath(folder);

@@ -15,7 +15,7 @@
 // Looks at the windows of the desktop from outside, as the user sees them: every
 // mapped window of a process wherever it sits in the tree (managed, override-redirect,
 // or embedded in the tray), with its place on the desktop.
-class DesktopProbe
+class DesktopProbe : public DisplayConnection
 {
 public:
     struct Window
@@ -25,24 +25,14 @@ public:
         bool topLevel = false; // a child of the root window or of a window manager frame
     };
 
-    DesktopProbe()
-        : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        if (!xcb_connection_has_error(m_connection))
-            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    }
-    ~DesktopProbe() { xcb_disconnect(m_connection); }
-    DesktopProbe(const DesktopProbe &) = delete;
-    DesktopProbe &operator=(const DesktopProbe &) = delete;
-
-    bool ok() const { return m_root != XCB_NONE; }
+    bool ok() const { return root() != XCB_NONE; }
 
     // The viewable windows whose _NET_WM_PID is `pid`, in stacking order (lowest first).
     QList<Window> windowsOf(qint64 pid)
     {
         QList<Window> found;
         const xcb_atom_t pidAtom = atom("_NET_WM_PID");
-        walk(m_root, 0, [&](xcb_window_t window, int depth) {
+        walk(root(), 0, [&](xcb_window_t window, int depth) {
             if (property32(window, pidAtom, XCB_ATOM_CARDINAL) != quint32(pid) || !viewable(window))
                 return;
             found.append({window, rectOf(window), depth <= 2});
@@ -54,14 +44,14 @@ public:
     // child of the client window or on the client itself).
     qint64 focusedPid()
     {
-        auto *reply = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+        auto *reply = xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr);
         xcb_window_t window = reply ? reply->focus : XCB_NONE;
         std::free(reply);
         const xcb_atom_t pidAtom = atom("_NET_WM_PID");
-        while (window != XCB_NONE && window != m_root && window != XCB_INPUT_FOCUS_POINTER_ROOT) {
+        while (window != XCB_NONE && window != root() && window != XCB_INPUT_FOCUS_POINTER_ROOT) {
             if (const quint32 pid = property32(window, pidAtom, XCB_ATOM_CARDINAL))
                 return pid;
-            auto *tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
+            auto *tree = xcb_query_tree_reply(connection(), xcb_query_tree(connection(), window), nullptr);
             window = tree ? tree->parent : XCB_NONE;
             std::free(tree);
         }
@@ -71,17 +61,17 @@ public:
     // The process of the window the window manager calls active.
     qint64 activePid()
     {
-        const xcb_window_t active = property32(m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+        const xcb_window_t active = property32(root(), atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
         return active ? property32(active, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL) : 0;
     }
 
     // A window's place on the desktop; empty once it is gone.
-    QRect rectOf(xcb_window_t window) { return windowPlace(m_connection, m_root, window); }
+    QRect rectOf(xcb_window_t window) { return place(window); }
 
 private:
     void walk(xcb_window_t window, int depth, const std::function<void(xcb_window_t, int)> &visit)
     {
-        auto *tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
+        auto *tree = xcb_query_tree_reply(connection(), xcb_query_tree(connection(), window), nullptr);
         if (!tree)
             return;
         const xcb_window_t *children = xcb_query_tree_children(tree);
@@ -96,7 +86,7 @@ private:
 
     bool viewable(xcb_window_t window)
     {
-        auto *reply = xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+        auto *reply = xcb_get_window_attributes_reply(connection(), xcb_get_window_attributes(connection(), window), nullptr);
         const bool result = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(reply);
         return result;
@@ -104,7 +94,7 @@ private:
 
     xcb_atom_t atom(const char *name)
     {
-        auto *reply = xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name), nullptr);
+        auto *reply = xcb_intern_atom_reply(connection(), xcb_intern_atom(connection(), 0, quint16(std::strlen(name)), name), nullptr);
         const xcb_atom_t value = reply ? reply->atom : XCB_NONE;
         std::free(reply);
         return value;
@@ -112,14 +102,11 @@ private:
 
     quint32 property32(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
     {
-        auto *reply = xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, window, name, type, 0, 1), nullptr);
+        auto *reply = xcb_get_property_reply(connection(), xcb_get_property(connection(), 0, window, name, type, 0, 1), nullptr);
         quint32 value = 0;
         if (reply && xcb_get_property_value_length(reply) == 4)
             std::memcpy(&value, xcb_get_property_value(reply), 4);
         std::free(reply);
         return value;
     }
-
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root = XCB_NONE;
 };

@@ -20,3 +20,27 @@ inline QRect windowPlace(xcb_connection_t *connection, xcb_window_t root, xcb_wi
     std::free(where);
     return rect;
 }
+
+// A connection of the test's own to the display, for seeing windows where the
+// display has them rather than where Qt believes they are.
+class DisplayConnection
+{
+public:
+    DisplayConnection()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (!xcb_connection_has_error(m_connection))
+            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+    ~DisplayConnection() { xcb_disconnect(m_connection); }
+    DisplayConnection(const DisplayConnection &) = delete;
+    DisplayConnection &operator=(const DisplayConnection &) = delete;
+
+    xcb_connection_t *connection() const { return m_connection; }
+    xcb_window_t root() const { return m_root; }
+    QRect place(xcb_window_t window) const { return windowPlace(m_connection, m_root, window); }
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = XCB_NONE;
+};
