@@ -1,5 +1,6 @@
 #include "platform/Appearance.h"
 
+#include "platform/DBusSignal.h"
 #include "platform/Log.h"
 
 #include <QCoreApplication>
@@ -71,9 +72,9 @@ Appearance::Appearance(QObject *parent)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
         // Connecting by service name only delivers signals from the portal's owner.
-        bus.connect(QLatin1String(portalService), QLatin1String(portalPath), QLatin1String(portalInterface),
-                    QStringLiteral("SettingChanged"), this,
-                    SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+        DBusSignal::connect(bus, QLatin1String(portalService), QLatin1String(portalPath),
+                            QLatin1String(portalInterface), QStringLiteral("SettingChanged"), this,
+                            SLOT(portalSettingChanged(QString, QString, QDBusVariant)), appearanceLogger());
         readPortal("ReadOne");
         readPortal("ReadOne", interfaceNamespace, animationsKey);
     } else {

@@ -1,5 +1,6 @@
 #include "platform/AvahiAdvertiser.h"
 
+#include "platform/DBusSignal.h"
 #include "platform/Log.h"
 
 #include <QDBusArgument>
@@ -112,8 +113,8 @@ void AvahiAdvertiser::watchDaemon()
         m_reported = false;
         newGroup();
     });
-    m_bus.connect(avahiService, QStringLiteral("/"), serverInterface, QStringLiteral("StateChanged"), this,
-                  SLOT(serverStateChanged(int, QString)));
+    DBusSignal::connect(m_bus, avahiService, QStringLiteral("/"), serverInterface, QStringLiteral("StateChanged"), this,
+                        SLOT(serverStateChanged(int, QString)), linkLog());
 }
 
 template <typename Done>
@@ -152,8 +153,9 @@ void AvahiAdvertiser::newGroup()
                      }
                      const QString path = reply.value().path();
                      m_group = path;
-                     m_bus.connect(avahiService, m_group, groupInterface, QStringLiteral("StateChanged"), this,
-                                   SLOT(groupStateChanged(QDBusMessage)));
+                     DBusSignal::connect(m_bus, avahiService, m_group, groupInterface,
+                                         QStringLiteral("StateChanged"), this, SLOT(groupStateChanged(QDBusMessage)),
+                                         linkLog());
                      addService();
                  });
 }

@@ -1,3 +1,4 @@
+#include "FakePortal.h"
 #include "balloon/Palette.h"
 #include "platform/Appearance.h"
 
@@ -14,77 +15,6 @@
 #include <memory>
 
 namespace {
-
-// The settings portal as a desktop provides it; `readOne` off stands for a portal before version 2.
-class FakePortal : public QObject, protected QDBusContext
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-
-public:
-    std::optional<uint> scheme;  // none: the portal does not know the key
-    bool readOne = true;
-
-public Q_SLOTS:
-    QDBusVariant ReadOne(const QString &nameSpace, const QString &key)
-    {
-        if (!readOne) {
-            sendErrorReply(QDBusError::UnknownMethod, QStringLiteral("no such method"));
-            return {};
-        }
-        return value(nameSpace, key);
-    }
-    QDBusVariant Read(const QString &nameSpace, const QString &key)
-    {
-        const QDBusVariant inner = value(nameSpace, key);
-        return QDBusVariant(QVariant::fromValue(inner));
-    }
-
-private:
-    QDBusVariant value(const QString &nameSpace, const QString &key)
-    {
-        if (!scheme || nameSpace != QLatin1String("org.freedesktop.appearance") || key != QLatin1String("color-scheme")) {
-            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("not found"));
-            return {};
-        }
-        return QDBusVariant(QVariant::fromValue(*scheme));
-    }
-};
-
-// A portal on a bus connection of its own, so the appearance talks to it through the bus.
-class PortalOnBus
-{
-public:
-    explicit PortalOnBus(const QString &connectionName, bool own = true)
-        : m_name(connectionName)
-        , m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
-    {
-        m_bus.registerObject(QLatin1String(Appearance::portalPath), &portal, QDBusConnection::ExportAllSlots);
-        if (own)
-            m_bus.registerService(QLatin1String(Appearance::portalService));
-    }
-    ~PortalOnBus()
-    {
-        m_bus.unregisterService(QLatin1String(Appearance::portalService));
-        m_bus.unregisterObject(QLatin1String(Appearance::portalPath));
-        QDBusConnection::disconnectFromBus(m_name);
-    }
-
-    void announce(const QString &nameSpace, const QString &key, const QVariant &value)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(Appearance::portalPath),
-                                                         QLatin1String(Appearance::portalInterface),
-                                                         QStringLiteral("SettingChanged"));
-        signal << nameSpace << key << QVariant::fromValue(QDBusVariant(value));
-        QVERIFY(m_bus.send(signal));
-    }
-
-    FakePortal portal;
-
-private:
-    QString m_name;
-    QDBusConnection m_bus;
-};
 
 QPalette paletteOf(bool dark)
 {
