@@ -74,6 +74,10 @@ void ModesTab::save()
     // Return saves even while the button is disabled: the controller ignores a
     // blank name, and the field is emptied all the same.
     m_model.saveCurrentAsPreset(m_name->text());
+    // Emptied, the name disables the button; a disabled button hands its focus on
+    // along the chain, out of the page. The name field is where another name goes.
+    if (m_save->hasFocus())
+        m_name->setFocus(Qt::OtherFocusReason);
     m_name->clear();
 }
 

@@ -17,7 +17,9 @@
 #include "settings/SettingsState.h"
 #include "settings/TabButton.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollBar>
@@ -119,6 +121,11 @@ SettingsView::SettingsView(AppModel &model, SettingsState &state, const Settings
     m_scroll->setWidget(content);
     layout->addWidget(m_scroll, 1);
 
+    // Focus reaches a control of the page from outside it too (Tab from the tab bar,
+    // a rebuilt row, a button that hands its focus on), where the scroll area is not
+    // asked to bring it into view: every control that takes the focus is watched.
+    qApp->installEventFilter(this);
+
     connect(&m_state, &SettingsState::tabChanged, this, &SettingsView::showTab);
     connect(&model, &AppModel::changed, this, &SettingsView::scheduleRefresh);
     connect(&model, &AppModel::hotKeysChanged, this, &SettingsView::scheduleRefresh);
@@ -191,6 +198,32 @@ void SettingsView::scrollToSection()
     const int top = m_sectionToShow->mapTo(content, QPoint(0, 0)).y();
     bar->setValue(std::min(top - m_pageLayout->contentsMargins().top(), bar->maximum()));
     m_sectionToShow = nullptr;
+}
+
+bool SettingsView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        // A click keeps the page where it is (scrolling under the pointer would move the
+        // control away from its own release), and so does focus coming back with the
+        // window or from a closed pop-up: the user left the page as it is.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            showFocused(static_cast<QWidget *>(watched));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsView::showFocused(QWidget *control)
+{
+    QWidget *content = m_scroll->widget();
+    if (!content || !content->isAncestorOf(control))
+        return;
+    QWidget *viewport = m_scroll->viewport();
+    const QRect shown(control->mapTo(viewport, QPoint(0, 0)), control->size());
+    if (viewport->rect().contains(shown))
+        return;
+    // With the room around it that Tab inside the page leaves too.
+    m_scroll->ensureWidgetVisible(control);
 }
 
 AppIdentity &SettingsView::appIdentity()

@@ -46,6 +46,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -56,6 +57,8 @@ private:
     // Scrolls to the section of the tab (the Apps section for apps), else to the top.
     void showSectionOf(SettingsTab tab);
     void scrollToSection();
+    // Scrolls the page so that `control`, which has just taken the focus, shows whole.
+    void showFocused(QWidget *control);
     AppIdentity &appIdentity();
     RunningApps &runningApps();
 

@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QButtonGroup>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -104,6 +105,10 @@ private Q_SLOTS:
     void tabFollowsThePage_data();
     void tabFollowsThePage();
     void pageScrollsFromAFocusedControl();
+    void focusEnteringThePageShowsTheControl_data();
+    void focusEnteringThePageShowsTheControl();
+    void savingAModeKeepsFocusOnThePage_data();
+    void savingAModeKeepsFocusOnThePage();
 };
 
 void TestSettingsFocus::tabFollowsThePage_data()
@@ -175,10 +180,118 @@ void TestSettingsFocus::pageScrollsFromAFocusedControl()
     QVERIFY(first);
     first->setFocus(Qt::TabFocusReason);
     QCOMPARE(view.focusWidget(), first);
+    // The page has come to show the button whole.
+    const int shown = bar->value();
     QTest::keyClick(first, Qt::Key_PageDown);
-    QTRY_VERIFY(bar->value() > 0);
+    QTRY_VERIFY(bar->value() > shown);
+    const int down = bar->value();
     QTest::keyClick(first, Qt::Key_PageUp);
-    QTRY_COMPARE(bar->value(), 0);
+    QTRY_VERIFY(bar->value() < down);
+}
+
+void TestSettingsFocus::focusEnteringThePageShowsTheControl_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<int>("route");
+    // The pages longer than the window.
+    for (const char *tab : {"answers", "capture", "display", "modes"}) {
+        QTest::addRow("%s, Tab from the last tab button", tab) << QString::fromLatin1(tab) << int(Qt::TabFocusReason);
+        QTest::addRow("%s, Shift+Tab from the first tab button", tab)
+            << QString::fromLatin1(tab) << int(Qt::BacktabFocusReason);
+        QTest::addRow("%s, focus given by the program", tab) << QString::fromLatin1(tab) << int(Qt::OtherFocusReason);
+    }
+}
+
+void TestSettingsFocus::focusEnteringThePageShowsTheControl()
+{
+    QFETCH(QString, tab);
+    QFETCH(int, route);
+    SettingsRig rig;
+    AppModel &model = rig.f.build();
+    SettingsState state;
+    state.setTab(*SettingsTab::fromRawValue(tab));
+    SettingsView view(model, state, rig.environment());
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QScrollBar *bar = view.scrollArea()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    const QList<QWidget *> controls = inShownOrder(view.page());
+    QVERIFY(controls.size() > 1);
+
+    // The page stands at the end away from the control that gets the focus.
+    QWidget *expected = nullptr;
+    switch (Qt::FocusReason(route)) {
+    case Qt::TabFocusReason:
+        bar->setValue(bar->maximum());
+        view.tabButtons().last()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view.tabButtons().last(), Qt::Key_Tab);
+        expected = controls.first();
+        break;
+    case Qt::BacktabFocusReason:
+        bar->setValue(0);
+        view.tabButtons().first()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view.tabButtons().first(), Qt::Key_Backtab, Qt::ShiftModifier);
+        expected = controls.last();
+        break;
+    default:
+        bar->setValue(0);
+        expected = controls.last();
+        expected->setFocus(Qt::OtherFocusReason);
+        break;
+    }
+    QCOMPARE(nameOf(view.focusWidget()), nameOf(expected));
+    QWidget *viewport = view.scrollArea()->viewport();
+    const QRect shown(expected->mapTo(viewport, QPoint(0, 0)), expected->size());
+    QVERIFY2(viewport->rect().contains(shown),
+             qPrintable(QStringLiteral("%1 at y %2 to %3, the page shows 0 to %4")
+                            .arg(nameOf(expected))
+                            .arg(shown.top())
+                            .arg(shown.bottom())
+                            .arg(viewport->height() - 1)));
+}
+
+void TestSettingsFocus::savingAModeKeepsFocusOnThePage_data()
+{
+    QTest::addColumn<bool>("byClick");
+    QTest::newRow("Space on the button") << false;
+    QTest::newRow("a click on the button") << true;
+}
+
+void TestSettingsFocus::savingAModeKeepsFocusOnThePage()
+{
+    QFETCH(bool, byClick);
+    SettingsRig rig;
+    AppModel &model = rig.f.build();
+    SettingsState state;
+    state.setTab(SettingsTab::Modes);
+    SettingsView view(model, state, rig.environment());
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    auto *name = findNamed<QLineEdit>(view.page(), QStringLiteral("Mode name"));
+    QVERIFY(name);
+    auto *save =
+        qobject_cast<QPushButton *>(findButton(view.page(), QStringLiteral("Save current settings as a mode")));
+    QVERIFY(save);
+    const qsizetype modes = model.offeredPresets().size();
+    name->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(name, QStringLiteral("Evenings"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    QCOMPARE(view.focusWidget(), save);
+    if (byClick)
+        QTest::mouseClick(save, Qt::LeftButton);
+    else
+        QTest::keyClick(save, Qt::Key_Space);
+    QTRY_COMPARE(model.offeredPresets().size(), modes + 1);
+    view.refreshNow();
+    QCoreApplication::processEvents();
+    QWidget *focus = view.focusWidget();
+    QVERIFY2(focus && view.page()->isAncestorOf(focus),
+             qPrintable(QStringLiteral("focus on %1").arg(focus ? nameOf(focus) : QStringLiteral("nothing"))));
+    QCOMPARE(focus, static_cast<QWidget *>(name));
+    QVERIFY(name->text().isEmpty());
 }
 
 QTEST_MAIN(TestSettingsFocus)
