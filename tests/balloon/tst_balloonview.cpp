@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace BalloonViewModel;
@@ -104,6 +105,73 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!chromes.isEmpty());
         QCOMPARE(chromes.last(), view->chromeHeight() + 2);
+    }
+
+    void sourceNameFitsItsRoom_data()
+    {
+        QTest::addColumn<QString>("app");
+        QTest::addColumn<bool>("bar");
+        QTest::addColumn<bool>("cut");
+        const QString insiders = QStringLiteral("Visual Studio Code - Insiders");
+        QTest::newRow("short name beside the buttons") << QStringLiteral("Firefox") << false << false;
+        QTest::newRow("long name beside the buttons") << insiders << false << true;
+        // In a bar the snippet gives way first.
+        QTest::newRow("long name beside the snippet") << insiders << true << false;
+        QTest::newRow("name longer than the bar") << insiders.repeated(3) << true << true;
+    }
+
+    void sourceNameFitsItsRoom()
+    {
+        QFETCH(QString, app);
+        QFETCH(bool, bar);
+        QFETCH(bool, cut);
+        BalloonRig rig;
+        const QStringList topics{QStringLiteral("Hash tables")};
+        for (int i = 0; i < 3; ++i)
+            rig.addCard(QStringLiteral("earlier %1").arg(i), {BalloonRig::turn(TurnState::Done, QStringLiteral("A"))},
+                        CardSource::Kind::Selection, topics);
+        Card card = rig.addCard(QStringLiteral("a selection long enough to fill the bar's snippet line and more"),
+                                {BalloonRig::turn(TurnState::Done, QStringLiteral("A"))}, CardSource::Kind::Selection,
+                                topics);
+        QList<Card> cards = rig.store.cards();
+        for (Card &each : cards)
+            if (each.id == card.id)
+                each.source.appName = app;
+        rig.store.setCards(cards);
+        rig.memory.rebuild(rig.store.cards());
+        BalloonState state(card.id);
+        state.setBar(bar);
+        // In a window of the balloon's width that, as the balloon's own, never grows to its content.
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *view = new BalloonView(state, rig.store, rig.memory, rig.host, rig.timers, rig.clock);
+        layout->addWidget(view);
+        window.resize(384, 520);
+        window.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(view->width(), 384);
+        BalloonHeader *header = view->header();
+        QVERIFY(bar || header->connectedButton());
+        ElidedLabel *source = header->source();
+        QCOMPARE(source->text(), app.toUpper());
+
+        const QString shown = source->shownText();
+        if (cut) {
+            QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+            QVERIFY(source->text().startsWith(shown.chopped(1)));
+        } else {
+            QCOMPARE(shown, source->text());
+        }
+        // Fits its own room, and that room ends where the next item of the row begins.
+        QVERIFY2(QFontMetricsF(source->textFont()).horizontalAdvance(shown) <= source->width(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(shown).arg(source->width())));
+        QWidget *next = bar ? static_cast<QWidget *>(header->barSnippet()) : header->connectedButton();
+        QVERIFY(source->geometry().right() < next->geometry().left());
+        QVERIFY(header->closeButton()->geometry().right() < header->width() || bar);
+        if (bar && !cut)
+            QVERIFY(header->barSnippet()->shownText().endsWith(QChar(0x2026)));
     }
 
     void connectedCountHiddenWhileBusyAndCapped()

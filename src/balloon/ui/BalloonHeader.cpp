@@ -23,11 +23,11 @@ BalloonHeader::BalloonHeader(BalloonState &state, QWidget *parent)
     m_symbol = new SymbolView(QStringLiteral("sparkle"), 13, Palette::accent(), this);
     row->addWidget(m_symbol);
 
-    m_source = BalloonStyle::label(BalloonStyle::systemFont(10.5, QFont::DemiBold), this);
-    QFont sourceFont = m_source->font();
+    QFont sourceFont = BalloonStyle::systemFont(10.5, QFont::DemiBold);
     sourceFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    m_source->setFont(sourceFont);
-    BalloonStyle::tint(m_source, Palette::muted());
+    // One line: a name too long for the room beside the buttons ends in "…".
+    m_source = new ElidedLabel(sourceFont, Palette::muted(), this);
+    m_source->setKeepsWholeText(true);
     row->addWidget(m_source);
 
     m_barSnippet = new ElidedLabel(BalloonStyle::systemFont(11.5), Palette::secondary(), this);

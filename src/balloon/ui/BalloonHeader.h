@@ -31,6 +31,7 @@ public:
 
     QString actionSymbol() const;
     QString sourceText() const;
+    ElidedLabel *source() const { return m_source; }
     HeaderButton *pinButton() const { return m_pin; }
     HeaderButton *expandButton() const { return m_expand; }
     HeaderButton *closeButton() const { return m_close; }
@@ -45,7 +46,7 @@ Q_SIGNALS:
 private:
     BalloonState &m_state;
     SymbolView *m_symbol;
-    QLabel *m_source;
+    ElidedLabel *m_source;
     ElidedLabel *m_barSnippet;
     QLabel *m_barKey;
     QWidget *m_gap;

@@ -23,6 +23,14 @@ void ElidedLabel::setText(const QString &text)
     update();
 }
 
+void ElidedLabel::setKeepsWholeText(bool keep)
+{
+    m_keepsWholeText = keep;
+    setSizePolicy(keep ? QSizePolicy::Preferred : QSizePolicy::Expanding,
+                  keep ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    updateGeometry();
+}
+
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetricsF metrics(m_font);
@@ -31,7 +39,21 @@ QSize ElidedLabel::sizeHint() const
 
 QSize ElidedLabel::minimumSizeHint() const
 {
+    if (m_keepsWholeText)
+        return sizeHint();
     return {0, sizeHint().height()};
+}
+
+QString ElidedLabel::shownText() const
+{
+    const QFontMetricsF metrics(m_font);
+    const qreal room = width();
+    QString shown = metrics.elidedText(m_text, Qt::ElideRight, room);
+    // Qt's cut may run a fraction of a pixel past the room (letter spacing): cut
+    // again a little shorter, so the last letter is never clipped by the edge.
+    for (qreal less = 1; shown != m_text && metrics.horizontalAdvance(shown) > room && less < room; ++less)
+        shown = metrics.elidedText(m_text, Qt::ElideRight, room - less);
+    return shown;
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)
@@ -39,7 +61,5 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setFont(m_font);
     painter.setPen(BalloonStyle::color(m_color));
-    const QFontMetricsF metrics(m_font);
-    painter.drawText(rect(), Qt::AlignLeading | Qt::AlignVCenter,
-                     metrics.elidedText(m_text, Qt::ElideRight, width()));
+    painter.drawText(rect(), Qt::AlignLeading | Qt::AlignVCenter, shownText());
 }

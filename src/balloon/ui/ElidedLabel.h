@@ -6,7 +6,8 @@
 #include <QWidget>
 
 // One line of text in a palette colour, cut short with "…" when it does not fit.
-// Takes whatever width it is given (the snippet line of a balloon shrunk to a bar).
+// Takes whatever width it is given (the snippet line of a balloon shrunk to a bar),
+// or keeps its whole text unless the row has no room for it.
 class ElidedLabel : public QWidget
 {
     Q_OBJECT
@@ -16,6 +17,13 @@ public:
 
     void setText(const QString &text);
     QString text() const { return m_text; }
+    const QFont &textFont() const { return m_font; }
+    // Asks for its whole text as its least width too, laid out as a plain label
+    // would be: a row cuts it short only where nothing else can give way (the
+    // source name beside the balloon's buttons).
+    void setKeepsWholeText(bool keep);
+    // The text as it shows at the present width.
+    QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -27,4 +35,5 @@ private:
     QString m_text;
     QFont m_font;
     Palette::Color m_color;
+    bool m_keepsWholeText = false;
 };
