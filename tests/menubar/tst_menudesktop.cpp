@@ -6,6 +6,7 @@
 #include "X11TestClient.h"
 
 #include "menubar/ui/HUDView.h"
+#include "menubar/ui/MenuCombo.h"
 #include "menubar/ui/MenuView.h"
 #include "menubar/ui/MenuWindow.h"
 #include "menubar/ui/ModeHUD.h"
@@ -14,6 +15,7 @@
 #include "platform/ScreenArea.h"
 #include "platform/TimerSource.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void typingAndReturnAsk();
     void tabWalksAndSpaceToggles();
     void closesOnEscapeClickElsewhereAndIcon();
+    void escapeClosesAnOpenListFirst();
     void modePanelTakesNoFocusOrClick();
 
 private:
@@ -180,6 +183,27 @@ void TestMenuDesktop::closesOnEscapeClickElsewhereAndIcon()
     // For good: the same click does not open it again.
     QTest::qWait(800);
     QVERIFY(!m_window->isVisible());
+}
+
+void TestMenuDesktop::escapeClosesAnOpenListFirst()
+{
+    openByClick();
+    auto *mode = m_window->view()->findChild<MenuCombo *>(QStringLiteral("modeMenu"));
+    QVERIFY(mode);
+    const QPoint box = mode->mapToGlobal(mode->rect().center());
+    m_x.click(box.x(), box.y());
+    QTRY_VERIFY_WITH_TIMEOUT(mode->view()->isVisible(), 10000);
+
+    // The first Escape closes only the list: the window stays, with the keyboard.
+    m_x.type({}, XK_Escape);
+    QTRY_VERIFY(!mode->view()->isVisible());
+    QTest::qWait(500);
+    QVERIFY(m_window->isVisible());
+    QTRY_VERIFY(m_window->view()->isAncestorOf(QApplication::focusWidget()));
+
+    // The second closes the window.
+    m_x.type({}, XK_Escape);
+    QTRY_VERIFY(!m_window->isVisible());
 }
 
 void TestMenuDesktop::modePanelTakesNoFocusOrClick()

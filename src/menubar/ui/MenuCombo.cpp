@@ -2,6 +2,9 @@
 
 #include "menubar/ui/MenuLook.h"
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
+
 MenuCombo::MenuCombo(QWidget *parent)
     : QComboBox(parent)
 {
@@ -11,10 +14,30 @@ MenuCombo::MenuCombo(QWidget *parent)
     MenuLook::setFont(this, 12);
 }
 
+bool MenuCombo::listClosedBy(const QKeyEvent &press) const
+{
+    return m_escapeAt && press.matches(QKeySequence::Cancel) && press.timestamp() == *m_escapeAt;
+}
+
 void MenuCombo::showPopup()
 {
     m_open = true;
+    m_escapeAt.reset();
+    // Sees the list's keys before the list does (installed again, it stays first).
+    view()->installEventFilter(this);
     QComboBox::showPopup();
+}
+
+bool MenuCombo::eventFilter(QObject *watched, QEvent *event)
+{
+    // The list closes on the check for shortcuts that comes before the press; the
+    // press that follows carries the same time stamp.
+    if (watched == view() && m_open && event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Cancel))
+            m_escapeAt = key->timestamp();
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void MenuCombo::hidePopup()

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "core/AppLanguage.h"
 #include "menubar/MenuPlacement.h"
+#include "menubar/ui/MenuCombo.h"
 #include "platform/Log.h"
 #include "platform/ScreenArea.h"
 
@@ -86,6 +87,11 @@ void MenuWindow::place()
 void MenuWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
+        // The Escape that closed an open list of the window closes only that list.
+        const QList<MenuCombo *> lists = m_view->findChildren<MenuCombo *>();
+        for (const MenuCombo *list : lists)
+            if (list->listClosedBy(*event))
+                return;
         hide();
         return;
     }
