@@ -13,6 +13,7 @@
 #include "settings/SettingsGroup.h"
 #include "settings/SettingsLook.h"
 #include "settings/Switch.h"
+#include "settings/TintedButton.h"
 #include "settings/ToneLabel.h"
 
 #include <QEvent>
@@ -445,11 +446,12 @@ void CompanionTab::askForNewCode()
     box->setInformativeText(localized("Devices paired with the current code stop working until they scan the new one."));
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *make = box->addButton(localized("Make a new code"), QMessageBox::DestructiveRole);
+    // Red, in the shade that reads on the button in the appearance it is painted in.
+    auto *make = new TintedButton(localized("Make a new code"), [](const QAbstractButton &, QPalette &palette) {
+        palette.setColor(QPalette::ButtonText, SettingsLook::destructiveText(palette));
+    });
     make->setObjectName(QStringLiteral("makeNewCode"));
-    QPalette destructive = make->palette();
-    destructive.setColor(QPalette::ButtonText, QColor(224, 27, 36));
-    make->setPalette(destructive);
+    box->addButton(make, QMessageBox::DestructiveRole);
     QPushButton *cancel = box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);

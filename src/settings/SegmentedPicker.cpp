@@ -1,10 +1,10 @@
 #include "settings/SegmentedPicker.h"
 
 #include "settings/SettingsLook.h"
+#include "settings/TintedButton.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QSignalBlocker>
 
 SegmentedPicker::SegmentedPicker(QWidget *parent)
@@ -20,7 +20,15 @@ SegmentedPicker::SegmentedPicker(QWidget *parent)
 
 void SegmentedPicker::addOption(const QString &title, const QVariant &value)
 {
-    auto *button = new QPushButton(title, this);
+    // The chosen segment pressed in further than the style's pressed button, so it
+    // is told from the others in dark too.
+    auto *button = new TintedButton(
+        title,
+        [](const QAbstractButton &segment, QPalette &palette) {
+            if (segment.isChecked())
+                palette.setColor(QPalette::Button, SettingsLook::chosenSegmentButton(palette));
+        },
+        this);
     button->setCheckable(true);
     button->setFont(SettingsLook::font(12));
     button->setFocusPolicy(Qt::StrongFocus);

@@ -31,6 +31,18 @@ bool SettingsLook::isDarkPalette(const QPalette &palette)
     return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
 }
 
+QColor SettingsLook::destructiveText(const QPalette &palette)
+{
+    return isDarkPalette(palette) ? QColor(255, 180, 171) : QColor(192, 28, 40);
+}
+
+QColor SettingsLook::chosenSegmentButton(const QPalette &palette)
+{
+    // The style lightens a dark button more than a light one before it fills a
+    // pressed (chosen) one a shade darker.
+    return palette.color(QPalette::Button).darker(isDarkPalette(palette) ? 175 : 115);
+}
+
 QColor SettingsLook::orange(const QPalette &palette)
 {
     return isDarkPalette(palette) ? QColor(255, 159, 10) : QColor(214, 110, 0);

@@ -2,7 +2,9 @@
 // tips, message boxes, the typed-question panel, the text fields with their
 // placeholders and the mode symbols, after a live switch and after a dark start.
 // Each is grabbed and judged on its pixels: the background is dark in dark and
-// light in light, and the text or symbol stands out from it by at least 3:1.
+// light in light, and the text or symbol stands out from it by at least 3:1 (a
+// destructive button's by 4.5:1). A segmented picker's chosen segment also has a
+// fill that tells apart from the others'.
 #include "../settings/SettingsRig.h"
 
 #include "balloon/ui/BalloonFooter.h"
@@ -14,6 +16,7 @@
 #include "menubar/ui/MenuView.h"
 #include "menubar/ui/TrayIcon.h"
 #include "platform/Appearance.h"
+#include "settings/SegmentedPicker.h"
 #include "settings/SettingsWindowController.h"
 
 #include <QAbstractItemView>
@@ -26,6 +29,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
@@ -52,6 +56,10 @@ enum class Surface {
     SetupHelpLink,
     FollowUpPlaceholder,
     ModeSymbol,
+    NewCodeButton,
+    DepthPicker,
+    TextSizePicker,
+    AppRulePicker,
 };
 
 // A grab and the part of it that holds the text or symbol with its background. Text
@@ -61,7 +69,15 @@ struct Shot
 {
     QImage image;
     QRect area;
+    // The least contrast of the text with its background.
+    double textContrast = 3.0;
+    // For a segmented picker: `area` is the chosen segment, this another one, and
+    // their fills must tell apart.
+    QRect otherSegment;
 };
+
+// The least contrast between a chosen segment's fill and the others'.
+constexpr double segmentContrast = 1.5;
 
 double channel(int value)
 {
@@ -81,6 +97,27 @@ double contrast(const QColor &a, const QColor &b)
     return (std::max(one, two) + 0.05) / (std::min(one, two) + 0.05);
 }
 
+// How often each opaque colour occurs in an area of the image.
+QHash<QRgb, int> colourCounts(const QImage &image, const QRect &within)
+{
+    const QRect area = within.intersected(image.rect());
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (const QRgb pixel = image.pixel(x, y); qAlpha(pixel) == 255)
+                ++counts[pixel];
+    return counts;
+}
+
+QRgb commonest(const QHash<QRgb, int> &counts)
+{
+    QRgb background = counts.constBegin().key();
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > counts.value(background))
+            background = it.key();
+    return background;
+}
+
 // What is wrong with the shot for the appearance; empty when nothing is. The
 // background is the commonest opaque colour of the area, the text the opaque
 // colour that stands out most from it.
@@ -89,18 +126,10 @@ QString judge(const Shot &shot, bool dark)
     if (shot.image.isNull() || shot.area.isEmpty())
         return QStringLiteral("nothing grabbed");
     const QImage image = shot.image.convertToFormat(QImage::Format_ARGB32);
-    const QRect area = shot.area.intersected(image.rect());
-    QHash<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (const QRgb pixel = image.pixel(x, y); qAlpha(pixel) == 255)
-                ++counts[pixel];
+    const QHash<QRgb, int> counts = colourCounts(image, shot.area);
     if (counts.isEmpty())
         return QStringLiteral("nothing opaque");
-    QRgb background = counts.constBegin().key();
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
-        if (it.value() > counts.value(background))
-            background = it.key();
+    const QRgb background = commonest(counts);
     QRgb ink = background;
     for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
         if (contrast(QColor(it.key()), QColor(background)) > contrast(QColor(ink), QColor(background)))
@@ -110,10 +139,28 @@ QString judge(const Shot &shot, bool dark)
     QStringList faults;
     if (dark ? backgroundLuminance > 0.2 : backgroundLuminance < 0.4)
         faults << QStringLiteral("background %1 is not %2").arg(QColor(background).name(), dark ? "dark" : "light");
-    if (ratio < 3.0)
+    if (ratio < shot.textContrast)
         faults << QStringLiteral("text %1 on %2 stands out only %3:1")
                       .arg(QColor(ink).name(), QColor(background).name())
                       .arg(ratio, 0, 'f', 2);
+    if (!shot.otherSegment.isEmpty()) {
+        // The other segment's fill may run from light to dark: its leading column,
+        // short of the text, holds every shade of it, and the nearest one counts.
+        const QRect column(shot.otherSegment.topLeft(), QSize(1, shot.otherSegment.height()));
+        const QHash<QRgb, int> shades = colourCounts(image, column);
+        QRgb nearest = background;
+        double fills = 0;
+        for (auto it = shades.constBegin(); it != shades.constEnd(); ++it)
+            if (const double apart = contrast(QColor(background), QColor(it.key()));
+                it == shades.constBegin() || apart < fills) {
+                fills = apart;
+                nearest = it.key();
+            }
+        if (fills < segmentContrast)
+            faults << QStringLiteral("the chosen segment's %1 differs from the others' %2 only %3:1")
+                          .arg(QColor(background).name(), QColor(nearest).name())
+                          .arg(fills, 0, 'f', 2);
+    }
     return faults.join(QStringLiteral("; "));
 }
 
@@ -171,13 +218,54 @@ struct Surfaces
         return *menu;
     }
 
-    QWidget &settingsWindow()
+    QWidget &settingsWindow(SettingsTab tab = SettingsTab::Answers)
     {
-        if (!settings) {
+        if (!settings)
             settings = std::make_unique<SettingsWindowController>(*model, rig.environment());
-            settings->show(SettingsTab::Answers);
-        }
+        if (!settings->window() || !settings->window()->isVisible())
+            settings->show(tab);
         return *settings->window();
+    }
+
+    // The chosen segment and another of the first segmented picker on a page.
+    Shot pickerShot(SettingsTab tab)
+    {
+        QWidget &window = settingsWindow(tab);
+        auto *picker = window.findChild<SegmentedPicker *>();
+        if (!picker || !picker->value())
+            return {};
+        QAbstractButton *chosen = nullptr;
+        QAbstractButton *other = nullptr;
+        for (QAbstractButton *segment : picker->buttons())
+            (segment->isChecked() ? chosen : other) = segment;
+        if (!chosen || !other)
+            return {};
+        // Inside the frame, which both share; grabbed on its own, wherever the page stands.
+        const auto inner = [](QWidget *segment) { return segment->geometry().adjusted(3, 3, -3, -3); };
+        return {picker->grab().toImage(), inner(chosen), 3.0, inner(other)};
+    }
+
+    // The destructive button of the confirmation of a new pairing code.
+    Shot newCodeShot()
+    {
+        QWidget &window = settingsWindow(SettingsTab::Companion);
+        auto *make = topLevel<QMessageBox>([](QMessageBox *box) {
+            return box->objectName() == QStringLiteral("newCodeDialog");
+        });
+        if (!make) {
+            QAbstractButton *ask = findButton(&window, QStringLiteral("New code…"));
+            if (!ask)
+                return {};
+            ask->click();
+            make = topLevel<QMessageBox>([](QMessageBox *box) {
+                return box->objectName() == QStringLiteral("newCodeDialog");
+            });
+        }
+        auto *button = make ? make->findChild<QPushButton *>(QStringLiteral("makeNewCode")) : nullptr;
+        if (!button)
+            return {};
+        // Its label, short of the frame.
+        return {make->grab().toImage(), inWindow(button).adjusted(4, 4, -4, -4), 4.5, {}};
     }
 
     // An entry of the open list that is not the current one, in the list's window.
@@ -306,6 +394,14 @@ struct Surfaces
             footer->field()->clearFocus();
             return {footer->grab().toImage(), inWindow(footer->field())};
         }
+        case Surface::NewCodeButton:
+            return newCodeShot();
+        case Surface::DepthPicker:
+            return pickerShot(SettingsTab::Answers);
+        case Surface::TextSizePicker:
+            return pickerShot(SettingsTab::Display);
+        case Surface::AppRulePicker:
+            return pickerShot(SettingsTab::Capture);
         case Surface::ModeSymbol: {
             auto *combo = menuView().findChild<MenuCombo *>(QStringLiteral("actionMenu"));
             // The symbol sits at the start of the box's text field, centred in its height.
@@ -354,6 +450,10 @@ private Q_SLOTS:
             {Surface::SetupHelpLink, "setup help link"},
             {Surface::FollowUpPlaceholder, "follow-up placeholder"},
             {Surface::ModeSymbol, "mode symbol"},
+            {Surface::NewCodeButton, "make a new code button"},
+            {Surface::DepthPicker, "depth picker"},
+            {Surface::TextSizePicker, "text size picker"},
+            {Surface::AppRulePicker, "apps rule picker"},
         };
         for (const auto &[surface, name] : surfaces) {
             QTest::addRow("%s, live switch", name) << int(surface) << false;
