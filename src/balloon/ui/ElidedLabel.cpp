@@ -2,9 +2,11 @@
 
 #include "balloon/ui/BalloonStyle.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 ElidedLabel::ElidedLabel(const QFont &font, const Palette::Color &color, QWidget *parent)
@@ -34,7 +36,11 @@ void ElidedLabel::setKeepsWholeText(bool keep)
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetricsF metrics(m_font);
-    return {int(std::ceil(metrics.horizontalAdvance(m_text))), int(std::ceil(metrics.height()))};
+    int width = int(std::ceil(metrics.horizontalAdvance(m_text)));
+    // As wide as a plain label would ask for, so the row stands as it always did.
+    if (m_keepsWholeText)
+        width = std::max(width, QFontMetrics(m_font).boundingRect(QRect(0, 0, 2000, 2000), 0, m_text).width());
+    return {width, int(std::ceil(metrics.height()))};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
