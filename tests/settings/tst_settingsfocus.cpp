@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -95,6 +96,29 @@ QList<QWidget *> tabStops(SettingsView &view)
     return stops;
 }
 
+// The content of a Settings window on one tab, over the controller's fakes.
+struct PageOnScreen
+{
+    SettingsRig rig;
+    AppModel &model = rig.f.build();
+    SettingsState state;
+    std::unique_ptr<SettingsView> view;
+
+    explicit PageOnScreen(SettingsTab tab)
+    {
+        state.setTab(tab);
+        view = std::make_unique<SettingsView>(model, state, rig.environment());
+    }
+
+    // Shows it and waits until it is the active window.
+    bool show()
+    {
+        view->show();
+        view->activateWindow();
+        return QTest::qWaitForWindowActive(view.get());
+    }
+};
+
 } // namespace
 
 class TestSettingsFocus : public QObject
@@ -161,14 +185,9 @@ void TestSettingsFocus::tabFollowsThePage()
 
 void TestSettingsFocus::pageScrollsFromAFocusedControl()
 {
-    SettingsRig rig;
-    AppModel &model = rig.f.build();
-    SettingsState state;
-    state.setTab(SettingsTab::Capture);
-    SettingsView view(model, state, rig.environment());
-    view.show();
-    view.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&view));
+    PageOnScreen page(SettingsTab::Capture);
+    QVERIFY(page.show());
+    SettingsView &view = *page.view;
     QScrollBar *bar = view.scrollArea()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), 0);
@@ -206,14 +225,9 @@ void TestSettingsFocus::focusEnteringThePageShowsTheControl()
 {
     QFETCH(QString, tab);
     QFETCH(int, route);
-    SettingsRig rig;
-    AppModel &model = rig.f.build();
-    SettingsState state;
-    state.setTab(*SettingsTab::fromRawValue(tab));
-    SettingsView view(model, state, rig.environment());
-    view.show();
-    view.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&view));
+    PageOnScreen page(*SettingsTab::fromRawValue(tab));
+    QVERIFY(page.show());
+    SettingsView &view = *page.view;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QScrollBar *bar = view.scrollArea()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
@@ -262,14 +276,10 @@ void TestSettingsFocus::savingAModeKeepsFocusOnThePage_data()
 void TestSettingsFocus::savingAModeKeepsFocusOnThePage()
 {
     QFETCH(bool, byClick);
-    SettingsRig rig;
-    AppModel &model = rig.f.build();
-    SettingsState state;
-    state.setTab(SettingsTab::Modes);
-    SettingsView view(model, state, rig.environment());
-    view.show();
-    view.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&view));
+    PageOnScreen page(SettingsTab::Modes);
+    QVERIFY(page.show());
+    SettingsView &view = *page.view;
+    AppModel &model = page.model;
     auto *name = findNamed<QLineEdit>(view.page(), QStringLiteral("Mode name"));
     QVERIFY(name);
     auto *save =
