@@ -17,12 +17,16 @@ bool connect(QDBusConnection &bus, const QString &service, const QString &path, 
              const QString &name, QObject *receiver, const char *slot, const Logger &logger)
 {
     // Whatever D-Bus type a slot takes must be known by its name before Qt parses the slot.
-    qRegisterMetaType<QDBusVariant>();
-    qRegisterMetaType<QDBusObjectPath>();
-    qRegisterMetaType<QDBusSignature>();
-    qRegisterMetaType<QDBusUnixFileDescriptor>();
-    qRegisterMetaType<QDBusArgument>();
-    qRegisterMetaType<QDBusMessage>();
+    static const bool registered = [] {
+        qRegisterMetaType<QDBusVariant>();
+        qRegisterMetaType<QDBusObjectPath>();
+        qRegisterMetaType<QDBusSignature>();
+        qRegisterMetaType<QDBusUnixFileDescriptor>();
+        qRegisterMetaType<QDBusArgument>();
+        qRegisterMetaType<QDBusMessage>();
+        return true;
+    }();
+    Q_UNUSED(registered);
     if (bus.connect(service, path, interface, name, receiver, slot))
         return true;
     // SLOT() puts a digit before the signature.

@@ -121,11 +121,6 @@ SettingsView::SettingsView(AppModel &model, SettingsState &state, const Settings
     m_scroll->setWidget(content);
     layout->addWidget(m_scroll, 1);
 
-    // Focus reaches a control of the page from outside it too (Tab from the tab bar,
-    // a rebuilt row, a button that hands its focus on), where the scroll area is not
-    // asked to bring it into view: every control that takes the focus is watched.
-    qApp->installEventFilter(this);
-
     connect(&m_state, &SettingsState::tabChanged, this, &SettingsView::showTab);
     connect(&model, &AppModel::changed, this, &SettingsView::scheduleRefresh);
     connect(&model, &AppModel::hotKeysChanged, this, &SettingsView::scheduleRefresh);
@@ -308,7 +303,17 @@ void SettingsView::refreshNow()
 
 void SettingsView::showEvent(QShowEvent *event)
 {
+    // Focus reaches a control of the page from outside it too (Tab from the tab bar,
+    // a rebuilt row, a button that hands its focus on), where the scroll area is not
+    // asked to bring it into view: while the view shows, every focus-in is watched.
+    qApp->installEventFilter(this);
     QWidget::showEvent(event);
     refreshNow();
     scrollToSection();
+}
+
+void SettingsView::hideEvent(QHideEvent *event)
+{
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
 }

@@ -19,13 +19,13 @@ public:
 
     TintedButton(const QString &title, Tint tint, QWidget *parent = nullptr);
 
-    // The palette the button is painted with now.
-    QPalette paintedPalette();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The palette the button is painted with now.
+    QPalette paintedPalette();
+
     Tint m_tint;
     // The tinted palette and what it was made from: while they stay, the style's
     // cached pictures of the button stay valid too.
