@@ -12,7 +12,7 @@ PACKAGES=(
   # platform libraries
   libsecret-1-dev libatspi2.0-dev libglib2.0-dev libsystemd-dev libqrencode-dev
   libxcb1-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-keysyms1-dev
-  libxcb-xkb-dev libxcb-randr0-dev libx11-xcb-dev libxcb-res0-dev
+  libxcb-xkb-dev libxcb-randr0-dev libx11-xcb-dev libxcb-res0-dev libxcb-shape0-dev
   # Unicode properties for the answer text engines
   libicu-dev
   # desktop icons used by the symbol table

@@ -4,6 +4,7 @@
 #include <QWindow>
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <cstdlib>
 #include <memory>
@@ -44,6 +45,19 @@ void FloatingWindow::keepOnEveryWorkspace(QWindow *window)
     const xcb_atom_t states[] = {atom(c, "_NET_WM_STATE_STICKY"), atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
                                  atom(c, "_NET_WM_STATE_SKIP_PAGER")};
     xcb_change_property(c, XCB_PROP_MODE_APPEND, id, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 3, states);
+    xcb_flush(c);
+}
+
+void FloatingWindow::setClickThrough(QWindow *window, bool through)
+{
+    if (!window)
+        return;
+    window->setFlag(Qt::WindowTransparentForInput, through);
+    xcb_connection_t *c = x11Connection();
+    // Before the native window exists Qt sets no input shape at all.
+    if (through || !c || !window->handle())
+        return;
+    xcb_xfixes_set_window_shape_region(c, xcb_window_t(window->winId()), XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
     xcb_flush(c);
 }
 

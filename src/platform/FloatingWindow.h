@@ -15,6 +15,13 @@ public:
     // window is first shown. Does nothing off X11.
     static void keepOnEveryWorkspace(QWindow *window);
 
+    // Lets the pointer through the window to what lies under it, or makes the
+    // whole window take it again, whatever sizes it has had or will have. On X11
+    // Qt gives a window that stops letting clicks through an input shape of its
+    // size at that moment and never follows later resizes: the shape is reset
+    // to none here, so the input area is always the window itself.
+    static void setClickThrough(QWindow *window, bool through);
+
     // Whether a translucent window shows its translucency: on X11 only while a
     // compositing manager runs; elsewhere always. Without it, a rounded window
     // must cut its corners with a mask.

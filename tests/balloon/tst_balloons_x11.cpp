@@ -15,6 +15,7 @@
 #include "platform/TimerSource.h"
 
 #include <QDir>
+#include <QRegion>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -126,6 +127,108 @@ private Q_SLOTS:
         QVERIFY(!balloons.controller()->current()->state().bar());
         QTRY_COMPARE(window->geometry(), whole);
         QVERIFY(!window->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+    }
+
+    // After a fade the balloon takes the pointer over the whole of its window
+    // again, at every size it takes afterwards: read back from the X server, in
+    // the order the program goes through (fade, back, grow, expand).
+    void takesThePointerEverywhereAfterAFade_data()
+    {
+        QTest::addColumn<bool>("compositor");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("bar, back by the pointer") << false << false;
+        QTest::newRow("bar, back by the key") << false << true;
+        QTest::newRow("faded in place, back by the pointer") << true << false;
+        QTest::newRow("faded in place, back by the key") << true << true;
+    }
+
+    void takesThePointerEverywhereAfterAFade()
+    {
+        QFETCH(bool, compositor);
+        QFETCH(bool, byKey);
+        X11TestClient client;
+        QVERIFY(client.ok());
+        if (compositor)
+            QVERIFY(client.actAsCompositor());
+        else if (FloatingWindow::translucencyShows())
+            QSKIP("a compositing manager runs: a fade never shows as the bar");
+        QCOMPARE(FloatingWindow::translucencyShows(), compositor);
+
+        BalloonRig rig;
+        rig.host.clickElsewhere = [] { return AppSettings::ClickElsewhere(AppSettings::ClickElsewhere::Fade); };
+        Balloons balloons(TimerSource::system(), Clock::system());
+        balloons.attach(rig.store, rig.memory, rig.host);
+        const Turn turn = BalloonRig::turn(TurnState::Streaming);
+        const Card card = rig.addCard(QStringLiteral("A word to explain"), {turn});
+        for (int i = 0; i < 4; ++i)
+            rig.store.appendAnswerText(card.id, turn.id, QStringLiteral("The first lines of the answer, piece %1. ").arg(i));
+        balloons.show(card.id, std::nullopt, QRectF(300, 120, 120, 16));
+        BalloonWindow *window = currentWindow(balloons);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(window->height() > int(BalloonGeometry::barHeight) + 40);
+        const xcb_window_t id = xcb_window_t(window->winId());
+        const auto takesThePointer = [&](const char *step) {
+            QCoreApplication::processEvents();
+            client.sync();
+            const QSize size = client.size(id);
+            QRegion shape;
+            for (const QRect &rect : client.inputShape(id))
+                shape += rect;
+            const QRegion left = QRegion(QRect(QPoint(0, 0), size)).subtracted(shape);
+            return left.isEmpty() ? QString()
+                                  : QStringLiteral("%1: of %2 × %3, the input shape leaves out %4 px from %5, %6")
+                                        .arg(QLatin1String(step))
+                                        .arg(size.width())
+                                        .arg(size.height())
+                                        .arg(left.boundingRect().width() * left.boundingRect().height())
+                                        .arg(left.boundingRect().x())
+                                        .arg(left.boundingRect().y());
+        };
+        QCOMPARE(takesThePointer("opened"), QString());
+
+        // Faded: it lets every click through.
+        client.moveTo(40, 40);
+        balloons.clickedElsewhere();
+        QVERIFY(balloons.isCurrentFaded());
+        QCOMPARE(balloons.controller()->current()->state().bar(), !compositor);
+        if (!compositor)
+            QTRY_COMPARE(window->height(), int(BalloonGeometry::barHeight));
+        client.sync();
+        QVERIFY(client.inputShape(id).isEmpty());
+
+        // Brought back, by the show-or-hide key or by resting the pointer on it.
+        if (byKey) {
+            balloons.toggle();
+        } else {
+            const QRect bar = window->geometry();
+            client.moveTo(bar.center().x(), bar.top() + int(BalloonGeometry::barHeight) / 2);
+        }
+        QTRY_VERIFY(!balloons.isCurrentFaded());
+        QTRY_VERIFY(window->height() > int(BalloonGeometry::barHeight) + 40);
+        QTRY_COMPARE(client.size(id), window->size());
+        QCOMPARE(takesThePointer("brought back"), QString());
+
+        // The answer goes on and the balloon grows.
+        const int before = window->height();
+        for (int i = 0; i < 14; ++i)
+            rig.store.appendAnswerText(card.id, turn.id, QStringLiteral("More of the answer streams in, piece %1. ").arg(i));
+        rig.store.finishTurn(card.id, turn.id, TurnState::Done);
+        QTRY_VERIFY(window->height() > before);
+        QTRY_COMPARE(client.size(id), window->size());
+        QCOMPARE(takesThePointer("grown"), QString());
+
+        // Expanded into a window.
+        balloons.controller()->toggleExpand(balloons.controller()->current());
+        QTRY_COMPARE(window->size(), BalloonGeometry::expandedSize.toSize());
+        QTRY_COMPARE(client.size(id), window->size());
+        QCOMPARE(takesThePointer("expanded"), QString());
+
+        // A click near its bottom corner lands in it, not in what lies beneath.
+        const QRect frame = window->geometry();
+        client.moveTo(frame.right() - 20, frame.bottom() - 20);
+        QVERIFY(client.isWithin(client.windowUnderPointer(), id));
+        client.moveTo(40, 40);
+        balloons.closeAll();
     }
 
     void standsAboveASelectionNearTheBottom()

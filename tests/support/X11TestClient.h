@@ -6,11 +6,14 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QRect>
+#include <QSize>
 #include <QtGlobal>
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+#include <xcb/shape.h>
 #include <xcb/xtest.h>
 
 #include <cstdlib>
@@ -28,6 +31,7 @@ public:
     }
     ~X11TestClient()
     {
+        // Whatever selection this client owned goes with the connection.
         if (m_symbols)
             xcb_key_symbols_free(m_symbols);
         xcb_disconnect(m_connection);
@@ -216,6 +220,72 @@ public:
             std::free(tree);
         }
         return false;
+    }
+
+    // The window's input shape as the server holds it, in the window's own
+    // coordinates: where it takes the pointer. A window that never set one gives
+    // its whole rectangle. (Needs xcb-shape linked.)
+    QList<QRect> inputShape(xcb_window_t window) const
+    {
+        QList<QRect> rects;
+        xcb_shape_get_rectangles_reply_t *reply = xcb_shape_get_rectangles_reply(
+            m_connection, xcb_shape_get_rectangles(m_connection, window, XCB_SHAPE_SK_INPUT), nullptr);
+        if (reply) {
+            const xcb_rectangle_t *r = xcb_shape_get_rectangles_rectangles(reply);
+            for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+                rects.append(QRect(r[i].x, r[i].y, r[i].width, r[i].height));
+        }
+        std::free(reply);
+        return rects;
+    }
+    // The window's size as the server holds it; empty when it is gone.
+    QSize size(xcb_window_t window) const
+    {
+        xcb_get_geometry_reply_t *reply =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        const QSize size = reply ? QSize(reply->width, reply->height) : QSize();
+        std::free(reply);
+        return size;
+    }
+    // The innermost window under the pointer, as the server finds it for a click.
+    xcb_window_t windowUnderPointer() const
+    {
+        xcb_window_t window = m_root;
+        for (;;) {
+            xcb_query_pointer_reply_t *reply =
+                xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, window), nullptr);
+            const xcb_window_t child = reply ? reply->child : XCB_NONE;
+            std::free(reply);
+            if (child == XCB_NONE)
+                return window;
+            window = child;
+        }
+    }
+    // Makes the programs on this display believe a compositing manager runs: this
+    // client owns its selection until it disconnects.
+    bool actAsCompositor()
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const xcb_window_t owner = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, owner, m_root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
+        int number = 0;
+        char *host = nullptr;
+        int display = 0;
+        if (xcb_parse_display(nullptr, &host, &display, &number))
+            std::free(host);
+        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(number);
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, quint16(name.size()), name.constData()), nullptr);
+        if (!atom)
+            return false;
+        xcb_set_selection_owner(m_connection, owner, atom->atom, XCB_CURRENT_TIME);
+        xcb_get_selection_owner_reply_t *reply =
+            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, atom->atom), nullptr);
+        const bool owns = reply && reply->owner == owner;
+        std::free(reply);
+        std::free(atom);
+        return owns;
     }
 
     void sync()

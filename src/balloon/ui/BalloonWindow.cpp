@@ -165,9 +165,8 @@ void BalloonWindow::hide()
 void BalloonWindow::setClickThrough(bool through)
 {
     m_clickThrough = through;
-    // Flags on the live window: setWindowFlags would hide and recreate it.
-    if (QWindow *window = windowHandle())
-        window->setFlag(Qt::WindowTransparentForInput, through);
+    // On the live window: setWindowFlags would hide and recreate it.
+    FloatingWindow::setClickThrough(windowHandle(), through);
 }
 
 bool BalloonWindow::hasKeyboardFocus() const
