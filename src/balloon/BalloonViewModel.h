@@ -40,7 +40,8 @@ QString actionSymbol(const std::optional<Card> &card);
 QString sourceLabel(const std::optional<Card> &card);
 // The snippet on one line, for the bar.
 QString barSnippet(const std::optional<Card> &card);
-// The show-or-hide key as the bar shows it (not localized).
+// The show-or-hide key in the program's chord notation; the bar names it as the
+// desktop does (not localized).
 inline constexpr char16_t barKeyHint[] = u"⌃⌥B";
 
 struct HeaderButtonSpec

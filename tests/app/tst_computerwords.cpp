@@ -1,11 +1,14 @@
 // Every text a person or the model reads speaks of the user's computer, never of a
 // Mac: the model would otherwise answer with Mac menus and keys, and the user would
-// be sent looking for a machine they do not have. One row per sentence, each made by
+// be sent looking for a machine they do not have. Keys are named as the desktop names
+// them (Ctrl+Alt+B), never with the Mac's symbols. One row per sentence, each made by
 // the code that shows or sends it.
 #include "RoadFixture.h"
 
 #include "app/AnimationStep.h"
 #include "app/AnswerPrompt.h"
+#include "balloon/BalloonState.h"
+#include "balloon/ui/BalloonHeader.h"
 #include "engines/EngineError.h"
 #include "menubar/Preset.h"
 #include "platform/Log.h"
@@ -16,6 +19,7 @@
 #include "settings/SettingsGroup.h"
 #include "settings/ToneLabel.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
@@ -100,6 +104,12 @@ private Q_SLOTS:
             QTest::newRow("the language button") << tip << "Open the desktop's language and region settings";
         }
 
+        {
+            BalloonState state{QUuid()};
+            BalloonHeader header(state);
+            QTest::newRow("the balloon bar's key") << header.barKey()->text() << "Ctrl+Alt+B";
+        }
+
         RoadFixture copied(QStringLiteral("sendCopies=true"));
         copied.f.frontmost.info.reset();
         copied.model->handleClipboardCopy(QStringLiteral("copied words"));
@@ -114,6 +124,7 @@ private Q_SLOTS:
         QFETCH(QString, sentence);
         QVERIFY2(text.contains(sentence), qPrintable(text));
         QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("\\bMac\\b"))), qPrintable(text));
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[⌃⌥⌘⇧]"))), qPrintable(text));
     }
 
     void controllerLogCategory()

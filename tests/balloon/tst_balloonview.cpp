@@ -78,7 +78,7 @@ private Q_SLOTS:
         BalloonHeader *header = view->header();
         QVERIFY(header->barSnippet()->isVisible());
         QCOMPARE(header->barSnippet()->text(), QStringLiteral("line one line two line three"));
-        QCOMPARE(header->barKey()->text(), QStringLiteral("⌃⌥B"));
+        QCOMPARE(header->barKey()->text(), QStringLiteral("Ctrl+Alt+B"));
         QVERIFY(!header->pinButton()->isVisible());
         QVERIFY(!header->closeButton()->isVisible());
         QVERIFY(!view->footer()->isVisible());
@@ -172,6 +172,15 @@ private Q_SLOTS:
         QVERIFY(header->closeButton()->geometry().right() < header->width() || bar);
         if (bar && !cut)
             QVERIFY(header->barSnippet()->shownText().endsWith(QChar(0x2026)));
+        // The bar's key is shown whole, after the snippet and inside the bar.
+        if (bar) {
+            QLabel *key = header->barKey();
+            QVERIFY(key->isVisible());
+            QVERIFY2(key->width() >= key->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1 in %2").arg(key->text()).arg(key->width())));
+            QVERIFY(header->barSnippet()->geometry().right() < key->geometry().left());
+            QVERIFY(key->geometry().right() < header->width());
+        }
     }
 
     void connectedCountHiddenWhileBusyAndCapped()

@@ -6,6 +6,7 @@
 #include "balloon/ui/HeaderButton.h"
 #include "balloon/ui/PillButton.h"
 #include "balloon/ui/SymbolView.h"
+#include "core/KeyNames.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +35,7 @@ BalloonHeader::BalloonHeader(BalloonState &state, QWidget *parent)
     m_barSnippet->setContentsMargins(0, 0, 6, 0);
     row->addWidget(m_barSnippet, 1);
     m_barKey = BalloonStyle::label(BalloonStyle::systemFont(10.5, QFont::Medium), this);
-    m_barKey->setText(QString::fromUtf16(barKeyHint));
+    m_barKey->setText(KeyNames::desktopText(barKeyHint));
     m_barKey->setContentsMargins(0, 0, 6, 0);
     BalloonStyle::tint(m_barKey, Palette::muted());
     row->addWidget(m_barKey);
