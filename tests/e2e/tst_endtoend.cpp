@@ -606,6 +606,46 @@ private Q_SLOTS:
         expectBalloon(QStringLiteral("balloon-xterm"), target.pid);
     }
 
+    // A click elsewhere shrinks the balloon to its bar (no compositing manager runs
+    // here), which lets clicks through. Brought back by resting the pointer on the bar
+    // or by Control+Alt+B, the balloon takes clicks over the whole of it again.
+    void balloonTakesClicksAfterTheBar()
+    {
+        startProgram();
+        const QString phrase = QStringLiteral("the entropy never decreases");
+        const Target target = readingApp(true, phrase);
+        QVERIFY2(target.pid, "the reading application did not come up");
+        drag(target);
+        QVERIFY(waitForCard(TurnState::Done));
+        QTRY_VERIFY_WITH_TIMEOUT(balloonRect().height() > 100, 5000);
+        const xcb_window_t balloon = balloonWindow().id;
+        QTest::qWait(300);
+        const QRect whole = m_desktop->rectOf(balloon);
+
+        for (const bool byKey : {false, true}) {
+            const QString way = byKey ? QStringLiteral("the key") : QStringLiteral("the pointer");
+            m_input->click({1700, 200});
+            QTRY_VERIFY_WITH_TIMEOUT(m_desktop->rectOf(balloon).height() < 40, 5000);
+            if (byKey) {
+                chord({XK_Control_L, XK_Alt_L}, XK_b);
+            } else {
+                const QRect bar = m_desktop->rectOf(balloon);
+                m_input->move({bar.center().x(), bar.top() + bar.height() / 2});
+                QVERIFY2(!m_desktop->pointerIsOver(balloon), "the bar takes clicks");
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(m_desktop->rectOf(balloon), whole, 5000);
+            for (const QPoint &at : {whole.center(), QPoint(whole.center().x(), whole.bottom() - 6),
+                                     QPoint(whole.right() - 6, whole.bottom() - 6)}) {
+                m_input->move(at);
+                QVERIFY2(m_desktop->pointerIsOver(balloon),
+                         qPrintable(QStringLiteral("brought back by %1, a click at %2,%3 goes through it")
+                                        .arg(way)
+                                        .arg(at.x() - whole.x())
+                                        .arg(at.y() - whole.y())));
+            }
+        }
+    }
+
     // With the send key as trigger a drag alone sends nothing; Control+Alt+G reads and
     // sends the selection.
     void sendKey()
