@@ -446,9 +446,11 @@ void CompanionTab::askForNewCode()
     box->setInformativeText(localized("Devices paired with the current code stop working until they scan the new one."));
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    // Red, in the shade that reads on the button in the appearance it is painted in.
-    auto *make = new TintedButton(localized("Make a new code"), [](const QAbstractButton &, QPalette &palette) {
-        palette.setColor(QPalette::ButtonText, SettingsLook::destructiveText(palette));
+    // Red, in the shade that reads on the face the style paints in the appearance and
+    // state the button is in: the face is lighter under the pointer, tinted blue with
+    // the focus and darker pressed.
+    auto *make = new TintedButton(localized("Make a new code"), [](const TintedButton &button, QPalette &palette) {
+        palette.setColor(QPalette::ButtonText, SettingsLook::destructiveText(palette, button.faceShades(palette)));
     });
     make->setObjectName(QStringLiteral("makeNewCode"));
     box->addButton(make, QMessageBox::DestructiveRole);

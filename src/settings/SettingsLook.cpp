@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
+
 QFont SettingsLook::font(qreal points, QFont::Weight weight)
 {
     return AnswerFonts::font(points, weight);
@@ -31,9 +34,50 @@ bool SettingsLook::isDarkPalette(const QPalette &palette)
     return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
 }
 
-QColor SettingsLook::destructiveText(const QPalette &palette)
+namespace {
+
+// Relative luminance and contrast ratio as the accessibility guidelines define them.
+double luminance(const QColor &colour)
 {
-    return isDarkPalette(palette) ? QColor(255, 180, 171) : QColor(192, 28, 40);
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor &one, const QColor &two)
+{
+    const double a = luminance(one);
+    const double b = luminance(two);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+} // namespace
+
+QColor SettingsLook::destructiveText(const QPalette &palette, const QList<QColor> &fill)
+{
+    constexpr double readable = 4.5;
+    const QColor red = isDarkPalette(palette) ? QColor(255, 180, 171) : QColor(192, 28, 40);
+    const auto least = [&fill](const QColor &text) {
+        double ratio = 21.0;
+        for (const QColor &shade : fill)
+            ratio = std::min(ratio, contrast(text, shade));
+        return ratio;
+    };
+    if (fill.isEmpty() || least(red) >= readable)
+        return red;
+    // Away from the fill, in the red's own hue: lighter on a fill darker than it.
+    double fillLuminance = 0;
+    for (const QColor &shade : fill)
+        fillLuminance += luminance(shade) / double(fill.size());
+    const bool lighter = luminance(red) > fillLuminance;
+    const QColor hsl = red.toHsl();
+    QColor text = red;
+    for (int lightness = hsl.lightness(); least(text) < readable && lightness != (lighter ? 255 : 0);) {
+        lightness += lighter ? 1 : -1;
+        text = QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), lightness).toRgb();
+    }
+    return text;
 }
 
 QColor SettingsLook::chosenSegmentButton(const QPalette &palette)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QPalette>
 #include <QString>
 
@@ -26,9 +27,10 @@ QColor toneColor(const QPalette &palette, Tone tone);
 // The system's orange for warnings, a shade lighter on dark backgrounds.
 QColor orange(const QPalette &palette);
 bool isDarkPalette(const QPalette &palette);
-// The text of a destructive action's button: a red that reads at 4.5:1 on the
-// button in either appearance.
-QColor destructiveText(const QPalette &palette);
+// The text of a destructive action's button: the appearance's red, lightened (or
+// darkened) just enough to read at 4.5:1 on every shade of `fill`, the face the
+// style paints under it.
+QColor destructiveText(const QPalette &palette, const QList<QColor> &fill);
 // The button colour a segmented picker's chosen segment is painted with: its fill
 // comes out darker than the others' by at least 1.5:1 in either appearance.
 QColor chosenSegmentButton(const QPalette &palette);

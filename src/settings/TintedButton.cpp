@@ -1,7 +1,19 @@
 #include "settings/TintedButton.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+
+#include <cmath>
+
+namespace {
+
+// Fusion frames a button's face with an outline and a lighter line inside it, a
+// pixel each.
+constexpr int frameWidth = 2;
+
+} // namespace
 
 TintedButton::TintedButton(const QString &title, Tint tint, QWidget *parent)
     : QPushButton(title, parent)
@@ -9,18 +21,50 @@ TintedButton::TintedButton(const QString &title, Tint tint, QWidget *parent)
 {
 }
 
-QPalette TintedButton::paintedPalette()
+QList<QColor> TintedButton::faceShades(const QPalette &palette) const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.palette = palette;
+    option.text.clear();
+    option.icon = QIcon();
+    option.rect = QRect(QPoint(0, 0), size());
+    // The whole button, focus frame too, as it is painted in this state; without a
+    // label, the face shows whole in its middle column.
+    const qreal ratio = devicePixelRatioF();
+    QImage picture(option.rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(palette.color(QPalette::Window));
+    {
+        QPainter painter(&picture);
+        style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+    }
+    QList<QColor> shades;
+    const int frame = int(std::ceil(frameWidth * ratio));
+    const int column = picture.width() / 2;
+    for (int row = frame; row < picture.height() - frame; ++row)
+        if (const QColor shade = picture.pixelColor(column, row); !shades.contains(shade))
+            shades.append(shade);
+    return shades;
+}
+
+QPalette TintedButton::paintedPalette(const QStyleOptionButton &option)
 {
     const QPalette own = palette();
-    if (!m_painted || m_paintedFrom != own.cacheKey() || m_paintedChecked != isChecked()) {
+    if (m_paintedFrom != own.cacheKey() || m_paintedSize != option.rect.size()) {
+        m_painted.clear();
+        m_paintedFrom = own.cacheKey();
+        m_paintedSize = option.rect.size();
+    }
+    const auto look = std::make_pair(option.state.toInt(), option.features.toInt());
+    auto kept = m_painted.find(look);
+    if (kept == m_painted.end()) {
         QPalette tinted = own;
         if (m_tint)
             m_tint(*this, tinted);
-        m_painted = tinted;
-        m_paintedFrom = own.cacheKey();
-        m_paintedChecked = isChecked();
+        kept = m_painted.emplace(look, tinted).first;
     }
-    return *m_painted;
+    return kept->second;
 }
 
 void TintedButton::paintEvent(QPaintEvent *)
@@ -28,6 +72,6 @@ void TintedButton::paintEvent(QPaintEvent *)
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
-    option.palette = paintedPalette();
+    option.palette = paintedPalette(option);
     painter.drawControl(QStyle::CE_PushButton, option);
 }

@@ -2,9 +2,11 @@
 // tips, message boxes, the typed-question panel, the text fields with their
 // placeholders and the mode symbols, after a live switch and after a dark start.
 // Each is grabbed and judged on its pixels: the background is dark in dark and
-// light in light, and the text or symbol stands out from it by at least 3:1 (a
-// destructive button's by 4.5:1). A segmented picker's chosen segment also has a
-// fill that tells apart from the others'.
+// light in light, and the text or symbol stands out from it by at least 3:1. A
+// destructive button's text stands out by 4.5:1 from every row of its face, whose
+// shade runs from top to bottom, at rest, under the pointer, focused from the
+// keyboard and pressed. A segmented picker's chosen segment also has a fill that
+// tells apart from the others'.
 #include "../settings/SettingsRig.h"
 
 #include "balloon/ui/BalloonFooter.h"
@@ -23,17 +25,20 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEnterEvent>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolTip>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +62,9 @@ enum class Surface {
     FollowUpPlaceholder,
     ModeSymbol,
     NewCodeButton,
+    NewCodeButtonUnderPointer,
+    NewCodeButtonFocused,
+    NewCodeButtonPressed,
     DepthPicker,
     TextSizePicker,
     AppRulePicker,
@@ -74,6 +82,9 @@ struct Shot
     // For a segmented picker: `area` is the chosen segment, this another one, and
     // their fills must tell apart.
     QRect otherSegment;
+    // The background changes from row to row (a button's face): the text is judged
+    // against each row's.
+    bool rowByRow = false;
 };
 
 // The least contrast between a chosen segment's fill and the others'.
@@ -139,10 +150,39 @@ QString judge(const Shot &shot, bool dark)
     QStringList faults;
     if (dark ? backgroundLuminance > 0.2 : backgroundLuminance < 0.4)
         faults << QStringLiteral("background %1 is not %2").arg(QColor(background).name(), dark ? "dark" : "light");
-    if (ratio < shot.textContrast)
+    if (shot.rowByRow) {
+        // Each row's background is its commonest colour; the text's colour is the one
+        // that stands out most from the row it is on, and the row it stands out
+        // least from counts.
+        const QRect area = shot.area.intersected(image.rect());
+        QList<QRgb> behind;
+        QRgb text = background;
+        double most = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const QHash<QRgb, int> row = colourCounts(image, QRect(area.left(), y, area.width(), 1));
+            behind.append(row.isEmpty() ? background : commonest(row));
+            for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+                if (const double apart = contrast(QColor(it.key()), QColor(behind.last())); apart > most) {
+                    most = apart;
+                    text = it.key();
+                }
+        }
+        int worst = 0;
+        for (int row = 1; row < behind.size(); ++row)
+            if (contrast(QColor(text), QColor(behind.at(row))) < contrast(QColor(text), QColor(behind.at(worst))))
+                worst = row;
+        if (const double least = contrast(QColor(text), QColor(behind.value(worst, background)));
+            least < shot.textContrast)
+            faults << QStringLiteral("text %1 on %2 (row %3 of %4) stands out only %5:1")
+                          .arg(QColor(text).name(), QColor(behind.value(worst, background)).name())
+                          .arg(worst + 1)
+                          .arg(behind.size())
+                          .arg(least, 0, 'f', 2);
+    } else if (ratio < shot.textContrast) {
         faults << QStringLiteral("text %1 on %2 stands out only %3:1")
                       .arg(QColor(ink).name(), QColor(background).name())
                       .arg(ratio, 0, 'f', 2);
+    }
     if (!shot.otherSegment.isEmpty()) {
         // The other segment's fill may run from light to dark: its leading column,
         // short of the text, holds every shade of it, and the nearest one counts.
@@ -192,6 +232,8 @@ struct Surfaces
     std::unique_ptr<TellPanel> tell;
     std::unique_ptr<BalloonFooter> footer;
     std::unique_ptr<QWidget> tipAnchor;
+    // A button held down by the test, let go of when it is done.
+    QPointer<QAbstractButton> held;
 
     Surfaces()
     {
@@ -203,6 +245,9 @@ struct Surfaces
 
     ~Surfaces()
     {
+        // Released away from the button, so it is not clicked.
+        if (held)
+            QTest::mouseRelease(held, Qt::LeftButton, {}, QPoint(-1, -1));
         QToolTip::hideText();
         if (tell)
             tell->close();
@@ -245,8 +290,10 @@ struct Surfaces
         return {picker->grab().toImage(), inner(chosen), 3.0, inner(other)};
     }
 
-    // The destructive button of the confirmation of a new pairing code.
-    Shot newCodeShot()
+    enum class Pose { AtRest, UnderPointer, Focused, Pressed };
+
+    // The destructive button of the confirmation of a new pairing code, in a pose.
+    Shot newCodeShot(Pose pose)
     {
         QWidget &window = settingsWindow(SettingsTab::Companion);
         auto *make = topLevel<QMessageBox>([](QMessageBox *box) {
@@ -264,8 +311,42 @@ struct Surfaces
         auto *button = make ? make->findChild<QPushButton *>(QStringLiteral("makeNewCode")) : nullptr;
         if (!button)
             return {};
-        // Its label, short of the frame.
-        return {make->grab().toImage(), inWindow(button).adjusted(4, 4, -4, -4), 4.5, {}};
+        switch (pose) {
+        case Pose::AtRest:
+            break;
+        case Pose::UnderPointer:
+            // The pointer enters the box's window over the button, as the window system
+            // tells it: Qt hands the entry on to the button.
+            if (!button->underMouse()) {
+                const QPoint over = button->mapTo(make, button->rect().center());
+                QEnterEvent enter(over, over, make->mapToGlobal(over));
+                QCoreApplication::sendEvent(make->windowHandle(), &enter);
+            }
+            if (!button->underMouse())
+                return {};
+            break;
+        case Pose::Focused:
+            // Shift+Tab from the default button, so the style draws its keyboard focus.
+            if (!QTest::qWaitForWindowActive(make))
+                return {};
+            for (int step = 0; step < 4 && !button->hasFocus() && QApplication::focusWidget(); ++step)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            if (!button->hasFocus())
+                return {};
+            break;
+        case Pose::Pressed:
+            if (!button->isDown()) {
+                QTest::mousePress(button, Qt::LeftButton);
+                held = button;
+            }
+            if (!button->isDown())
+                return {};
+            break;
+        }
+        // Its face inside the frame (an outline and a lighter line), every row of it.
+        Shot shot{make->grab().toImage(), inWindow(button).adjusted(2, 2, -2, -2), 4.5, {}};
+        shot.rowByRow = true;
+        return shot;
     }
 
     // An entry of the open list that is not the current one, in the list's window.
@@ -395,7 +476,13 @@ struct Surfaces
             return {footer->grab().toImage(), inWindow(footer->field())};
         }
         case Surface::NewCodeButton:
-            return newCodeShot();
+            return newCodeShot(Pose::AtRest);
+        case Surface::NewCodeButtonUnderPointer:
+            return newCodeShot(Pose::UnderPointer);
+        case Surface::NewCodeButtonFocused:
+            return newCodeShot(Pose::Focused);
+        case Surface::NewCodeButtonPressed:
+            return newCodeShot(Pose::Pressed);
         case Surface::DepthPicker:
             return pickerShot(SettingsTab::Answers);
         case Surface::TextSizePicker:
@@ -451,6 +538,9 @@ private Q_SLOTS:
             {Surface::FollowUpPlaceholder, "follow-up placeholder"},
             {Surface::ModeSymbol, "mode symbol"},
             {Surface::NewCodeButton, "make a new code button"},
+            {Surface::NewCodeButtonUnderPointer, "make a new code button under the pointer"},
+            {Surface::NewCodeButtonFocused, "make a new code button focused"},
+            {Surface::NewCodeButtonPressed, "make a new code button pressed"},
             {Surface::DepthPicker, "depth picker"},
             {Surface::TextSizePicker, "text size picker"},
             {Surface::AppRulePicker, "apps rule picker"},
