@@ -316,9 +316,18 @@ void SettingsView::refreshNow()
     if (!m_refreshDue)
         return;
     m_refreshDue = false;
-    if (m_page) {
-        ++m_refreshes;
-        m_page->refresh();
+    if (!m_page)
+        return;
+    ++m_refreshes;
+    // Rows a refresh adds or takes above the focused control move it with no focus
+    // event to bring it back: one that showed whole before still does after.
+    QPointer<QWidget> focus = focusWidget();
+    if (!isVisible() || !focus || !m_page->isAncestorOf(focus) || !showsWhole(focus))
+        focus = nullptr;
+    m_page->refresh();
+    if (focus && focusWidget() == focus && focus->isVisible()) {
+        layOutPage();
+        showWhole(focus);
     }
 }
 

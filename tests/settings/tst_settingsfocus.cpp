@@ -1,12 +1,14 @@
 // Tab through each page of the Settings window: the controls come in the order the
 // page shows them, every one of them, also after the page rebuilt its rows; the
 // scroll area around the page is no stop of its own, and the page still scrolls
-// from the keyboard while a control on it has focus. Removing an app keeps the
-// user's place on the page.
+// from the keyboard while a control on it has focus. Saving a mode or removing an
+// app keeps the user's place on the page.
 #include "SettingsRig.h"
 
 #include "settings/AppList.h"
 #include "settings/AppsTab.h"
+#include "settings/ModeCard.h"
+#include "settings/ModesTab.h"
 #include "settings/Row.h"
 #include "settings/SettingsPage.h"
 #include "settings/SettingsState.h"
@@ -303,40 +305,67 @@ void TestSettingsFocus::focusEnteringThePageShowsTheControl()
 
 void TestSettingsFocus::savingAModeKeepsFocusOnThePage_data()
 {
-    QTest::addColumn<bool>("byClick");
-    QTest::newRow("Space on the button") << false;
-    QTest::newRow("a click on the button") << true;
+    QTest::addColumn<QString>("route");
+    QTest::newRow("Space on the button") << QStringLiteral("space");
+    QTest::newRow("a click on the button") << QStringLiteral("click");
+    QTest::newRow("Return in the field") << QStringLiteral("return");
 }
 
+// The saving group is the last on the page: the new mode's card comes in above it
+// and pushes the name field, where the focus stays, down the page.
 void TestSettingsFocus::savingAModeKeepsFocusOnThePage()
 {
-    QFETCH(bool, byClick);
+    QFETCH(QString, route);
     PageOnScreen page(SettingsTab::Modes);
     QVERIFY(page.show());
     SettingsView &view = *page.view;
     AppModel &model = page.model;
+    auto *modes = qobject_cast<ModesTab *>(view.page());
+    QVERIFY(modes);
     auto *name = findNamed<QLineEdit>(view.page(), QStringLiteral("Mode name"));
     QVERIFY(name);
     auto *save =
         qobject_cast<QPushButton *>(findButton(view.page(), QStringLiteral("Save current settings as a mode")));
     QVERIFY(save);
-    const qsizetype modes = model.offeredPresets().size();
+    const qsizetype presets = model.offeredPresets().size();
     name->setFocus(Qt::TabFocusReason);
+    // Where the page stands once it shows the field.
+    QScrollBar *bar = view.scrollArea()->verticalScrollBar();
+    const int before = bar->value();
     QTest::keyClicks(name, QStringLiteral("Evenings"));
-    QTest::keyClick(name, Qt::Key_Tab);
-    QCOMPARE(view.focusWidget(), save);
-    if (byClick)
-        QTest::mouseClick(save, Qt::LeftButton);
-    else
-        QTest::keyClick(save, Qt::Key_Space);
-    QTRY_COMPARE(model.offeredPresets().size(), modes + 1);
-    view.refreshNow();
-    QCoreApplication::processEvents();
+    if (route == QStringLiteral("return")) {
+        QTest::keyClick(name, Qt::Key_Return);
+    } else {
+        QTest::keyClick(name, Qt::Key_Tab);
+        QCOMPARE(view.focusWidget(), save);
+        if (route == QStringLiteral("click"))
+            QTest::mouseClick(save, Qt::LeftButton);
+        else
+            QTest::keyClick(save, Qt::Key_Space);
+    }
+    QCOMPARE(model.offeredPresets().size(), presets + 1);
+    // The page redraws from the event loop, as it does for the user.
+    QTRY_COMPARE(modes->cards().size(), presets + 1);
+    settle();
     QWidget *focus = view.focusWidget();
     QVERIFY2(focus && view.page()->isAncestorOf(focus),
              qPrintable(QStringLiteral("focus on %1").arg(focus ? nameOf(focus) : QStringLiteral("nothing"))));
     QCOMPARE(focus, static_cast<QWidget *>(name));
     QVERIFY(name->text().isEmpty());
+
+    // The field shows whole, and the new card with it: they fit together here.
+    QString where;
+    QVERIFY2(shownWhole(view, name, where), qPrintable(where));
+    ModeCard *card = modes->cards().last();
+    QCOMPARE(card->preset().name, QStringLiteral("Evenings"));
+    QVERIFY2(shownWhole(view, card, where), qPrintable(where));
+    // The page followed the field down, no further than the card pushed it (and the
+    // 8 between cards) give or take the room kept around a focused control (50).
+    QVERIFY2(bar->value() >= before && bar->value() - before <= card->height() + 8 + 50,
+             qPrintable(QStringLiteral("the page went from %1 to %2 for a card of %3")
+                            .arg(before)
+                            .arg(bar->value())
+                            .arg(card->height())));
 }
 
 void TestSettingsFocus::removingAnAppKeepsThePlace_data()
