@@ -13,7 +13,9 @@
 #include <QCollator>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -36,6 +38,9 @@ public:
         applyTint();
     }
 
+    // Whether it was last pressed with the pointer rather than from the keyboard.
+    bool pressedByPointer() const { return m_byPointer; }
+
 protected:
     void changeEvent(QEvent *event) override
     {
@@ -44,7 +49,21 @@ protected:
             applyTint();
     }
 
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_byPointer = true;
+        QToolButton::mousePressEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        m_byPointer = false;
+        QToolButton::keyPressEvent(event);
+    }
+
 private:
+    bool m_byPointer = false;
+
     void applyTint()
     {
         setIcon(Symbols::icon(QStringLiteral("minus.circle"),
@@ -125,6 +144,27 @@ void AppList::setShown(bool shown)
 
 void AppList::rebuildRows()
 {
+    // The focus on a row stays on the list: on the same application's new row, else
+    // on the row that takes the old one's place, the one before it after the last,
+    // the add button when none is left. Let go of it first: a focused control that
+    // hides hands its focus along the chain, past the other rows that go with it to
+    // the add button, and the page scrolls after it. (The window's focus, which it
+    // keeps while another window is active.)
+    QWidget *focus = m_box->window()->focusWidget();
+    qsizetype focusedAt = -1;
+    for (qsizetype i = 0; focus && i < m_rows.size(); ++i)
+        if (m_rows.at(i)->isAncestorOf(focus))
+            focusedAt = i;
+    QString focusedId;
+    // A click leaves the page where it is; from the keyboard the next control shows.
+    Qt::FocusReason reason = Qt::OtherFocusReason;
+    if (focusedAt >= 0) {
+        focusedId = m_rows.at(focusedAt)->property("appId").toString();
+        if (auto *remove = dynamic_cast<RemoveButton *>(focus); remove && remove->pressedByPointer())
+            reason = Qt::MouseFocusReason;
+        focus->clearFocus();
+    }
+
     for (Row *row : std::as_const(m_rows))
         m_box->remove(row);
     m_rows.clear();
@@ -141,6 +181,19 @@ void AppList::rebuildRows()
     }
     // New rows join the end of the focus chain, behind the add button and what follows it.
     FocusChain::followLayouts(m_box);
+
+    if (focusedAt >= 0) {
+        QWidget *next = m_addButton;
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            if (m_rows.at(i)->property("appId").toString() == focusedId)
+                at = i;
+        if (at < 0 && !m_rows.isEmpty())
+            at = std::min(focusedAt, m_rows.size() - 1);
+        if (at >= 0)
+            next = m_rows.at(at)->control();
+        next->setFocus(reason);
+    }
 }
 
 Row *AppList::makeRow(const QString &appId)

@@ -114,8 +114,12 @@ void ModesTab::refresh()
     if (cards != m_cards) {
         for (ModeCard *card : std::as_const(cards))
             m_cardsLayout->removeWidget(card);
-        for (ModeCard *card : std::as_const(cards))
+        // A widget put into a layout on a shown page would show only from the event
+        // loop: shown now, the page is whole (and can be laid out) after the refresh.
+        for (ModeCard *card : std::as_const(cards)) {
             m_cardsLayout->addWidget(card);
+            card->show();
+        }
         m_cards = cards;
         // New cards join the end of the focus chain, behind the name field.
         FocusChain::followLayouts(this);

@@ -178,16 +178,8 @@ void SettingsView::scrollToSection()
     // A hidden view has no final sizes: its show comes back here.
     if (!m_sectionToShow || !isVisible())
         return;
-    // Lay the page out now. Wrapped texts settle their heights over several passes,
-    // and the section's place is known only after the last.
+    layOutPage();
     QWidget *content = m_scroll->widget();
-    for (int pass = 0; pass < 8; ++pass) {
-        const QSize before = content->size();
-        const int top = m_sectionToShow->y();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (content->size() == before && m_sectionToShow->y() == top)
-            break;
-    }
     QScrollBar *bar = m_scroll->verticalScrollBar();
     // The section's top at the page's top margin, or as near as the page's length allows.
     const int top = m_sectionToShow->mapTo(content, QPoint(0, 0)).y();
@@ -195,8 +187,26 @@ void SettingsView::scrollToSection()
     m_sectionToShow = nullptr;
 }
 
+void SettingsView::layOutPage()
+{
+    // A layout that changes posts its request to the level above, which the same
+    // pass does not deliver: a row made or gone deep in the page, or a wrapped
+    // text's new height, reaches the page's size one level per pass, and a pass that
+    // moves nothing in sight may still leave requests behind. So pass until one
+    // delivers none (the filter, installed while the view shows, counts them); the
+    // bound guards against layouts that never settle.
+    for (int pass = 0; pass < 64; ++pass) {
+        m_layoutRequests = 0;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (m_layoutRequests == 0)
+            break;
+    }
+}
+
 bool SettingsView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::LayoutRequest)
+        ++m_layoutRequests;
     if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
         // A click keeps the page where it is (scrolling under the pointer would move the
         // control away from its own release), and so does focus coming back with the
@@ -213,12 +223,23 @@ void SettingsView::showFocused(QWidget *control)
     QWidget *content = m_scroll->widget();
     if (!content || !content->isAncestorOf(control))
         return;
+    // The control may be on a row made a moment ago, not placed yet.
+    layOutPage();
+    showWhole(control);
+}
+
+bool SettingsView::showsWhole(const QWidget *widget) const
+{
     QWidget *viewport = m_scroll->viewport();
-    const QRect shown(control->mapTo(viewport, QPoint(0, 0)), control->size());
-    if (viewport->rect().contains(shown))
+    return viewport->rect().contains(QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size()));
+}
+
+void SettingsView::showWhole(QWidget *widget)
+{
+    if (showsWhole(widget))
         return;
     // With the room around it that Tab inside the page leaves too.
-    m_scroll->ensureWidgetVisible(control);
+    m_scroll->ensureWidgetVisible(widget);
 }
 
 AppIdentity &SettingsView::appIdentity()
@@ -295,9 +316,18 @@ void SettingsView::refreshNow()
     if (!m_refreshDue)
         return;
     m_refreshDue = false;
-    if (m_page) {
-        ++m_refreshes;
-        m_page->refresh();
+    if (!m_page)
+        return;
+    ++m_refreshes;
+    // Rows a refresh adds or takes above the focused control move it with no focus
+    // event to bring it back: one that showed whole before still does after.
+    QPointer<QWidget> focus = focusWidget();
+    if (!isVisible() || !focus || !m_page->isAncestorOf(focus) || !showsWhole(focus))
+        focus = nullptr;
+    m_page->refresh();
+    if (focus && focusWidget() == focus && focus->isVisible()) {
+        layOutPage();
+        showWhole(focus);
     }
 }
 

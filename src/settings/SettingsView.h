@@ -58,6 +58,12 @@ private:
     // Scrolls to the section of the tab (the Apps section for apps), else to the top.
     void showSectionOf(SettingsTab tab);
     void scrollToSection();
+    // Lays the page out now, as far as its layouts ask (only while the view shows).
+    void layOutPage();
+    // Whether `widget` on the page shows whole in the scroll area.
+    bool showsWhole(const QWidget *widget) const;
+    // Scrolls the page so that `widget` on it shows whole, with some room around it.
+    void showWhole(QWidget *widget);
     // Scrolls the page so that `control`, which has just taken the focus, shows whole.
     void showFocused(QWidget *control);
     AppIdentity &appIdentity();
@@ -74,6 +80,8 @@ private:
     std::optional<SettingsTab> m_pageTab;
     // The section to bring into view once the page is laid out.
     QPointer<QWidget> m_sectionToShow;
+    // Layout requests delivered during one pass of layOutPage().
+    int m_layoutRequests = 0;
     bool m_refreshQueued = false;
     bool m_refreshDue = false;
     int m_pagesMade = 0;

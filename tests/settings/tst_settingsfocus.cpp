@@ -1,9 +1,15 @@
 // Tab through each page of the Settings window: the controls come in the order the
 // page shows them, every one of them, also after the page rebuilt its rows; the
 // scroll area around the page is no stop of its own, and the page still scrolls
-// from the keyboard while a control on it has focus.
+// from the keyboard while a control on it has focus. Saving a mode or removing an
+// app keeps the user's place on the page.
 #include "SettingsRig.h"
 
+#include "settings/AppList.h"
+#include "settings/AppsTab.h"
+#include "settings/ModeCard.h"
+#include "settings/ModesTab.h"
+#include "settings/Row.h"
 #include "settings/SettingsPage.h"
 #include "settings/SettingsState.h"
 #include "settings/SettingsView.h"
@@ -96,6 +102,35 @@ QList<QWidget *> tabStops(SettingsView &view)
     return stops;
 }
 
+// Where `widget` stands in the page's scroll viewport.
+QRect placeIn(SettingsView &view, QWidget *widget)
+{
+    QWidget *viewport = view.scrollArea()->viewport();
+    return QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+}
+
+// Whether `widget` shows whole in the page's scroll viewport; says where it is if not.
+bool shownWhole(SettingsView &view, QWidget *widget, QString &where)
+{
+    const QRect place = placeIn(view, widget);
+    where = QStringLiteral("%1 at y %2 to %3, the page shows 0 to %4")
+                .arg(nameOf(widget))
+                .arg(place.top())
+                .arg(place.bottom())
+                .arg(view.scrollArea()->viewport()->height() - 1);
+    return view.scrollArea()->viewport()->rect().contains(place);
+}
+
+// Lets the refreshes and layouts that are due run, as the event loop does between
+// two presses of the user.
+void settle()
+{
+    for (int pass = 0; pass < 8; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
 // The content of a Settings window on one tab, over the controller's fakes.
 struct PageOnScreen
 {
@@ -133,6 +168,8 @@ private Q_SLOTS:
     void focusEnteringThePageShowsTheControl();
     void savingAModeKeepsFocusOnThePage_data();
     void savingAModeKeepsFocusOnThePage();
+    void removingAnAppKeepsThePlace_data();
+    void removingAnAppKeepsThePlace();
 };
 
 void TestSettingsFocus::tabFollowsThePage_data()
@@ -268,40 +305,169 @@ void TestSettingsFocus::focusEnteringThePageShowsTheControl()
 
 void TestSettingsFocus::savingAModeKeepsFocusOnThePage_data()
 {
-    QTest::addColumn<bool>("byClick");
-    QTest::newRow("Space on the button") << false;
-    QTest::newRow("a click on the button") << true;
+    QTest::addColumn<QString>("route");
+    QTest::newRow("Space on the button") << QStringLiteral("space");
+    QTest::newRow("a click on the button") << QStringLiteral("click");
+    QTest::newRow("Return in the field") << QStringLiteral("return");
 }
 
+// The saving group is the last on the page: the new mode's card comes in above it
+// and pushes the name field, where the focus stays, down the page.
 void TestSettingsFocus::savingAModeKeepsFocusOnThePage()
 {
-    QFETCH(bool, byClick);
+    QFETCH(QString, route);
     PageOnScreen page(SettingsTab::Modes);
     QVERIFY(page.show());
     SettingsView &view = *page.view;
     AppModel &model = page.model;
+    auto *modes = qobject_cast<ModesTab *>(view.page());
+    QVERIFY(modes);
     auto *name = findNamed<QLineEdit>(view.page(), QStringLiteral("Mode name"));
     QVERIFY(name);
     auto *save =
         qobject_cast<QPushButton *>(findButton(view.page(), QStringLiteral("Save current settings as a mode")));
     QVERIFY(save);
-    const qsizetype modes = model.offeredPresets().size();
+    const qsizetype presets = model.offeredPresets().size();
     name->setFocus(Qt::TabFocusReason);
+    // Where the page stands once it shows the field.
+    QScrollBar *bar = view.scrollArea()->verticalScrollBar();
+    const int before = bar->value();
     QTest::keyClicks(name, QStringLiteral("Evenings"));
-    QTest::keyClick(name, Qt::Key_Tab);
-    QCOMPARE(view.focusWidget(), save);
-    if (byClick)
-        QTest::mouseClick(save, Qt::LeftButton);
-    else
-        QTest::keyClick(save, Qt::Key_Space);
-    QTRY_COMPARE(model.offeredPresets().size(), modes + 1);
-    view.refreshNow();
-    QCoreApplication::processEvents();
+    if (route == QStringLiteral("return")) {
+        QTest::keyClick(name, Qt::Key_Return);
+    } else {
+        QTest::keyClick(name, Qt::Key_Tab);
+        QCOMPARE(view.focusWidget(), save);
+        if (route == QStringLiteral("click"))
+            QTest::mouseClick(save, Qt::LeftButton);
+        else
+            QTest::keyClick(save, Qt::Key_Space);
+    }
+    QCOMPARE(model.offeredPresets().size(), presets + 1);
+    // The page redraws from the event loop, as it does for the user.
+    QTRY_COMPARE(modes->cards().size(), presets + 1);
+    settle();
     QWidget *focus = view.focusWidget();
     QVERIFY2(focus && view.page()->isAncestorOf(focus),
              qPrintable(QStringLiteral("focus on %1").arg(focus ? nameOf(focus) : QStringLiteral("nothing"))));
     QCOMPARE(focus, static_cast<QWidget *>(name));
     QVERIFY(name->text().isEmpty());
+
+    // The field shows whole, and the new card with it: they fit together here.
+    QString where;
+    QVERIFY2(shownWhole(view, name, where), qPrintable(where));
+    ModeCard *card = modes->cards().last();
+    QCOMPARE(card->preset().name, QStringLiteral("Evenings"));
+    QVERIFY2(shownWhole(view, card, where), qPrintable(where));
+    // The page followed the field down, no further than the card pushed it (and the
+    // 8 between cards) give or take the room kept around a focused control (50).
+    QVERIFY2(bar->value() >= before && bar->value() - before <= card->height() + 8 + 50,
+             qPrintable(QStringLiteral("the page went from %1 to %2 for a card of %3")
+                            .arg(before)
+                            .arg(bar->value())
+                            .arg(card->height())));
+}
+
+void TestSettingsFocus::removingAnAppKeepsThePlace_data()
+{
+    QTest::addColumn<bool>("included");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<bool>("byClick");
+    // Where the focus goes: the row now at the removed one's index, the one before
+    // it after the last, "Add a running app…" (-1) when none is left.
+    QTest::addColumn<int>("next");
+    struct Case
+    {
+        const char *name;
+        int count;
+        int removed;
+        int next;
+    };
+    const Case cases[] = {
+        {"first row", 3, 0, 1}, {"middle row", 3, 1, 2}, {"last row", 3, 2, 1}, {"only row", 1, 0, -1}};
+    for (bool included : {true, false}) {
+        for (const Case &each : cases) {
+            for (bool byClick : {true, false}) {
+                QTest::addRow("%s, %s, %s", included ? "Read selections in" : "Never read in", each.name,
+                              byClick ? "click" : "Space")
+                    << included << each.count << each.removed << byClick << each.next;
+            }
+        }
+    }
+}
+
+// The user works down an app list on the Reading page, scrolled to it. Removing an
+// app leaves the page where it is, and the focus on the list where it was.
+void TestSettingsFocus::removingAnAppKeepsThePlace()
+{
+    QFETCH(bool, included);
+    QFETCH(int, count);
+    QFETCH(int, removed);
+    QFETCH(bool, byClick);
+    QFETCH(int, next);
+    const QStringList apps =
+        QStringList{QStringLiteral("org.gnome.Evince"), QStringLiteral("org.gnome.TextEditor"),
+                    QStringLiteral("org.gnome.Calculator")}
+            .mid(0, count);
+    PageOnScreen page(SettingsTab::Apps);
+    if (included) {
+        page.model.setAppRule(AppSettings::AppRule::Only);
+        page.model.setIncludedApps(apps);
+    } else {
+        page.model.setExcludedApps(apps);
+    }
+    QVERIFY(page.show());
+    SettingsView &view = *page.view;
+    settle();
+    auto *section = view.page()->findChild<AppsTab *>();
+    QVERIFY(section);
+    AppList *list = included ? section->includedList() : section->excludedList();
+    QCOMPARE(list->apps(), apps);
+
+    // The row to remove last on the page as it shows, what comes after it out of
+    // sight; the page's end far enough below for it to stay where it is when the
+    // list gets shorter.
+    QScrollBar *bar = view.scrollArea()->verticalScrollBar();
+    QWidget *content = view.scrollArea()->widget();
+    QWidget *cell = list->rows().at(removed)->parentWidget();
+    const int cellBottom = cell->mapTo(content, QPoint(0, cell->height())).y();
+    bar->setValue(cellBottom - view.scrollArea()->viewport()->height());
+    const int at = bar->value();
+    QVERIFY2(at > 0 && at <= bar->maximum() - cell->height(),
+             qPrintable(QStringLiteral("the page cannot stand at %1 (0 to %2)")
+                            .arg(cellBottom - view.scrollArea()->viewport()->height())
+                            .arg(bar->maximum())));
+    QWidget *button = list->rows().at(removed)->control();
+    QVERIFY(button);
+    QString where;
+    QVERIFY2(shownWhole(view, button, where), qPrintable(where));
+
+    if (byClick) {
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else {
+        // Reached from the keyboard: it shows already, so the page stays.
+        button->setFocus(Qt::TabFocusReason);
+        QCOMPARE(bar->value(), at);
+        QTest::keyClick(button, Qt::Key_Space);
+    }
+    QStringList kept = apps;
+    kept.removeAt(removed);
+    QTRY_COMPARE(list->apps(), kept);
+    settle();
+
+    QWidget *expected = next < 0 ? static_cast<QWidget *>(list->addButton()) : nullptr;
+    for (Row *row : list->rows())
+        if (next >= 0 && row->property("appId").toString() == apps.at(next))
+            expected = row->control();
+    QVERIFY(expected);
+    QWidget *focus = view.focusWidget();
+    QVERIFY2(bar->value() == at && focus == expected,
+             qPrintable(QStringLiteral("the page went from %1 to %2; focus on %3, wanted on %4")
+                            .arg(at)
+                            .arg(bar->value())
+                            .arg(focus ? nameOf(focus) : QStringLiteral("nothing"), nameOf(expected))));
+    QVERIFY2(shownWhole(view, focus, where), qPrintable(where));
 }
 
 QTEST_MAIN(TestSettingsFocus)
