@@ -61,19 +61,23 @@ void FloatingWindow::setClickThrough(QWindow *window, bool through)
     xcb_flush(c);
 }
 
-bool FloatingWindow::translucencyShows()
+QByteArray FloatingWindow::compositingManagerSelection()
 {
-    xcb_connection_t *c = x11Connection();
-    if (!c)
-        return true;
-    // A compositing manager owns the selection _NET_WM_CM_S<n>, n the X screen
-    // that every output of this display belongs to.
+    // n is the X screen that every output of this display belongs to.
     int number = 0;
     char *host = nullptr;
     int display = 0;
     if (xcb_parse_display(nullptr, &host, &display, &number))
         std::free(host);
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(number);
+    return "_NET_WM_CM_S" + QByteArray::number(number);
+}
+
+bool FloatingWindow::translucencyShows()
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c)
+        return true;
+    const QByteArray name = compositingManagerSelection();
     std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> owner(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom(c, name.constData())), nullptr));
     return owner && owner->owner != XCB_NONE;

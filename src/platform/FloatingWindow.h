@@ -26,6 +26,8 @@ public:
     // compositing manager runs; elsewhere always. Without it, a rounded window
     // must cut its corners with a mask.
     static bool translucencyShows();
+    // The selection a compositing manager owns on this display: _NET_WM_CM_S<n>.
+    static QByteArray compositingManagerSelection();
 
     // What a native event that Qt hands to a window says about the keyboard
     // focus: the window got it or lost it. Keyboard grabs (a hot key held

@@ -149,7 +149,8 @@ private Q_SLOTS:
         X11TestClient client;
         QVERIFY(client.ok());
         if (compositor)
-            QVERIFY(client.actAsCompositor());
+            // The program then believes a compositing manager runs.
+            QVERIFY(client.ownSelection(FloatingWindow::compositingManagerSelection()));
         else if (FloatingWindow::translucencyShows())
             QSKIP("a compositing manager runs: a fade never shows as the bar");
         QCOMPARE(FloatingWindow::translucencyShows(), compositor);

@@ -31,9 +31,9 @@ public:
     }
     ~X11TestClient()
     {
-        // Whatever selection this client owned goes with the connection.
         if (m_symbols)
             xcb_key_symbols_free(m_symbols);
+        // Whatever selection this client owned goes with the connection.
         xcb_disconnect(m_connection);
     }
     bool ok() const { return m_symbols != nullptr; }
@@ -261,20 +261,14 @@ public:
             window = child;
         }
     }
-    // Makes the programs on this display believe a compositing manager runs: this
-    // client owns its selection until it disconnects.
-    bool actAsCompositor()
+    // Takes the selection `name` (a compositing manager's, say) with a window of
+    // this client's: it keeps it until it disconnects. Whether it got it.
+    bool ownSelection(const QByteArray &name)
     {
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         const xcb_window_t owner = xcb_generate_id(m_connection);
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, owner, m_root, -1, -1, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
-        int number = 0;
-        char *host = nullptr;
-        int display = 0;
-        if (xcb_parse_display(nullptr, &host, &display, &number))
-            std::free(host);
-        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(number);
         xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
             m_connection, xcb_intern_atom(m_connection, 0, quint16(name.size()), name.constData()), nullptr);
         if (!atom)
