@@ -1,5 +1,6 @@
 // The balloons on a real X server with a window manager, beside another
 // application that has the keyboard.
+#include "WindowPlace.h"
 #include "X11TestClient.h"
 
 #include "BalloonRig.h"
@@ -148,6 +149,7 @@ private Q_SLOTS:
         QFETCH(bool, byKey);
         X11TestClient client;
         QVERIFY(client.ok());
+        const DisplayConnection display;
         if (compositor)
             // The program then believes a compositing manager runs.
             QVERIFY(client.ownSelection(FloatingWindow::compositingManagerSelection()));
@@ -171,7 +173,7 @@ private Q_SLOTS:
         const auto takesThePointer = [&](const char *step) {
             QCoreApplication::processEvents();
             client.sync();
-            const QSize size = client.size(id);
+            const QSize size = display.place(id).size();
             QRegion shape;
             for (const QRect &rect : client.inputShape(id))
                 shape += rect;
@@ -206,7 +208,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(!balloons.isCurrentFaded());
         QTRY_VERIFY(window->height() > int(BalloonGeometry::barHeight) + 40);
-        QTRY_COMPARE(client.size(id), window->size());
+        QTRY_COMPARE(display.place(id).size(), window->size());
         QCOMPARE(takesThePointer("brought back"), QString());
 
         // The answer goes on and the balloon grows.
@@ -215,19 +217,19 @@ private Q_SLOTS:
             rig.store.appendAnswerText(card.id, turn.id, QStringLiteral("More of the answer streams in, piece %1. ").arg(i));
         rig.store.finishTurn(card.id, turn.id, TurnState::Done);
         QTRY_VERIFY(window->height() > before);
-        QTRY_COMPARE(client.size(id), window->size());
+        QTRY_COMPARE(display.place(id).size(), window->size());
         QCOMPARE(takesThePointer("grown"), QString());
 
         // Expanded into a window.
         balloons.controller()->toggleExpand(balloons.controller()->current());
         QTRY_COMPARE(window->size(), BalloonGeometry::expandedSize.toSize());
-        QTRY_COMPARE(client.size(id), window->size());
+        QTRY_COMPARE(display.place(id).size(), window->size());
         QCOMPARE(takesThePointer("expanded"), QString());
 
         // A click near its bottom corner lands in it, not in what lies beneath.
         const QRect frame = window->geometry();
         client.moveTo(frame.right() - 20, frame.bottom() - 20);
-        QVERIFY(client.isWithin(client.windowUnderPointer(), id));
+        QVERIFY(display.pointerIsOver(id));
         client.moveTo(40, 40);
         balloons.closeAll();
     }

@@ -68,23 +68,6 @@ public:
     // A window's place on the desktop; empty once it is gone.
     QRect rectOf(xcb_window_t window) { return place(window); }
 
-    // Whether a click where the pointer is now would land in `window` (or a window
-    // inside it): the server's answer, which honours input shapes.
-    bool pointerIsOver(xcb_window_t window)
-    {
-        xcb_window_t under = root();
-        for (;;) {
-            if (under == window)
-                return true;
-            auto *reply = xcb_query_pointer_reply(connection(), xcb_query_pointer(connection(), under), nullptr);
-            const xcb_window_t child = reply ? reply->child : XCB_NONE;
-            std::free(reply);
-            if (child == XCB_NONE)
-                return false;
-            under = child;
-        }
-    }
-
 private:
     void walk(xcb_window_t window, int depth, const std::function<void(xcb_window_t, int)> &visit)
     {

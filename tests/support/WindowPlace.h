@@ -40,6 +40,23 @@ public:
     xcb_window_t root() const { return m_root; }
     QRect place(xcb_window_t window) const { return windowPlace(m_connection, m_root, window); }
 
+    // Whether a click where the pointer is now would land in `window` (or a window
+    // inside it): the server's answer, which honours input shapes.
+    bool pointerIsOver(xcb_window_t window) const
+    {
+        xcb_window_t under = m_root;
+        for (;;) {
+            if (under == window)
+                return true;
+            auto *reply = xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, under), nullptr);
+            const xcb_window_t child = reply ? reply->child : XCB_NONE;
+            std::free(reply);
+            if (child == XCB_NONE)
+                return false;
+            under = child;
+        }
+    }
+
 private:
     xcb_connection_t *m_connection;
     xcb_window_t m_root = XCB_NONE;

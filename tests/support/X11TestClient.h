@@ -7,7 +7,6 @@
 #include <QList>
 #include <QPair>
 #include <QRect>
-#include <QSize>
 #include <QtGlobal>
 
 #include <X11/keysym.h>
@@ -237,29 +236,6 @@ public:
         }
         std::free(reply);
         return rects;
-    }
-    // The window's size as the server holds it; empty when it is gone.
-    QSize size(xcb_window_t window) const
-    {
-        xcb_get_geometry_reply_t *reply =
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
-        const QSize size = reply ? QSize(reply->width, reply->height) : QSize();
-        std::free(reply);
-        return size;
-    }
-    // The innermost window under the pointer, as the server finds it for a click.
-    xcb_window_t windowUnderPointer() const
-    {
-        xcb_window_t window = m_root;
-        for (;;) {
-            xcb_query_pointer_reply_t *reply =
-                xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, window), nullptr);
-            const xcb_window_t child = reply ? reply->child : XCB_NONE;
-            std::free(reply);
-            if (child == XCB_NONE)
-                return window;
-            window = child;
-        }
     }
     // Takes the selection `name` (a compositing manager's, say) with a window of
     // this client's: it keeps it until it disconnects. Whether it got it.
