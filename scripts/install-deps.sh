@@ -19,6 +19,9 @@ PACKAGES=(
   adwaita-icon-theme
   # tests: desktop session, keyring, accessibility bus, tray host, window manager
   xvfb xauth x11-utils xterm openbox trayer dbus dbus-x11 gnome-keyring libsecret-tools
+  # the other desktops' window managers the floating windows are tried under, and a
+  # compositing manager for openbox
+  metacity mutter xfwm4 kwin-x11 xcompmgr
   at-spi2-core openssl fonts-dejavu-core fonts-noto-core
   fonts-noto-color-emoji  # colour emoji in answers
   # the browser sign-in opens its page with xdg-open

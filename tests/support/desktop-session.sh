@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Runs one command inside a throwaway desktop session and passes its exit code through.
 #
-#   desktop-session.sh [--needs x11,wm,dbus,keyring,atspi,tray,netns,sysbus,avahi] [--keep] -- <command> [args...]
+#   desktop-session.sh [--needs x11,wm,dbus,keyring,atspi,tray,netns,sysbus,avahi] [--wm NAME] [--keep] -- <command> [args...]
 #
 # Starts only what is asked for (wm implies x11; tray implies x11 and dbus;
 # keyring and atspi imply dbus; avahi implies sysbus and netns):
 #   x11      Xvfb on a free display (the server picks it), QT_QPA_PLATFORM=xcb
-#   wm       openbox as window manager
+#   wm       a window manager: openbox, or the one --wm names (--wm implies wm):
+#              openbox, openbox-composited (with xcompmgr), metacity, mutter,
+#              xfwm4, xfwm4-composited, kwin, kwin-composited (xfwm4 and kwin imply dbus);
+#            the command sees its name in BRINDLARK_TEST_WM
 #   dbus     a private session bus, like dbus-run-session, ending with the command
 #   keyring  gnome-keyring (secrets only), unlocked with a throwaway password; its
 #            "login" collection is the default collection libsecret stores into
@@ -28,14 +31,17 @@ die() { echo "desktop-session: $*" >&2; exit 125; }
 # ---------------------------------------------------------------- arguments
 original_args=("$@")
 needs=""
+wm_name=""
 keep=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --needs) [ $# -ge 2 ] || die "--needs wants a list"; needs="$2"; shift 2 ;;
     --needs=*) needs="${1#--needs=}"; shift ;;
+    --wm) [ $# -ge 2 ] || die "--wm wants a name"; wm_name="$2"; shift 2 ;;
+    --wm=*) wm_name="${1#--wm=}"; shift ;;
     --keep) keep=1; shift ;;
     --) shift; break ;;
-    -h|--help) sed -n '2,24p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
     *) die "unknown option $1" ;;
   esac
 done
@@ -59,6 +65,17 @@ for n in "${need_list[@]}"; do
     *) die "unknown need '$n' (known: x11 wm dbus keyring atspi tray netns sysbus avahi)" ;;
   esac
 done
+
+if [ -n "$wm_name" ]; then
+  want_wm=1; want_x11=1
+  case "$wm_name" in
+    openbox|openbox-composited|metacity|mutter) ;;
+    # kwin will not start without a session bus, nor xfwm4 read its settings (xfconf).
+    xfwm4|xfwm4-composited|kwin|kwin-composited) want_dbus=1 ;;
+    *) die "unknown window manager '$wm_name' (known: openbox openbox-composited metacity mutter xfwm4 xfwm4-composited kwin kwin-composited)" ;;
+  esac
+fi
+[ "$want_wm" -eq 1 ] && [ -z "$wm_name" ] && wm_name=openbox
 
 if [ $((want_netns + want_sysbus + want_avahi)) -gt 0 ] && [ "$(id -u)" -ne 0 ]; then
   echo "desktop-session: skipped: netns, sysbus and avahi need root (a network namespace, a tmpfs over /run)" >&2
@@ -179,12 +196,6 @@ if [ "$want_x11" -eq 1 ]; then
   export XDG_SESSION_TYPE=x11
 fi
 
-if [ "$want_wm" -eq 1 ]; then
-  command -v openbox >/dev/null || die "openbox is missing"
-  start openbox openbox --sm-disable
-  wait_for 200 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
-    || die "openbox did not start"
-fi
 
 if [ "$want_dbus" -eq 1 ]; then
   command -v dbus-daemon >/dev/null || die "dbus-daemon is missing"
@@ -193,6 +204,35 @@ if [ "$want_dbus" -eq 1 ]; then
   start dbus dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS"
   wait_for 200 bus_has_name org.freedesktop.DBus || die "the session bus did not start"
   unset NO_AT_BRIDGE
+fi
+
+if [ "$want_wm" -eq 1 ]; then
+  wm_ready='xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+  case "$wm_name" in
+    openbox|openbox-composited)
+      command -v openbox >/dev/null || die "openbox is missing"
+      start openbox openbox --sm-disable ;;
+    metacity)
+      command -v metacity >/dev/null || die "metacity is missing"
+      start metacity metacity --replace --sm-disable ;;
+    mutter)
+      command -v mutter >/dev/null || die "mutter is missing"
+      start mutter mutter --x11 --replace --sm-disable ;;
+    xfwm4|xfwm4-composited)
+      command -v xfwm4 >/dev/null || die "xfwm4 is missing"
+      if [ "$wm_name" = xfwm4 ]; then compositor=off; else compositor=on; fi
+      start xfwm4 xfwm4 --replace --sm-client-disable --compositor=$compositor ;;
+    kwin|kwin-composited)
+      command -v kwin_x11 >/dev/null || die "kwin_x11 is missing"
+      if [ "$wm_name" = kwin ]; then compose=N; else compose=O2; fi
+      start kwin env KWIN_COMPOSE=$compose kwin_x11 --replace ;;
+  esac
+  wait_for 400 bash -c "$wm_ready" || die "$wm_name did not start"
+  if [ "$wm_name" = openbox-composited ]; then
+    command -v xcompmgr >/dev/null || die "xcompmgr is missing"
+    start xcompmgr xcompmgr -n
+  fi
+  export BRINDLARK_TEST_WM="$wm_name"
 fi
 
 if [ "$want_keyring" -eq 1 ]; then
