@@ -9,6 +9,7 @@
 #include "../settings/SettingsRig.h"
 
 #include "balloon/ui/BalloonView.h"
+#include "library/CardDetail.h"
 #include "capture/ui/KeyPanel.h"
 #include "capture/ui/TellPanel.h"
 #include "capture/ui/TellView.h"
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QWindow>
@@ -126,7 +128,9 @@ QList<QPointer<QWidget>> tabAround(QWidget *window, QString *trouble)
 // say what it is by its accessible name.
 bool needsItsOwnName(const QWidget *widget)
 {
-    if (qobject_cast<const QComboBox *>(widget->parentWidget()) || qobject_cast<const QAbstractSpinBox *>(widget->parentWidget()))
+    // A combo box's or spin box's own line edit: the box carries the name.
+    const QWidget *parent = widget->parentWidget();
+    if (qobject_cast<const QComboBox *>(parent) || qobject_cast<const QAbstractSpinBox *>(parent))
         return false;
     if (auto *line = qobject_cast<const QLineEdit *>(widget))
         return !line->isReadOnly();
@@ -333,6 +337,28 @@ private Q_SLOTS:
                               + QString::fromLatin1(widget->parentWidget()->metaObject()->className())
                               + QStringLiteral("): no accessible name");
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n  ") + faults.join(QStringLiteral("\n  "))));
+    }
+
+    // The card pane is no Tab stop, yet Page Down from a control in it still scrolls it.
+    void pageDownInTheCardScrollsIt()
+    {
+        LibraryRig rig;
+        Card card = rig.card(QStringLiteral("Refraction"));
+        card.turns.first().answer =
+            QStringList(80, QStringLiteral("Light bends as it enters glass.")).join(QStringLiteral("\n\n"));
+        rig.setCards({card});
+        rig.controller->show(card.id);
+        QVERIFY(QTest::qWaitForWindowActive(rig.window()));
+        auto *detail = rig.window()->findChild<CardDetail *>();
+        QVERIFY(detail);
+        QScrollBar *bar = detail->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QAbstractButton *open = findButton(detail, QStringLiteral("Open in a window"));
+        QVERIFY(open && open->isEnabled());
+        open->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rig.window()->windowHandle(), Qt::Key_PageDown);
+        QVERIFY(open->hasFocus());
+        QVERIFY(bar->value() > 0);
     }
 };
 
