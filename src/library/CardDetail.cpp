@@ -77,7 +77,9 @@ CardDetail::CardDetail(const Card &card, LibraryState &state, AppModel &model, O
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFocusPolicy(Qt::StrongFocus);
+    // Not a Tab stop of its own (it shows no focus); Page Down and the arrows that a
+    // focused button inside leaves unused still reach it and scroll the card.
+    setFocusPolicy(Qt::NoFocus);
     TextScale::set(this, answerScale);
     m_context.scale = answerScale;
     m_context.dark = BalloonStyle::dark();

@@ -46,6 +46,7 @@ GraphView::GraphView(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("GraphView"));
+    setAccessibleName(tr("Map"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     // The map has no reading direction.

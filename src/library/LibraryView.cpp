@@ -158,10 +158,12 @@ void LibraryView::buildListPane()
     m_search = new QLineEdit(m_listPane);
     m_search->setObjectName(QStringLiteral("search"));
     m_search->setPlaceholderText(tr("Search what you selected"));
+    m_search->setAccessibleName(tr("Search what you selected"));
     m_search->setFont(BalloonStyle::systemFont(13));
     m_search->setClearButtonEnabled(false);
     m_search->addAction(Symbols::icon(QStringLiteral("magnifyingglass"), BalloonStyle::color(Palette::muted())),
-                        QLineEdit::LeadingPosition);
+                        QLineEdit::LeadingPosition)
+        ->setText(tr("Search"));
     m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_state.setQuery(text); });
     header->addWidget(m_search);
@@ -218,6 +220,7 @@ void LibraryView::buildListPane()
     m_delegate = new LibraryRowDelegate(this);
     m_listView = new QListView(m_listPane);
     m_listView->setObjectName(QStringLiteral("cards"));
+    m_listView->setAccessibleName(tr("Answers"));
     m_listView->setFrameShape(QFrame::NoFrame);
     m_listView->setModel(m_listModel);
     m_listView->setItemDelegate(m_delegate);

@@ -63,6 +63,7 @@ BalloonFooter::BalloonFooter(QWidget *parent)
     m_field->setFrame(false);
     m_field->setFont(BalloonStyle::systemFont(12.5));
     m_field->setPlaceholderText(tr("Ask a follow-up…"));
+    m_field->setAccessibleName(tr("Ask a follow-up…"));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette fieldPalette = m_field->palette();
     fieldPalette.setColor(QPalette::Base, Qt::transparent);

@@ -79,6 +79,8 @@ BalloonView::BalloonView(BalloonState &state, CardStore &store, MemoryIndex &mem
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A scroll area is a Tab stop by default, but this one shows no focus.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     // The panel decides the height (a bar is 36 tall): the answer area takes what is left.
     m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);

@@ -72,6 +72,8 @@ void ConnectedSection::rebuild()
         scroller->setFrameShape(QFrame::NoFrame);
         scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Only the chips take Tab: the strip itself shows no focus.
+        scroller->setFocusPolicy(Qt::NoFocus);
         scroller->setWidgetResizable(true);
         scroller->setFixedHeight(TopicChip::chipHeight);
         // A scroll area stays vertically expanding under a fixed height, and that would make

@@ -22,6 +22,8 @@ PillRow::PillRow(QWidget *parent)
     m_scroller->setFrameShape(QFrame::NoFrame);
     m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A scroll area is a Tab stop by default; this strip shows no focus.
+    m_scroller->setFocusPolicy(Qt::NoFocus);
     m_scroller->setWidgetResizable(true);
     m_scroller->viewport()->setAutoFillBackground(false);
     m_scroller->setFixedHeight(PillButton::pillHeight);

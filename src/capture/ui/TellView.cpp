@@ -54,6 +54,7 @@ TellView::TellView(QWidget *parent)
     m_field->setFrame(false);
     m_field->setFont(sizedFont(font(), 16));
     m_field->setPlaceholderText(tr("Ask, or tell Brindlark what you're working on…"));
+    m_field->setAccessibleName(tr("Ask, or tell Brindlark what you're working on…"));
     QPalette fieldPalette = m_field->palette();
     fieldPalette.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(fieldPalette);

@@ -269,6 +269,9 @@ void MenuView::build()
     m_scroll->setObjectName(QStringLiteral("middle"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A scroll area is a Tab stop by default, yet it shows no focus: the controls inside
+    // take Tab, and the area still scrolls them into view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setWidget(buildMiddle());

@@ -1,0 +1,366 @@
+// Tab goes once around each window of the program: the menu window, every Settings
+// page, History (list, card, map), the balloon and the typed-question panel. Every
+// stop is a control a person can see and act on (shown, enabled, with a size, not a
+// bare container, scroll area or viewport) and says what it is: its accessible name
+// is not empty. Every field and every button that shows only a symbol has a name
+// too, whether Tab reaches it or not.
+#include "../balloon/BalloonRig.h"
+#include "../history/LibraryRig.h"
+#include "../settings/SettingsRig.h"
+
+#include "balloon/ui/BalloonView.h"
+#include "library/CardDetail.h"
+#include "capture/ui/KeyPanel.h"
+#include "capture/ui/TellPanel.h"
+#include "capture/ui/TellView.h"
+#include "menubar/ui/MenuView.h"
+#include "settings/SettingsWindowController.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QWindow>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+enum class Window { Menu, Settings, HistoryList, HistoryCard, HistoryMap, Balloon, TypedQuestion };
+
+QString accessibleName(QWidget *widget)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name).trimmed() : QString();
+}
+
+QString describe(const QWidget *widget)
+{
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    return QStringLiteral("%1 \"%2\" %3x%4 at %5,%6")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+        .arg(widget->width())
+        .arg(widget->height())
+        .arg(at.x())
+        .arg(at.y());
+}
+
+// A widget that only holds or scrolls others: it shows nothing of its own when it
+// has the focus, and nothing happens when a person acts on it.
+bool isContainer(const QWidget *widget)
+{
+    if (qobject_cast<const QScrollArea *>(widget) || qobject_cast<const QStackedWidget *>(widget))
+        return true;
+    const QMetaObject *kind = widget->metaObject();
+    if (kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject
+        || kind == &QAbstractScrollArea::staticMetaObject)
+        return true;
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
+    return area && area->viewport() == widget;
+}
+
+// What keeps a Tab stop from being one a person can use; empty when nothing does.
+QStringList stopFaults(QWidget *widget, const QWidget *window)
+{
+    QStringList faults;
+    if (widget->window() != window)
+        faults << QStringLiteral("in another window");
+    if (!widget->isVisible())
+        faults << QStringLiteral("hidden");
+    if (!widget->isEnabled())
+        faults << QStringLiteral("disabled");
+    if (widget->width() <= 0 || widget->height() <= 0)
+        faults << QStringLiteral("no size");
+    if (isContainer(widget))
+        faults << QStringLiteral("a container");
+    if (accessibleName(widget).isEmpty())
+        faults << QStringLiteral("no accessible name");
+    return faults;
+}
+
+// Presses Tab in the window until the focus comes back to the first control it
+// reached; the controls it stopped on, in order. `trouble` tells why a round was
+// not completed.
+QList<QPointer<QWidget>> tabAround(QWidget *window, QString *trouble)
+{
+    QList<QPointer<QWidget>> stops;
+    QWidget *previous = QApplication::focusWidget();
+    // The map walks its own nodes with Tab before it lets the focus go on: a control
+    // may keep the focus for a few presses, but a window's only control keeps it for all.
+    constexpr int presses = 400;
+    constexpr int staysAtMost = 40;
+    int stayed = 0;
+    for (int press = 0; press < presses; ++press) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        if (!now) {
+            *trouble = QStringLiteral("Tab from %1 leaves no control focused")
+                           .arg(previous ? describe(previous) : QStringLiteral("nothing"));
+            return stops;
+        }
+        if (!stops.isEmpty() && now == stops.first() && previous != now)
+            return stops;
+        stayed = now == previous ? stayed + 1 : 0;
+        if (stayed > staysAtMost) {
+            if (stops.size() != 1)
+                *trouble = QStringLiteral("Tab stays on %1").arg(describe(now));
+            return stops;
+        }
+        if (!stops.contains(now))
+            stops.append(now);
+        previous = now;
+    }
+    *trouble = QStringLiteral("Tab never came back to %1").arg(describe(stops.first()));
+    return stops;
+}
+
+// A field a person types into, or a button whose face has no text: either must
+// say what it is by its accessible name.
+bool needsItsOwnName(const QWidget *widget)
+{
+    // A combo box's or spin box's own line edit: the box carries the name.
+    const QWidget *parent = widget->parentWidget();
+    if (qobject_cast<const QComboBox *>(parent) || qobject_cast<const QAbstractSpinBox *>(parent))
+        return false;
+    if (auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    if (auto *rich = qobject_cast<const QTextEdit *>(widget))
+        return !rich->isReadOnly();
+    if (qobject_cast<const QAbstractSpinBox *>(widget))
+        return true;
+    if (auto *combo = qobject_cast<const QComboBox *>(widget))
+        return combo->isEditable();
+    if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text().trimmed().isEmpty();
+    return false;
+}
+
+// Each row's window over the controller's fakes or the balloon's rig, shown and active.
+struct Windows
+{
+    std::unique_ptr<SettingsRig> settingsRig;
+    std::unique_ptr<SettingsWindowController> settings;
+    std::unique_ptr<MenuView> menu;
+    std::unique_ptr<LibraryRig> library;
+    std::unique_ptr<BalloonRig> balloonRig;
+    std::unique_ptr<BalloonState> balloonState;
+    std::unique_ptr<BalloonView> balloon;
+    std::unique_ptr<TellPanel> tell;
+
+    ~Windows()
+    {
+        if (tell)
+            tell->close();
+    }
+
+    static Card menuCard(AppFixture &f, const QString &snippet)
+    {
+        CardSource source;
+        source.appName = QStringLiteral("Reader");
+        Card card = Card::make(snippet, source, f.clock);
+        Turn turn = Turn::make(BrindMode(), false, f.clock);
+        turn.state = TurnState::Done;
+        turn.answer = QStringLiteral("An answer.");
+        card.turns.append(turn);
+        return card;
+    }
+
+    // Three cards that share a topic, so a card shows chips and connected answers.
+    void historyCards()
+    {
+        const QStringList topics{QStringLiteral("Optics"), QStringLiteral("Light")};
+        library->setCards({library->card(QStringLiteral("Refraction"), topics, -7200),
+                           library->card(QStringLiteral("Snell's law"), topics, -3600),
+                           library->card(QStringLiteral("Total internal reflection"), topics)});
+    }
+
+    QWidget *open(Window which, SettingsTab::Value tab)
+    {
+        switch (which) {
+        case Window::Menu: {
+            settingsRig = std::make_unique<SettingsRig>();
+            settingsRig->f.secrets.items.insert(QStringLiteral("anthropic-api-key"), QStringLiteral("sk-test"));
+            AppModel &model = settingsRig->f.build();
+            model.setAccessibilityGranted(true);
+            model.setStandingNotes({QStringLiteral("I'm learning optics.")});
+            model.store().append(menuCard(settingsRig->f, QStringLiteral("Refraction")));
+            model.store().append(menuCard(settingsRig->f, QStringLiteral("Snell's law")));
+            menu = std::make_unique<MenuView>(model, [] {}, [](const QUrl &) { return true; });
+            menu->show();
+            menu->refresh();
+            return menu.get();
+        }
+        case Window::Settings: {
+            settingsRig = std::make_unique<SettingsRig>();
+            AppModel &model = settingsRig->f.build();
+            model.setEngineKind(AppSettings::EngineKind::ApiKey);
+            settings = std::make_unique<SettingsWindowController>(model, settingsRig->environment());
+            settings->show(tab);
+            return settings->window();
+        }
+        case Window::HistoryList:
+        case Window::HistoryCard:
+        case Window::HistoryMap: {
+            library = std::make_unique<LibraryRig>();
+            historyCards();
+            const QList<Card> cards = library->model->store().cards();
+            if (which == Window::HistoryCard)
+                library->controller->show(cards.first().id);
+            else
+                library->controller->show();
+            // The list filtered by a topic: its chip is on.
+            if (which == Window::HistoryList)
+                library->state().setTopic(MemoryIndex::topicKey(QStringLiteral("Light")));
+            if (which == Window::HistoryMap)
+                library->state().setTab(LibraryState::Tab::Map);
+            return library->window();
+        }
+        case Window::Balloon: {
+            balloonRig = std::make_unique<BalloonRig>();
+            const QStringList topics{QStringLiteral("Hash tables")};
+            for (int i = 0; i < 3; ++i)
+                balloonRig->addCard(QStringLiteral("earlier %1").arg(i),
+                                    {BalloonRig::turn(TurnState::Done, QStringLiteral("A"))},
+                                    CardSource::Kind::Selection, topics);
+            const Card card = balloonRig->addCard(
+                QStringLiteral("open addressing"),
+                {BalloonRig::turn(TurnState::Done,
+                                  QStringLiteral("Probing finds the next free slot.\n\n```python\n"
+                                                 "slot = (hash(key) + step) % size\n```"))},
+                CardSource::Kind::Selection, topics);
+            balloonRig->memory.rebuild(balloonRig->store.cards());
+            balloonState = std::make_unique<BalloonState>(card.id);
+            balloon = balloonRig->view(*balloonState);
+            return balloon.get();
+        }
+        case Window::TypedQuestion: {
+            settingsRig = std::make_unique<SettingsRig>();
+            tell = std::make_unique<TellPanel>(settingsRig->f.timers);
+            tell->show();
+            return tell->panel();
+        }
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Window)
+
+class TestTabStops : public QObject
+{
+    Q_OBJECT
+
+    // One row per window, and per page of Settings.
+    static void addWindows()
+    {
+        QTest::addColumn<Window>("window");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("menu window") << Window::Menu << int(SettingsTab::General);
+        const std::pair<SettingsTab::Value, const char *> pages[] = {
+            {SettingsTab::Modes, "Modes"},     {SettingsTab::Answers, "Answers"}, {SettingsTab::Display, "Display"},
+            {SettingsTab::Memory, "Memory"},   {SettingsTab::Capture, "Capture"}, {SettingsTab::Apps, "Apps"},
+            {SettingsTab::General, "General"}, {SettingsTab::Companion, "Companion"},
+        };
+        for (const auto &[page, name] : pages)
+            QTest::addRow("Settings, %s", name) << Window::Settings << int(page);
+        QTest::newRow("History, list") << Window::HistoryList << 0;
+        QTest::newRow("History, card") << Window::HistoryCard << 0;
+        QTest::newRow("History, map") << Window::HistoryMap << 0;
+        QTest::newRow("balloon") << Window::Balloon << 0;
+        QTest::newRow("typed-question panel") << Window::TypedQuestion << 0;
+    }
+
+private Q_SLOTS:
+    void init() { Appearance::shared().force(false); }
+    void cleanup() { Appearance::shared().force(std::nullopt); }
+
+    void everyTabStopShowsAndHasAName_data() { addWindows(); }
+
+    void everyTabStopShowsAndHasAName()
+    {
+        QFETCH(Window, window);
+        QFETCH(int, tab);
+        Windows windows;
+        QWidget *shown = windows.open(window, SettingsTab::Value(tab));
+        QVERIFY(shown);
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        QString trouble;
+        const QList<QPointer<QWidget>> stops = tabAround(shown, &trouble);
+        QStringList faults;
+        if (!trouble.isEmpty())
+            faults << trouble;
+        QStringList route;
+        for (const QPointer<QWidget> &stop : stops) {
+            if (!stop) {
+                faults << QStringLiteral("a stop was deleted while Tab went round");
+                continue;
+            }
+            route << describe(stop);
+            if (const QStringList wrong = stopFaults(stop, shown); !wrong.isEmpty())
+                faults << describe(stop) + QStringLiteral(": ") + wrong.join(QStringLiteral(", "));
+        }
+        QVERIFY2(stops.size() > 0, "Tab reaches no control");
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n  ") + faults.join(QStringLiteral("\n  "))
+                                              + QStringLiteral("\n  (round: ") + route.join(QStringLiteral(" -> "))
+                                              + QStringLiteral(")")));
+    }
+
+    void everyFieldAndSymbolButtonHasAName_data() { addWindows(); }
+
+    void everyFieldAndSymbolButtonHasAName()
+    {
+        QFETCH(Window, window);
+        QFETCH(int, tab);
+        Windows windows;
+        QWidget *shown = windows.open(window, SettingsTab::Value(tab));
+        QVERIFY(shown);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QStringList faults;
+        const QList<QWidget *> all = shown->findChildren<QWidget *>();
+        for (QWidget *widget : all)
+            if (widget->isVisible() && needsItsOwnName(widget) && accessibleName(widget).isEmpty())
+                faults << describe(widget) + QStringLiteral(" (parent ")
+                              + QString::fromLatin1(widget->parentWidget()->metaObject()->className())
+                              + QStringLiteral("): no accessible name");
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n  ") + faults.join(QStringLiteral("\n  "))));
+    }
+
+    // The card pane is no Tab stop, yet Page Down from a control in it still scrolls it.
+    void pageDownInTheCardScrollsIt()
+    {
+        LibraryRig rig;
+        Card card = rig.card(QStringLiteral("Refraction"));
+        card.turns.first().answer =
+            QStringList(80, QStringLiteral("Light bends as it enters glass.")).join(QStringLiteral("\n\n"));
+        rig.setCards({card});
+        rig.controller->show(card.id);
+        QVERIFY(QTest::qWaitForWindowActive(rig.window()));
+        auto *detail = rig.window()->findChild<CardDetail *>();
+        QVERIFY(detail);
+        QScrollBar *bar = detail->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QAbstractButton *open = findButton(detail, QStringLiteral("Open in a window"));
+        QVERIFY(open && open->isEnabled());
+        open->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rig.window()->windowHandle(), Qt::Key_PageDown);
+        QVERIFY(open->hasFocus());
+        QVERIFY(bar->value() > 0);
+    }
+};
+
+QTEST_MAIN(TestTabStops)
+#include "tst_tabstops.moc"
