@@ -37,6 +37,9 @@ private Q_SLOTS:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X11 display and a window manager (run through tests/support/desktop-session.sh)");
+        // A window manager's compositor can take its selection a moment after the manager is up.
+        if (qEnvironmentVariable("BRINDLARK_TEST_WM").endsWith(QLatin1String("-composited")))
+            QTRY_VERIFY_WITH_TIMEOUT(FloatingWindow::translucencyShows(), 20000);
     }
 
     void opensBesideTheSelectionWithoutTakingFocus()
@@ -150,10 +153,10 @@ private Q_SLOTS:
         X11TestClient client;
         QVERIFY(client.ok());
         const DisplayConnection display;
-        if (compositor)
+        if (compositor && !FloatingWindow::translucencyShows())
             // The program then believes a compositing manager runs.
             QVERIFY(client.ownSelection(FloatingWindow::compositingManagerSelection()));
-        else if (FloatingWindow::translucencyShows())
+        else if (!compositor && FloatingWindow::translucencyShows())
             QSKIP("a compositing manager runs: a fade never shows as the bar");
         QCOMPARE(FloatingWindow::translucencyShows(), compositor);
 
@@ -170,22 +173,36 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(window->height() > int(BalloonGeometry::barHeight) + 40);
         const xcb_window_t id = xcb_window_t(window->winId());
+        // The window's input shape, and that of every frame the window manager put
+        // around it, must cover the whole window: a click anywhere on it reaches it.
         const auto takesThePointer = [&](const char *step) {
             QCoreApplication::processEvents();
             client.sync();
             const QSize size = display.place(id).size();
-            QRegion shape;
-            for (const QRect &rect : client.inputShape(id))
-                shape += rect;
-            const QRegion left = QRegion(QRect(QPoint(0, 0), size)).subtracted(shape);
-            return left.isEmpty() ? QString()
-                                  : QStringLiteral("%1: of %2 × %3, the input shape leaves out %4 px from %5, %6")
-                                        .arg(QLatin1String(step))
-                                        .arg(size.width())
-                                        .arg(size.height())
-                                        .arg(left.boundingRect().width() * left.boundingRect().height())
-                                        .arg(left.boundingRect().x())
-                                        .arg(left.boundingRect().y());
+            QStringList faults;
+            QList<xcb_window_t> layers{id};
+            layers += client.frames(id);
+            for (const xcb_window_t layer : std::as_const(layers)) {
+                QRegion shape;
+                for (const QRect &rect : client.inputShape(layer))
+                    shape += rect;
+                const QRect whole(client.offsetIn(id, layer), size);
+                const QRegion left = QRegion(whole).subtracted(shape);
+                if (left.isEmpty())
+                    continue;
+                const QRect out = left.boundingRect();
+                faults << QStringLiteral("%1: of the %2 × %3 window, the input shape of %4 leaves out %5 × %6 px at %7, %8")
+                              .arg(QLatin1String(step))
+                              .arg(size.width())
+                              .arg(size.height())
+                              .arg(layer == id ? QStringLiteral("the window")
+                                               : QStringLiteral("its frame %1").arg(layers.indexOf(layer)))
+                              .arg(out.width())
+                              .arg(out.height())
+                              .arg(out.x() - whole.x())
+                              .arg(out.y() - whole.y());
+            }
+            return faults.join(QLatin1String("; "));
         };
         QCOMPARE(takesThePointer("opened"), QString());
 

@@ -379,6 +379,7 @@ void BalloonWindow::placeEdges()
 
 bool BalloonWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
+    FloatingWindow::inputShapeFollowsSize(windowHandle(), eventType, message);
     // The display's own focus events: Qt's active window runs ahead of the window manager.
     switch (FloatingWindow::keyboardFocusChange(eventType, message)) {
     case FloatingWindow::FocusChange::Gained:
