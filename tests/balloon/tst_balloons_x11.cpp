@@ -12,11 +12,15 @@
 #include "balloon/ui/BalloonWindow.h"
 #include "balloon/ui/PillRow.h"
 #include "platform/Clock.h"
+#include "platform/CompositingWatch.h"
 #include "platform/FloatingWindow.h"
 #include "platform/TimerSource.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QRegion>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -248,6 +252,129 @@ private Q_SLOTS:
         client.moveTo(frame.right() - 20, frame.bottom() - 20);
         QVERIFY(display.pointerIsOver(id));
         client.moveTo(40, 40);
+        balloons.closeAll();
+    }
+
+    // A compositing manager that goes away or starts while a balloon shows: the
+    // balloon follows it. Where nothing composites, its corners are cut (they would
+    // show black) and a fade shows as the bar (a fade in place would look shown
+    // while it lets every click through). The test plays the manager by owning
+    // its selection (nothing is composited then, so the screen shows what X
+    // holds), or, under kwin, has kwin suspend and resume its compositing.
+    void followsACompositingManagerThatComesOrGoes_data()
+    {
+        QTest::addColumn<bool>("atFirst");
+        QTest::addColumn<bool>("kwin");
+        QTest::newRow("one runs, then goes") << true << false;
+        QTest::newRow("none runs, then one starts") << false << false;
+        QTest::newRow("kwin suspends its compositing") << true << true;
+        QTest::newRow("kwin resumes its compositing") << false << true;
+    }
+
+    void followsACompositingManagerThatComesOrGoes()
+    {
+        QFETCH(bool, atFirst);
+        QFETCH(bool, kwin);
+        if (kwin && qEnvironmentVariable("BRINDLARK_TEST_WM") != QLatin1String("kwin-composited"))
+            QSKIP("needs kwin with its compositing on");
+        if (!kwin && FloatingWindow::translucencyShows())
+            QSKIP("a compositing manager runs: the test plays one itself");
+        X11TestClient client;
+        QVERIFY(client.ok());
+        const DisplayConnection display;
+        const QByteArray selection = FloatingWindow::compositingManagerSelection();
+        const auto compositeTo = [&](bool on) {
+            if (kwin) {
+                const QDBusMessage call = QDBusMessage::createMethodCall(
+                    QLatin1String(CompositingWatch::kwinService), QLatin1String(CompositingWatch::kwinPath),
+                    QLatin1String(CompositingWatch::kwinInterface), on ? QStringLiteral("resume") : QStringLiteral("suspend"));
+                return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
+            }
+            if (on)
+                return client.ownSelection(selection);
+            client.releaseSelection(selection);
+            return true;
+        };
+        // Whatever happens, kwin composites again for the tests that follow.
+        const auto resume = qScopeGuard([&] {
+            if (kwin)
+                compositeTo(true);
+        });
+        // Every test leaves kwin compositing: the program hears so a moment later.
+        if (kwin)
+            QTRY_VERIFY(CompositingWatch::shared().runs());
+        bool composited = atFirst;
+        if (composited != CompositingWatch::shared().runs())
+            QVERIFY(compositeTo(composited));
+        QTRY_COMPARE(CompositingWatch::shared().runs(), composited);
+        // What lies beneath the balloon is white.
+        const xcb_window_t white = client.whiteWindow(QRect(200, 80, 600, 700));
+
+        BalloonRig rig;
+        rig.host.clickElsewhere = [] { return AppSettings::ClickElsewhere(AppSettings::ClickElsewhere::Fade); };
+        Balloons balloons(TimerSource::system(), Clock::system());
+        balloons.attach(rig.store, rig.memory, rig.host);
+        const Card card = rig.addCard(QStringLiteral("A word to explain"),
+                                      {BalloonRig::turn(TurnState::Done, QStringLiteral("An answer of a few lines.\n\n"
+                                                                                        "And a second paragraph.\n\n"
+                                                                                        "And a third one."))});
+        balloons.show(card.id, std::nullopt, QRectF(300, 120, 120, 16));
+        BalloonWindow *window = currentWindow(balloons);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(window->height() > int(BalloonGeometry::barHeight) + 40);
+        client.lower(white);
+        const xcb_window_t id = xcb_window_t(window->winId());
+        const int full = window->height();
+        const auto bar = [&] { return balloons.controller()->current()->state().bar(); };
+        // The balloon's top-left corner as the server shows it: cut away, the white
+        // beneath. What a running compositor shows there is its own (a shadow, say).
+        const auto corner = [&] {
+            QCoreApplication::processEvents();
+            client.sync();
+            const QPoint origin = display.place(id).topLeft();
+            QRegion shown;
+            for (const QRect &rect : client.boundingShape(id))
+                shown += rect;
+            const bool realCompositor = kwin && composited;
+            const quint32 colour = realCompositor ? 0xFFFFFF : client.pixel(origin.x(), origin.y());
+            if (!shown.contains(QPoint(0, 0)) && colour == 0xFFFFFF)
+                return QString();
+            return QStringLiteral("the top-left corner is %1 and reads %2,%3,%4 over white")
+                .arg(shown.contains(QPoint(0, 0)) ? QStringLiteral("not cut") : QStringLiteral("cut"))
+                .arg(colour >> 16)
+                .arg((colour >> 8) & 0xFF)
+                .arg(colour & 0xFF);
+        };
+        if (!composited)
+            QTRY_COMPARE(corner(), QString());
+
+        // Faded by the state at first: in place with a manager, the bar without.
+        balloons.clickedElsewhere();
+        QVERIFY(balloons.isCurrentFaded());
+        QCOMPARE(bar(), !composited);
+        QTRY_COMPARE(display.place(id).height(), composited ? full : int(BalloonGeometry::barHeight));
+
+        // The manager goes or comes while the balloon is faded: it takes the other look.
+        composited = !composited;
+        QVERIFY(compositeTo(composited));
+        QTRY_COMPARE(CompositingWatch::shared().runs(), composited);
+        QTRY_COMPARE(bar(), !composited);
+        QVERIFY(balloons.isCurrentFaded());
+        QTRY_COMPARE(window->height(), composited ? full : int(BalloonGeometry::barHeight));
+        QTRY_COMPARE(display.place(id).size(), window->size());
+        QVERIFY(window->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+
+        // Brought back, it is whole, its corners cut.
+        balloons.toggle();
+        QVERIFY(!balloons.isCurrentFaded());
+        QTRY_COMPARE(window->height(), full);
+        QTRY_COMPARE(display.place(id).size(), window->size());
+        QTRY_COMPARE(corner(), QString());
+
+        // A click elsewhere fades it by the state now.
+        balloons.clickedElsewhere();
+        QVERIFY(balloons.isCurrentFaded());
+        QCOMPARE(bar(), !composited);
         balloons.closeAll();
     }
 
