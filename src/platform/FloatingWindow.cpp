@@ -66,17 +66,28 @@ void FloatingWindow::inputShapeFollowsSize(QWindow *window, const QByteArray &ev
     if (!window || !message || eventType != "xcb_generic_event_t"
         || window->flags().testFlag(Qt::WindowTransparentForInput))
         return;
-    // The server's report and the window manager's synthetic one alike: Qt keeps
-    // only the last of those queued for a window, and either may be that last.
+    // A new size: the server's report and the window manager's synthetic one
+    // alike (Qt keeps only the last of those queued for a window, and either may
+    // be that last), and the exposure of what a resize uncovered, which the
+    // server sends once the window is larger.
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
-    if ((event->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY)
+    xcb_window_t target = XCB_NONE;
+    switch (event->response_type & 0x7f) {
+    case XCB_CONFIGURE_NOTIFY:
+        target = static_cast<const xcb_configure_notify_event_t *>(message)->window;
+        break;
+    case XCB_EXPOSE:
+        if (static_cast<const xcb_expose_event_t *>(message)->count == 0)
+            target = static_cast<const xcb_expose_event_t *>(message)->window;
+        break;
+    default:
         return;
-    const auto *configure = static_cast<const xcb_configure_notify_event_t *>(message);
+    }
     xcb_connection_t *c = x11Connection();
-    if (!c || !window->handle() || configure->window != xcb_window_t(window->winId()))
+    if (!c || !window->handle() || target != xcb_window_t(window->winId()))
         return;
     // Setting it, even to the same none, is what tells the window manager.
-    xcb_xfixes_set_window_shape_region(c, configure->window, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
+    xcb_xfixes_set_window_shape_region(c, target, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
     xcb_flush(c);
 }
 

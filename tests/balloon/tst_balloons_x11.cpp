@@ -208,7 +208,7 @@ private Q_SLOTS:
             }
             return faults.join(QLatin1String("; "));
         };
-        QCOMPARE(takesThePointer("opened"), QString());
+        QTRY_COMPARE(takesThePointer("opened"), QString());
 
         // Faded: it lets every click through.
         client.moveTo(40, 40);
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!balloons.isCurrentFaded());
         QTRY_VERIFY(window->height() > int(BalloonGeometry::barHeight) + 40);
         QTRY_COMPARE(display.place(id).size(), window->size());
-        QCOMPARE(takesThePointer("brought back"), QString());
+        QTRY_COMPARE(takesThePointer("brought back"), QString());
 
         // The answer goes on and the balloon grows.
         const int before = window->height();
@@ -239,13 +239,13 @@ private Q_SLOTS:
         rig.store.finishTurn(card.id, turn.id, TurnState::Done);
         QTRY_VERIFY(window->height() > before);
         QTRY_COMPARE(display.place(id).size(), window->size());
-        QCOMPARE(takesThePointer("grown"), QString());
+        QTRY_COMPARE(takesThePointer("grown"), QString());
 
         // Expanded into a window.
         balloons.controller()->toggleExpand(balloons.controller()->current());
         QTRY_COMPARE(window->size(), BalloonGeometry::expandedSize.toSize());
         QTRY_COMPARE(display.place(id).size(), window->size());
-        QCOMPARE(takesThePointer("expanded"), QString());
+        QTRY_COMPARE(takesThePointer("expanded"), QString());
 
         // A click near its bottom corner lands in it, not in what lies beneath.
         const QRect frame = window->geometry();
