@@ -217,12 +217,8 @@ void BalloonController::fade(BalloonPanel *panel)
     m_hoverSince.reset();
     m_leftAt.reset();
 
-    // Without a compositing manager the opacity does not show: a faded balloon
-    // would look active while it lets every click through, so it becomes the bar.
-    const bool asBar = m_env.clickElsewhere() == AppSettings::ClickElsewhere(AppSettings::ClickElsewhere::Bar)
-        || !m_env.translucencyShows();
     double alpha = 0;
-    if (asBar) {
+    if (fadesAsBar()) {
         panel->fullHeight = panel->surface().frame().height();
         panel->state().setBar(true);
         panel->scheduleBarSteps(m_timers);
@@ -232,6 +228,38 @@ void BalloonController::fade(BalloonPanel *panel)
     }
     panel->animateAlpha(alpha, m_env.reduceMotion());
     startWatch();
+}
+
+bool BalloonController::fadesAsBar() const
+{
+    // Without a compositing manager the opacity does not show: a faded balloon
+    // would look active while it lets every click through, so it becomes the bar.
+    return m_env.clickElsewhere() == AppSettings::ClickElsewhere(AppSettings::ClickElsewhere::Bar)
+        || !m_env.translucencyShows();
+}
+
+void BalloonController::followTranslucency()
+{
+    if (!m_current || !m_current->isFaded)
+        return;
+    BalloonPanel *panel = m_current.get();
+    const bool asBar = fadesAsBar();
+    if (asBar == panel->state().bar())
+        return;
+    // Still faded, and still for the rest of its lifetime.
+    double alpha = 0;
+    if (asBar) {
+        panel->fullHeight = panel->surface().frame().height();
+        panel->state().setBar(true);
+        panel->scheduleBarSteps(m_timers);
+        alpha = m_env.tuning(BalloonTuning::BarOpacity);
+    } else {
+        panel->state().setBar(false);
+        panel->setHeight(panel->fullHeight.value_or(firstHeight));
+        panel->fullHeight.reset();
+        alpha = m_env.tuning(BalloonTuning::FadeOpacity);
+    }
+    panel->animateAlpha(alpha, m_env.reduceMotion());
 }
 
 void BalloonController::unfade(BalloonPanel *panel, bool peek)

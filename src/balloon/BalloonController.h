@@ -76,6 +76,9 @@ public:
     void measure(BalloonPanel *panel, double chrome, double content);
     void fade(BalloonPanel *panel);
     void unfade(BalloonPanel *panel, bool peek);
+    // A compositing manager started or stopped: a faded balloon takes the look a
+    // fade would give it now.
+    void followTranslucency();
     void reopenLast();
     void tick();
 
@@ -86,6 +89,8 @@ private:
     PanelPtr find(BalloonPanel *panel) const;
     void rememberClosed(const BalloonPanel &panel);
     void keep(const PanelPtr &panel);
+    // Whether a fade shows as the bar: by the setting, or because opacity would not show.
+    bool fadesAsBar() const;
     void startWatch();
     void stopWatch();
     // Hides a panel and lets it go once the current call has returned (its own

@@ -61,6 +61,36 @@ void FloatingWindow::setClickThrough(QWindow *window, bool through)
     xcb_flush(c);
 }
 
+void FloatingWindow::inputShapeFollowsSize(QWindow *window, const QByteArray &eventType, const void *message)
+{
+    if (!window || !message || eventType != "xcb_generic_event_t"
+        || window->flags().testFlag(Qt::WindowTransparentForInput))
+        return;
+    // A new size: the server's report and the window manager's synthetic one
+    // alike (Qt keeps only the last of those queued for a window, and either may
+    // be that last), and the exposure of what a resize uncovered, which the
+    // server sends once the window is larger.
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    xcb_window_t target = XCB_NONE;
+    switch (event->response_type & 0x7f) {
+    case XCB_CONFIGURE_NOTIFY:
+        target = static_cast<const xcb_configure_notify_event_t *>(message)->window;
+        break;
+    case XCB_EXPOSE:
+        if (static_cast<const xcb_expose_event_t *>(message)->count == 0)
+            target = static_cast<const xcb_expose_event_t *>(message)->window;
+        break;
+    default:
+        return;
+    }
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window->handle() || target != xcb_window_t(window->winId()))
+        return;
+    // Setting it, even to the same none, is what tells the window manager.
+    xcb_xfixes_set_window_shape_region(c, target, XCB_SHAPE_SK_INPUT, 0, 0, XCB_NONE);
+    xcb_flush(c);
+}
+
 QByteArray FloatingWindow::compositingManagerSelection()
 {
     // n is the X screen that every output of this display belongs to.

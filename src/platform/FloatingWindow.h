@@ -21,6 +21,14 @@ public:
     // size at that moment and never follows later resizes: the shape is reset
     // to none here, so the input area is always the window itself.
     static void setClickThrough(QWindow *window, bool through);
+    // A window manager that puts the window into a frame of its own may copy the
+    // window's input shape into that frame only when the shape changes, never when
+    // the window is resized (xfwm4 does): the frame then takes the pointer at the
+    // size the window had when it last stopped letting clicks through. Handed the
+    // window's native events, this sets the input shape again each time the server
+    // reports a new size while the window takes the pointer, so the manager copies
+    // it at that size. A window that lets the pointer through keeps its empty shape.
+    static void inputShapeFollowsSize(QWindow *window, const QByteArray &eventType, const void *message);
 
     // Whether a translucent window shows its translucency: on X11 only while a
     // compositing manager runs; elsewhere always. Without it, a rounded window

@@ -12,11 +12,15 @@
 #include "balloon/ui/BalloonWindow.h"
 #include "balloon/ui/PillRow.h"
 #include "platform/Clock.h"
+#include "platform/CompositingWatch.h"
 #include "platform/FloatingWindow.h"
 #include "platform/TimerSource.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QRegion>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -37,6 +41,9 @@ private Q_SLOTS:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X11 display and a window manager (run through tests/support/desktop-session.sh)");
+        // A window manager's compositor can take its selection a moment after the manager is up.
+        if (qEnvironmentVariable("BRINDLARK_TEST_WM").endsWith(QLatin1String("-composited")))
+            QTRY_VERIFY_WITH_TIMEOUT(FloatingWindow::translucencyShows(), 20000);
     }
 
     void opensBesideTheSelectionWithoutTakingFocus()
@@ -150,10 +157,10 @@ private Q_SLOTS:
         X11TestClient client;
         QVERIFY(client.ok());
         const DisplayConnection display;
-        if (compositor)
+        if (compositor && !FloatingWindow::translucencyShows())
             // The program then believes a compositing manager runs.
             QVERIFY(client.ownSelection(FloatingWindow::compositingManagerSelection()));
-        else if (FloatingWindow::translucencyShows())
+        else if (!compositor && FloatingWindow::translucencyShows())
             QSKIP("a compositing manager runs: a fade never shows as the bar");
         QCOMPARE(FloatingWindow::translucencyShows(), compositor);
 
@@ -170,24 +177,38 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(window->height() > int(BalloonGeometry::barHeight) + 40);
         const xcb_window_t id = xcb_window_t(window->winId());
+        // The window's input shape, and that of every frame the window manager put
+        // around it, must cover the whole window: a click anywhere on it reaches it.
         const auto takesThePointer = [&](const char *step) {
             QCoreApplication::processEvents();
             client.sync();
             const QSize size = display.place(id).size();
-            QRegion shape;
-            for (const QRect &rect : client.inputShape(id))
-                shape += rect;
-            const QRegion left = QRegion(QRect(QPoint(0, 0), size)).subtracted(shape);
-            return left.isEmpty() ? QString()
-                                  : QStringLiteral("%1: of %2 × %3, the input shape leaves out %4 px from %5, %6")
-                                        .arg(QLatin1String(step))
-                                        .arg(size.width())
-                                        .arg(size.height())
-                                        .arg(left.boundingRect().width() * left.boundingRect().height())
-                                        .arg(left.boundingRect().x())
-                                        .arg(left.boundingRect().y());
+            QStringList faults;
+            QList<xcb_window_t> layers{id};
+            layers += client.frames(id);
+            for (const xcb_window_t layer : std::as_const(layers)) {
+                QRegion shape;
+                for (const QRect &rect : client.inputShape(layer))
+                    shape += rect;
+                const QRect whole(client.offsetIn(id, layer), size);
+                const QRegion left = QRegion(whole).subtracted(shape);
+                if (left.isEmpty())
+                    continue;
+                const QRect out = left.boundingRect();
+                faults << QStringLiteral("%1: of the %2 × %3 window, the input shape of %4 leaves out %5 × %6 px at %7, %8")
+                              .arg(QLatin1String(step))
+                              .arg(size.width())
+                              .arg(size.height())
+                              .arg(layer == id ? QStringLiteral("the window")
+                                               : QStringLiteral("its frame %1").arg(layers.indexOf(layer)))
+                              .arg(out.width())
+                              .arg(out.height())
+                              .arg(out.x() - whole.x())
+                              .arg(out.y() - whole.y());
+            }
+            return faults.join(QLatin1String("; "));
         };
-        QCOMPARE(takesThePointer("opened"), QString());
+        QTRY_COMPARE(takesThePointer("opened"), QString());
 
         // Faded: it lets every click through.
         client.moveTo(40, 40);
@@ -209,7 +230,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!balloons.isCurrentFaded());
         QTRY_VERIFY(window->height() > int(BalloonGeometry::barHeight) + 40);
         QTRY_COMPARE(display.place(id).size(), window->size());
-        QCOMPARE(takesThePointer("brought back"), QString());
+        QTRY_COMPARE(takesThePointer("brought back"), QString());
 
         // The answer goes on and the balloon grows.
         const int before = window->height();
@@ -218,19 +239,142 @@ private Q_SLOTS:
         rig.store.finishTurn(card.id, turn.id, TurnState::Done);
         QTRY_VERIFY(window->height() > before);
         QTRY_COMPARE(display.place(id).size(), window->size());
-        QCOMPARE(takesThePointer("grown"), QString());
+        QTRY_COMPARE(takesThePointer("grown"), QString());
 
         // Expanded into a window.
         balloons.controller()->toggleExpand(balloons.controller()->current());
         QTRY_COMPARE(window->size(), BalloonGeometry::expandedSize.toSize());
         QTRY_COMPARE(display.place(id).size(), window->size());
-        QCOMPARE(takesThePointer("expanded"), QString());
+        QTRY_COMPARE(takesThePointer("expanded"), QString());
 
         // A click near its bottom corner lands in it, not in what lies beneath.
         const QRect frame = window->geometry();
         client.moveTo(frame.right() - 20, frame.bottom() - 20);
         QVERIFY(display.pointerIsOver(id));
         client.moveTo(40, 40);
+        balloons.closeAll();
+    }
+
+    // A compositing manager that goes away or starts while a balloon shows: the
+    // balloon follows it. Where nothing composites, its corners are cut (they would
+    // show black) and a fade shows as the bar (a fade in place would look shown
+    // while it lets every click through). The test plays the manager by owning
+    // its selection (nothing is composited then, so the screen shows what X
+    // holds), or, under kwin, has kwin suspend and resume its compositing.
+    void followsACompositingManagerThatComesOrGoes_data()
+    {
+        QTest::addColumn<bool>("atFirst");
+        QTest::addColumn<bool>("kwin");
+        QTest::newRow("one runs, then goes") << true << false;
+        QTest::newRow("none runs, then one starts") << false << false;
+        QTest::newRow("kwin suspends its compositing") << true << true;
+        QTest::newRow("kwin resumes its compositing") << false << true;
+    }
+
+    void followsACompositingManagerThatComesOrGoes()
+    {
+        QFETCH(bool, atFirst);
+        QFETCH(bool, kwin);
+        if (kwin && qEnvironmentVariable("BRINDLARK_TEST_WM") != QLatin1String("kwin-composited"))
+            QSKIP("needs kwin with its compositing on");
+        if (!kwin && FloatingWindow::translucencyShows())
+            QSKIP("a compositing manager runs: the test plays one itself");
+        X11TestClient client;
+        QVERIFY(client.ok());
+        const DisplayConnection display;
+        const QByteArray selection = FloatingWindow::compositingManagerSelection();
+        const auto compositeTo = [&](bool on) {
+            if (kwin) {
+                const QDBusMessage call = QDBusMessage::createMethodCall(
+                    QLatin1String(CompositingWatch::kwinService), QLatin1String(CompositingWatch::kwinPath),
+                    QLatin1String(CompositingWatch::kwinInterface), on ? QStringLiteral("resume") : QStringLiteral("suspend"));
+                return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
+            }
+            if (on)
+                return client.ownSelection(selection);
+            client.releaseSelection(selection);
+            return true;
+        };
+        // Whatever happens, kwin composites again for the tests that follow.
+        const auto resume = qScopeGuard([&] {
+            if (kwin)
+                compositeTo(true);
+        });
+        // Every test leaves kwin compositing: the program hears so a moment later.
+        if (kwin)
+            QTRY_VERIFY(CompositingWatch::shared().runs());
+        bool composited = atFirst;
+        if (composited != CompositingWatch::shared().runs())
+            QVERIFY(compositeTo(composited));
+        QTRY_COMPARE(CompositingWatch::shared().runs(), composited);
+        // What lies beneath the balloon is white.
+        const xcb_window_t white = client.whiteWindow(QRect(200, 80, 600, 700));
+
+        BalloonRig rig;
+        rig.host.clickElsewhere = [] { return AppSettings::ClickElsewhere(AppSettings::ClickElsewhere::Fade); };
+        Balloons balloons(TimerSource::system(), Clock::system());
+        balloons.attach(rig.store, rig.memory, rig.host);
+        const Card card = rig.addCard(QStringLiteral("A word to explain"),
+                                      {BalloonRig::turn(TurnState::Done, QStringLiteral("An answer of a few lines.\n\n"
+                                                                                        "And a second paragraph.\n\n"
+                                                                                        "And a third one."))});
+        balloons.show(card.id, std::nullopt, QRectF(300, 120, 120, 16));
+        BalloonWindow *window = currentWindow(balloons);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(window->height() > int(BalloonGeometry::barHeight) + 40);
+        client.lower(white);
+        const xcb_window_t id = xcb_window_t(window->winId());
+        const int full = window->height();
+        const auto bar = [&] { return balloons.controller()->current()->state().bar(); };
+        // The balloon's top-left corner as the server shows it: cut away, the white
+        // beneath. What a running compositor shows there is its own (a shadow, say).
+        const auto corner = [&] {
+            QCoreApplication::processEvents();
+            client.sync();
+            const QPoint origin = display.place(id).topLeft();
+            QRegion shown;
+            for (const QRect &rect : client.boundingShape(id))
+                shown += rect;
+            const bool realCompositor = kwin && composited;
+            const quint32 colour = realCompositor ? 0xFFFFFF : client.pixel(origin.x(), origin.y());
+            if (!shown.contains(QPoint(0, 0)) && colour == 0xFFFFFF)
+                return QString();
+            return QStringLiteral("the top-left corner is %1 and reads %2,%3,%4 over white")
+                .arg(shown.contains(QPoint(0, 0)) ? QStringLiteral("not cut") : QStringLiteral("cut"))
+                .arg(colour >> 16)
+                .arg((colour >> 8) & 0xFF)
+                .arg(colour & 0xFF);
+        };
+        if (!composited)
+            QTRY_COMPARE(corner(), QString());
+
+        // Faded by the state at first: in place with a manager, the bar without.
+        balloons.clickedElsewhere();
+        QVERIFY(balloons.isCurrentFaded());
+        QCOMPARE(bar(), !composited);
+        QTRY_COMPARE(display.place(id).height(), composited ? full : int(BalloonGeometry::barHeight));
+
+        // The manager goes or comes while the balloon is faded: it takes the other look.
+        composited = !composited;
+        QVERIFY(compositeTo(composited));
+        QTRY_COMPARE(CompositingWatch::shared().runs(), composited);
+        QTRY_COMPARE(bar(), !composited);
+        QVERIFY(balloons.isCurrentFaded());
+        QTRY_COMPARE(window->height(), composited ? full : int(BalloonGeometry::barHeight));
+        QTRY_COMPARE(display.place(id).size(), window->size());
+        QVERIFY(window->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+
+        // Brought back, it is whole, its corners cut.
+        balloons.toggle();
+        QVERIFY(!balloons.isCurrentFaded());
+        QTRY_COMPARE(window->height(), full);
+        QTRY_COMPARE(display.place(id).size(), window->size());
+        QTRY_COMPARE(corner(), QString());
+
+        // A click elsewhere fades it by the state now.
+        balloons.clickedElsewhere();
+        QVERIFY(balloons.isCurrentFaded());
+        QCOMPARE(bar(), !composited);
         balloons.closeAll();
     }
 

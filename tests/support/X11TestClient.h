@@ -224,11 +224,12 @@ public:
     // The window's input shape as the server holds it, in the window's own
     // coordinates: where it takes the pointer. A window that never set one gives
     // its whole rectangle. (Needs xcb-shape linked.)
-    QList<QRect> inputShape(xcb_window_t window) const
+    QList<QRect> inputShape(xcb_window_t window) const { return shape(window, XCB_SHAPE_SK_INPUT); }
+    QList<QRect> shape(xcb_window_t window, xcb_shape_sk_t kind) const
     {
         QList<QRect> rects;
         xcb_shape_get_rectangles_reply_t *reply = xcb_shape_get_rectangles_reply(
-            m_connection, xcb_shape_get_rectangles(m_connection, window, XCB_SHAPE_SK_INPUT), nullptr);
+            m_connection, xcb_shape_get_rectangles(m_connection, window, kind), nullptr);
         if (reply) {
             const xcb_rectangle_t *r = xcb_shape_get_rectangles_rectangles(reply);
             for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
@@ -256,6 +257,81 @@ public:
         std::free(reply);
         std::free(atom);
         return owns;
+    }
+    // Gives the selection up, whoever holds it: its owner becomes none.
+    void releaseSelection(const QByteArray &name)
+    {
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, quint16(name.size()), name.constData()), nullptr);
+        if (atom)
+            xcb_set_selection_owner(m_connection, XCB_NONE, atom->atom, XCB_CURRENT_TIME);
+        std::free(atom);
+        sync();
+    }
+
+    // The window's bounding shape as the server holds it, in the window's own
+    // coordinates: where it shows. A window that never set one gives its whole rectangle.
+    QList<QRect> boundingShape(xcb_window_t window) const { return shape(window, XCB_SHAPE_SK_BOUNDING); }
+
+    // The windows a window manager put around the window (its frames), from the
+    // window's parent up to the child of the root; none when it is the root's child.
+    QList<xcb_window_t> frames(xcb_window_t window) const
+    {
+        QList<xcb_window_t> found;
+        for (;;) {
+            xcb_query_tree_reply_t *tree =
+                xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
+            const xcb_window_t parent = tree ? tree->parent : XCB_NONE;
+            std::free(tree);
+            if (parent == XCB_NONE || parent == m_root)
+                return found;
+            found.append(parent);
+            window = parent;
+        }
+    }
+    // Where the window's origin lies in another window's coordinates.
+    QPoint offsetIn(xcb_window_t window, xcb_window_t other) const
+    {
+        xcb_translate_coordinates_reply_t *where = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window, other, 0, 0), nullptr);
+        const QPoint offset = where ? QPoint(where->dst_x, where->dst_y) : QPoint();
+        std::free(where);
+        return offset;
+    }
+
+    // A plain white window at a fixed place that no window manager moves, shown
+    // at once. It stays until the connection goes.
+    xcb_window_t whiteWindow(const QRect &rect)
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        const quint32 values[] = {screen->white_pixel, 1};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, qint16(rect.x()), qint16(rect.y()),
+                          quint16(rect.width()), quint16(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(m_connection, window);
+        sync();
+        return window;
+    }
+    // Puts a window under every other window.
+    void lower(xcb_window_t window)
+    {
+        const quint32 below = XCB_STACK_MODE_BELOW;
+        xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+        sync();
+    }
+    // The colour shown at a point of the screen, as 0xRRGGBB.
+    quint32 pixel(int x, int y) const
+    {
+        xcb_get_image_reply_t *image = xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, qint16(x), qint16(y), 1, 1, ~0u),
+            nullptr);
+        quint32 value = 0;
+        if (image && xcb_get_image_data_length(image) >= 4)
+            value = *reinterpret_cast<const quint32 *>(xcb_get_image_data(image)) & 0xFFFFFF;
+        std::free(image);
+        return value;
     }
 
     void sync()

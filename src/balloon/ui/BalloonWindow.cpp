@@ -2,6 +2,7 @@
 
 #include "balloon/ui/BalloonDesktop.h"
 #include "balloon/ui/BalloonStyle.h"
+#include "platform/CompositingWatch.h"
 #include "platform/FloatingWindow.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ BalloonWindow::BalloonWindow(BalloonState &state, QWidget *parent)
     , m_state(state)
     , m_alphaAnimation(new QVariantAnimation(this))
     , m_scrollAnimation(new QVariantAnimation(this))
-    , m_translucent(FloatingWindow::translucencyShows())
+    , m_translucent(CompositingWatch::shared().runs())
     , m_nativeFocus(FloatingWindow::reportsKeyboardFocus())
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -96,6 +97,11 @@ BalloonWindow::BalloonWindow(BalloonState &state, QWidget *parent)
     });
     // Presses, keys and scrolling anywhere inside end a peek.
     qApp->installEventFilter(this);
+    // A compositing manager that starts or stops while the balloon shows.
+    connect(&CompositingWatch::shared(), &CompositingWatch::changed, this, [this] {
+        cutCorners();
+        update();
+    });
 }
 
 BalloonWindow::~BalloonWindow()
@@ -345,7 +351,14 @@ void BalloonWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeEdges();
-    if (m_translucent || m_mode == BalloonMode::Window) {
+    cutCorners();
+}
+
+void BalloonWindow::cutCorners()
+{
+    // A window made translucent keeps its see-through visual; it shows as such
+    // only while a compositing manager runs.
+    if (m_mode == BalloonMode::Window || (m_translucent && CompositingWatch::shared().runs())) {
         clearMask();
         return;
     }
@@ -379,6 +392,7 @@ void BalloonWindow::placeEdges()
 
 bool BalloonWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
+    FloatingWindow::inputShapeFollowsSize(windowHandle(), eventType, message);
     // The display's own focus events: Qt's active window runs ahead of the window manager.
     switch (FloatingWindow::keyboardFocusChange(eventType, message)) {
     case FloatingWindow::FocusChange::Gained:

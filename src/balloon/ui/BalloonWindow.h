@@ -66,6 +66,8 @@ protected:
 private:
     void setFloatingFlags(bool acceptsFocus);
     void placeEdges();
+    // Cuts the rounded corners with a mask where their transparency would not show.
+    void cutCorners();
 
     // A press on the background: where the pointer and the window were.
     struct Drag
@@ -89,6 +91,7 @@ private:
     QVariantAnimation *m_scrollAnimation;
     QList<QWidget *> m_edges;
     std::optional<Drag> m_drag;
+    // Made with a translucent background (a compositing manager ran then).
     const bool m_translucent;
     const bool m_nativeFocus;
     bool m_focused = false;

@@ -7,6 +7,7 @@
 #include "balloon/ui/BalloonWindow.h"
 #include "balloon/ui/DesktopBalloonEnvironment.h"
 #include "core/Nudge.h"
+#include "platform/CompositingWatch.h"
 #include "platform/Log.h"
 
 Balloons::Balloons(TimerSource &timers, const Clock &clock, QObject *parent)
@@ -35,6 +36,9 @@ void Balloons::attach(CardStore &store, MemoryIndex &memory, BalloonHost host)
         return window;
     };
     m_controller = std::make_unique<BalloonController>(*m_environment, makeSurface, m_timers, m_clock);
+    // A compositing manager that comes or goes while a balloon is faded changes how it shows.
+    connect(&CompositingWatch::shared(), &CompositingWatch::changed, m_controller.get(),
+            &BalloonController::followTranslucency);
 }
 
 void Balloons::detach()

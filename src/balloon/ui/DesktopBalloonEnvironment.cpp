@@ -3,7 +3,7 @@
 #include "balloon/ui/BalloonDesktop.h"
 #include "history/CardStore.h"
 #include "platform/Appearance.h"
-#include "platform/FloatingWindow.h"
+#include "platform/CompositingWatch.h"
 
 DesktopBalloonEnvironment::DesktopBalloonEnvironment(const CardStore &store, const BalloonHost &host)
     : m_store(store), m_host(host)
@@ -52,5 +52,5 @@ bool DesktopBalloonEnvironment::reduceMotion() const
 
 bool DesktopBalloonEnvironment::translucencyShows() const
 {
-    return FloatingWindow::translucencyShows();
+    return CompositingWatch::shared().runs();
 }
