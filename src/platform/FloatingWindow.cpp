@@ -179,8 +179,13 @@ void FloatingWindow::orderFront(QWindow *window)
     if (supportedByWindowManager(c, "_NET_RESTACK_WINDOW")) {
         tellWindowManager(c, id, "_NET_RESTACK_WINDOW", {fromPager, XCB_NONE, XCB_STACK_MODE_ABOVE});
     } else {
-        const quint32 above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(c, id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        // Only a raise is left, which xfwm4 also takes for a wish to be
+        // activated: it is made only when another window stands above.
+        const QList<quint32> stacking = property32(c, rootOf(c), atom(c, "_NET_CLIENT_LIST_STACKING"));
+        if (stacking.isEmpty() || stacking.last() != id) {
+            const quint32 above = XCB_STACK_MODE_ABOVE;
+            xcb_configure_window(c, id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        }
     }
     xcb_flush(c);
 }

@@ -157,7 +157,14 @@ private Q_SLOTS:
             client.activate(other);
             QTRY_VERIFY(client.stackedAbove(other, id));
             balloons.host().openAsWindow(card.id);
-            QTRY_VERIFY2(inFront(client, id, other), qPrintable(described(client, id, other)));
+            if (managerName().startsWith(QLatin1String("xfwm4"))) {
+                // xfwm4 offers no way to raise a window but a raise, which it
+                // takes for a wish to be activated as well.
+                QTRY_VERIFY2(client.wmState(id) == 1 && client.stackedAbove(id, other),
+                             qPrintable(described(client, id, other)));
+            } else {
+                QTRY_VERIFY2(inFront(client, id, other), qPrintable(described(client, id, other)));
+            }
         }
         balloons.closeAll();
         client.destroyWindow(other);

@@ -156,7 +156,7 @@ void BalloonWindow::showWithoutFocus()
         raise();
         return;
     }
-    raise();
+    // Not raise(): xfwm4 gives the keyboard to a window that asks to be raised.
     FloatingWindow::orderFront(windowHandle());
 }
 
