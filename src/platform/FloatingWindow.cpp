@@ -252,7 +252,7 @@ void FloatingWindow::giveKeyboardBack(QWindow *window, quintptr to)
             const QList<quint32> state = property32(c, *it, atom(c, "WM_STATE"));
             const QList<quint32> types = property32(c, *it, atom(c, "_NET_WM_WINDOW_TYPE"));
             if (*it != id && exists(*it) && !state.isEmpty() && state.first() != iconicState
-                && !(types.isEmpty() ? false : special.contains(types.first())))
+                && (types.isEmpty() || !special.contains(types.first())))
                 target = *it;
         }
     }
@@ -261,8 +261,8 @@ void FloatingWindow::giveKeyboardBack(QWindow *window, quintptr to)
         tellWindowManager(c, target, "_NET_ACTIVE_WINDOW", {fromPager, XCB_CURRENT_TIME, id});
     } else {
         // Focus on the root: the window manager, or the pointer, decides.
-        const xcb_window_t to = target != XCB_NONE ? target : xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT);
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, to, XCB_CURRENT_TIME);
+        const xcb_window_t focusTo = target != XCB_NONE ? target : xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT);
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, focusTo, XCB_CURRENT_TIME);
     }
     xcb_flush(c);
 }

@@ -297,11 +297,10 @@ bool BalloonWindow::eventFilter(QObject *watched, QEvent *event)
         m_frontOnExpose = false;
         FloatingWindow::orderFront(windowHandle());
     }
-    // Every press starts afresh: a drag is the background's only while it has the press.
-    if (event->type() == QEvent::MouseButtonPress)
-        m_drag.reset();
-    // The time of the click that may ask for the keyboard: the window manager weighs it.
     if (event->type() == QEvent::MouseButtonPress) {
+        // Every press starts afresh: a drag is the background's only while it has the press.
+        m_drag.reset();
+        // The time of the click that may ask for the keyboard: the window manager weighs it.
         if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->window() == this)
             m_pressTime = quint32(static_cast<QMouseEvent *>(event)->timestamp());
     }
