@@ -197,10 +197,8 @@ void BalloonWindow::takeKeyboard()
         window->requestActivate();
         return;
     }
-    if (m_focused)
-        return;
     // Where the keyboard goes back to when the balloon stops taking input.
-    if (const quintptr active = FloatingWindow::activeWindow(); active != quintptr(winId()))
+    if (const quintptr active = FloatingWindow::activeWindow(); active != 0 && active != quintptr(winId()))
         m_keyboardFrom = active;
     FloatingWindow::requestKeyboard(window, m_pressTime);
 }
