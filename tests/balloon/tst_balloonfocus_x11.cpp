@@ -239,8 +239,6 @@ private Q_SLOTS:
         if (hiding == Hiding::Fade && !FloatingWindow::translucencyShows()) {
             compositor = std::make_unique<X11TestClient>();
             QVERIFY(compositor->ownSelection(FloatingWindow::compositingManagerSelection()));
-        } else if (hiding == Hiding::Bar && FloatingWindow::translucencyShows()) {
-            // The setting says bar; a compositing manager does not change that.
         }
         xcb_window_t other = openOtherApplication(client);
         QVERIFY2(client.isWithin(client.inputFocus(), other), "the other application never got the keyboard");
