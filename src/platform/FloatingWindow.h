@@ -46,4 +46,27 @@ public:
     static FocusChange keyboardFocusChange(const QByteArray &eventType, const void *message);
     // Whether keyboardFocusChange reports anything on this platform.
     static bool reportsKeyboardFocus();
+
+    // Keeps a window out of the program's window group. Qt makes every tool
+    // window transient for its hidden leader window, which some window managers
+    // (kwin) read as a dialog of every other window of the program: it opens
+    // minimized while those windows are covered or minimized. Call it before
+    // the window is first shown. Does nothing off X11.
+    static void leaveWindowGroup(QWindow *window);
+
+    // Brings a shown window to the front of its layer without giving it the
+    // keyboard, and shows it again should the window manager have minimized it.
+    // A plain raise is only a wish that window managers refuse to a window that
+    // never had user input (mutter, kwin): the request here comes as a pager's.
+    static void orderFront(QWindow *window);
+
+    // The window that the window manager reports active; 0 when none or off X11.
+    static quintptr activeWindow();
+    // Asks the window manager to give the keyboard to a window the user has just
+    // clicked into; clickTime is the click's own timestamp (QInputEvent::timestamp).
+    static void requestKeyboard(QWindow *window, quint32 clickTime);
+    // When the window holds the keyboard, hands it to `to` (a window that
+    // activeWindow() named); when `to` is 0 or gone, to the window that the
+    // window manager stacks highest, and failing that the manager chooses.
+    static void giveKeyboardBack(QWindow *window, quintptr to);
 };

@@ -4,6 +4,7 @@
 // pointer with XTest (what a user's devices would send), grabs keys of its
 // own, changes the keyboard mapping, and reads the input focus.
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QRect>
@@ -339,7 +340,116 @@ public:
         std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
 
+    xcb_atom_t atomNamed(const char *name) const
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, quint16(qstrlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+    // A property of 32-bit items (atoms, windows, numbers) of any type; empty when not set.
+    QList<quint32> property32List(xcb_window_t window, const char *name) const
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, atomNamed(name), XCB_ATOM_ANY, 0, 4096), nullptr);
+        QList<quint32> values;
+        if (reply && reply->format == 32) {
+            const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
+            values = QList<quint32>(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
+    // The ICCCM state the window manager gave a client window: 1 normal, 3 iconic
+    // (minimized), 0 withdrawn or not managed.
+    quint32 wmState(xcb_window_t window) const
+    {
+        const QList<quint32> state = property32List(window, "WM_STATE");
+        return state.isEmpty() ? 0 : state.first();
+    }
+    // Whether _NET_WM_STATE holds the state, such as "_NET_WM_STATE_HIDDEN".
+    bool hasNetState(xcb_window_t window, const char *state) const
+    {
+        return property32List(window, "_NET_WM_STATE").contains(atomNamed(state));
+    }
+    // The managed windows from the bottom of the stack to its top, as the window manager says.
+    QList<quint32> stacking() const { return property32List(m_root, "_NET_CLIENT_LIST_STACKING"); }
+    // Whether the window manager stacks `upper` above `lower` (both listed).
+    bool stackedAbove(xcb_window_t upper, xcb_window_t lower) const
+    {
+        const QList<quint32> order = stacking();
+        return order.contains(upper) && order.contains(lower) && order.indexOf(upper) > order.indexOf(lower);
+    }
+
+    // A top-level window of this client that the window manager manages, as an
+    // application's would be: it takes the keyboard and counts the keys it gets.
+    xcb_window_t createApplicationWindow(const QRect &rect)
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        const quint32 values[] = {screen->white_pixel,
+                                  XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_EXPOSURE};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, qint16(rect.x()), qint16(rect.y()),
+                          quint16(rect.width()), quint16(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        const char name[] = "Another application";
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            sizeof name - 1, name);
+        const char windowClass[] = "other\0OtherApplication";
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            sizeof windowClass, windowClass);
+        // WM_HINTS: the input hint set and true.
+        const quint32 hints[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                            hints);
+        // Placed where asked (WM_NORMAL_HINTS with a user position and size).
+        quint32 sizeHints[18] = {};
+        sizeHints[0] = 1 | 2;
+        sizeHints[1] = quint32(rect.x());
+        sizeHints[2] = quint32(rect.y());
+        sizeHints[3] = quint32(rect.width());
+        sizeHints[4] = quint32(rect.height());
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, sizeHints);
+        xcb_map_window(m_connection, window);
+        sync();
+        return window;
+    }
+    void destroyWindow(xcb_window_t window)
+    {
+        xcb_destroy_window(m_connection, window);
+        sync();
+    }
+    // Asks the window manager to activate the window, as a task bar does when the user picks it.
+    void activate(xcb_window_t window)
+    {
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atomNamed("_NET_ACTIVE_WINDOW");
+        event.data.data32[0] = 2;
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_connection, 0, m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&event));
+        sync();
+    }
+    // The key presses that reached a window of this client so far.
+    int keyPresses(xcb_window_t window)
+    {
+        sync();
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
+                ++m_keyPresses[reinterpret_cast<xcb_key_press_event_t *>(event)->event];
+            std::free(event);
+        }
+        return m_keyPresses.value(window);
+    }
+
 private:
+    QHash<xcb_window_t, int> m_keyPresses;
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = 0;
     xcb_key_symbols_t *m_symbols = nullptr;

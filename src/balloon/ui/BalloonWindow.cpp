@@ -155,13 +155,22 @@ void BalloonWindow::showWithoutFocus()
     if (!isVisible()) {
         winId();
         FloatingWindow::keepOnEveryWorkspace(windowHandle());
+        FloatingWindow::leaveWindowGroup(windowHandle());
+        // The window manager only takes the request once it manages the window.
+        m_frontOnExpose = true;
         show();
+        raise();
+        return;
     }
-    raise();
+    // Not raise(): xfwm4 gives the keyboard to a window that asks to be raised.
+    FloatingWindow::orderFront(windowHandle());
 }
 
 void BalloonWindow::hide()
 {
+    if (m_focused)
+        giveUpFocus();
+    m_frontOnExpose = false;
     m_placement.reset();
     m_alphaAnimation->stop();
     m_scrollAnimation->stop();
@@ -170,6 +179,9 @@ void BalloonWindow::hide()
 
 void BalloonWindow::setClickThrough(bool through)
 {
+    // A window that lets clicks through receives no keys either: the keyboard goes back first.
+    if (through && m_focused)
+        giveUpFocus();
     m_clickThrough = through;
     // On the live window: setWindowFlags would hide and recreate it.
     FloatingWindow::setClickThrough(windowHandle(), through);
@@ -184,17 +196,32 @@ void BalloonWindow::takeKeyboard()
 {
     if (m_mode != BalloonMode::Window)
         setFloatingFlags(true);
-    if (QWindow *window = windowHandle())
+    QWindow *window = windowHandle();
+    if (!window)
+        return;
+    if (!FloatingWindow::reportsKeyboardFocus()) {
         window->requestActivate();
+        return;
+    }
+    // Where the keyboard goes back to when the balloon stops taking input.
+    if (const quintptr active = FloatingWindow::activeWindow(); active != 0 && active != quintptr(winId()))
+        m_keyboardFrom = active;
+    FloatingWindow::requestKeyboard(window, m_pressTime);
 }
 
 void BalloonWindow::giveUpFocus()
 {
+    // Nothing keeps Qt's focus: a field hidden in the bar would hand it to the
+    // next control, which would show its focus ring when the balloon comes back.
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
-    m_focused = false;
+    // Refusing the keyboard first: a window manager that chooses where it goes must not choose this window.
     if (m_mode != BalloonMode::Window)
         setFloatingFlags(false);
+    if (m_focused)
+        FloatingWindow::giveKeyboardBack(windowHandle(), m_keyboardFrom);
+    m_keyboardFrom = 0;
+    m_focused = false;
 }
 
 void BalloonWindow::setFloatingFlags(bool acceptsFocus)
@@ -269,9 +296,18 @@ bool BalloonWindow::eventFilter(QObject *watched, QEvent *event)
     // Mapped: whatever the window manager reported meanwhile, the window stands where it was put.
     if (event->type() == QEvent::Expose && m_placement && watched == windowHandle() && windowHandle()->isExposed())
         keepPlacement();
-    // Every press starts afresh: a drag is the background's only while it has the press.
-    if (event->type() == QEvent::MouseButtonPress)
+    // Mapped and managed: in front, whatever the window manager decided for a window that takes no keyboard.
+    if (event->type() == QEvent::Expose && m_frontOnExpose && watched == windowHandle() && windowHandle()->isExposed()) {
+        m_frontOnExpose = false;
+        FloatingWindow::orderFront(windowHandle());
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        // Every press starts afresh: a drag is the background's only while it has the press.
         m_drag.reset();
+        // The time of the click that may ask for the keyboard: the window manager weighs it.
+        if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->window() == this)
+            m_pressTime = quint32(static_cast<QMouseEvent *>(event)->timestamp());
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::KeyPress:

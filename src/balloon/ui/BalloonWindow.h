@@ -95,6 +95,12 @@ private:
     const bool m_translucent;
     const bool m_nativeFocus;
     bool m_focused = false;
+    // The window that had the keyboard before the balloon took it, 0 for none.
+    quintptr m_keyboardFrom = 0;
+    // The X time of the last press inside the window.
+    quint32 m_pressTime = 0;
+    // Brought to the front once the window manager has mapped it.
+    bool m_frontOnExpose = false;
     bool m_clickThrough = false;
     BalloonMode m_mode = BalloonMode::Balloon;
 };
