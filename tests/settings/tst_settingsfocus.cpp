@@ -2,11 +2,13 @@
 // page shows them, every one of them, also after the page rebuilt its rows; the
 // scroll area around the page is no stop of its own, and the page still scrolls
 // from the keyboard while a control on it has focus. Saving a mode or removing an
-// app keeps the user's place on the page.
+// app keeps the user's place on the page, and so does the new-code question however
+// it closes.
 #include "SettingsRig.h"
 
 #include "settings/AppList.h"
 #include "settings/AppsTab.h"
+#include "settings/CompanionTab.h"
 #include "settings/ModeCard.h"
 #include "settings/ModesTab.h"
 #include "settings/Row.h"
@@ -17,7 +19,9 @@
 
 #include <QAccessible>
 #include <QButtonGroup>
+#include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -170,6 +174,8 @@ private Q_SLOTS:
     void savingAModeKeepsFocusOnThePage();
     void removingAnAppKeepsThePlace_data();
     void removingAnAppKeepsThePlace();
+    void newCodeQuestionGivesTheFocusBack_data();
+    void newCodeQuestionGivesTheFocusBack();
 };
 
 void TestSettingsFocus::tabFollowsThePage_data()
@@ -468,6 +474,78 @@ void TestSettingsFocus::removingAnAppKeepsThePlace()
                             .arg(bar->value())
                             .arg(focus ? nameOf(focus) : QStringLiteral("nothing"), nameOf(expected))));
     QVERIFY2(shownWhole(view, focus, where), qPrintable(where));
+}
+
+void TestSettingsFocus::newCodeQuestionGivesTheFocusBack_data()
+{
+    QTest::addColumn<bool>("byClick");
+    QTest::addColumn<QString>("close");
+    for (bool byClick : {true, false})
+        for (const char *close : {"Escape", "Cancel", "Make a new code"})
+            QTest::addRow("opened by %s, closed by %s", byClick ? "a click" : "Space", close)
+                << byClick << QString::fromLatin1(close);
+}
+
+// "New code…" is disabled while its question is open. When the question closes,
+// the keyboard is on the button again: a Space asks again, and changes no setting.
+void TestSettingsFocus::newCodeQuestionGivesTheFocusBack()
+{
+    QFETCH(bool, byClick);
+    QFETCH(QString, close);
+    PageOnScreen page(SettingsTab::Companion);
+    QVERIFY(page.show());
+    SettingsView &view = *page.view;
+    settle();
+    auto *companion = qobject_cast<CompanionTab *>(view.page());
+    QVERIFY(companion);
+    QPushButton *newCode = companion->newCodeButton();
+    QVERIFY(newCode->isEnabled());
+    const bool showOnMac = page.model.showOnMac();
+    const auto settingsFile = [&page] {
+        QFile file(page.rig.f.settingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray settings = settingsFile();
+
+    if (byClick) {
+        QTest::mouseClick(newCode, Qt::LeftButton);
+    } else {
+        newCode->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(newCode, Qt::Key_Space);
+    }
+    QPointer<QMessageBox> box = companion->confirmation();
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(box.data()));
+    QVERIFY(!newCode->isEnabled());
+    if (close == QLatin1String("Escape")) {
+        QWidget *inBox = QApplication::focusWidget();
+        QTest::keyClick(inBox ? inBox : box.data(), Qt::Key_Escape);
+    } else if (close == QLatin1String("Cancel")) {
+        QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("makeNewCode")), Qt::LeftButton);
+    }
+    QTRY_VERIFY(!companion->confirmation());
+    QTRY_VERIFY(!box);
+    // Offscreen, the closed question leaves no window active; a window manager
+    // activates the window under it.
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    settle();
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY2(focus == newCode, qPrintable(QStringLiteral("focus on %1, wanted on %2")
+                                              .arg(focus ? nameOf(focus) : QStringLiteral("nothing"), nameOf(newCode))));
+
+    // The next Space asks again; nothing was switched on the way.
+    QTest::keyClick(focus, Qt::Key_Space);
+    box = companion->confirmation();
+    QVERIFY(box);
+    QCOMPARE(page.model.showOnMac(), showOnMac);
+    QCOMPARE(settingsFile(), settings);
+    QTRY_VERIFY(box->isVisible());
+    QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+    QTRY_VERIFY(!companion->confirmation());
 }
 
 QTEST_MAIN(TestSettingsFocus)
