@@ -113,6 +113,10 @@ private:
     // -1 for nowhere, -2 for a key that does not navigate.
     int cardRowFor(int key) const;
 
+    // What the map's keyboard or pointer chose last, until the detail pane follows it.
+    enum class MapChoice { None, Card, Topic };
+    MapChoice m_mapChoice = MapChoice::None;
+
     LibraryState &m_state;
     AppModel &m_model;
     OwnClipboard *m_clipboard;
