@@ -449,11 +449,29 @@ void LibraryView::refreshBanner()
 {
     const bool filing = m_model.filingOlder();
     const qsizetype toFile = filing ? 0 : m_built.valid ? m_built.toFile : m_model.cardsToFileCount();
+    // Hidden with the keyboard while filing runs, "File them" would hand it along
+    // the chain to the list, where the next arrow opens another card: the focus
+    // waits, and comes back to the banner (else the list) when filing ends.
+    if (filing && window()->focusWidget() == m_fileButton) {
+        m_fileButton->clearFocus();
+        m_fileOwed = true;
+    }
+    const auto giveBack = [this, filing] {
+        if (filing || !std::exchange(m_fileOwed, false) || window()->focusWidget())
+            return;
+        if (m_fileButton->isVisible())
+            m_fileButton->setFocus(Qt::OtherFocusReason);
+        else if (m_listView->isVisible())
+            m_listView->setFocus(Qt::OtherFocusReason);
+    };
     m_banner->setVisible(filing || toFile > 0);
-    if (!m_banner->isVisibleTo(m_listPane))
+    if (!m_banner->isVisibleTo(m_listPane)) {
+        giveBack();
         return;
+    }
     m_spinner->setVisible(filing);
     m_fileButton->setVisible(!filing);
+    giveBack();
     if (filing) {
         m_bannerWhole = tr("Naming topics for older answers…");
     } else {

@@ -116,6 +116,8 @@ private:
     // What the map's keyboard or pointer chose last, until the detail pane follows it.
     enum class MapChoice { None, Card, Topic };
     MapChoice m_mapChoice = MapChoice::None;
+    // "File them" had the keyboard when filing hid it.
+    bool m_fileOwed = false;
 
     LibraryState &m_state;
     AppModel &m_model;

@@ -1,8 +1,12 @@
 // The history window from the keyboard alone: the keyboard keeps its place when a
-// topic chip turns the filter on and off, when a card is opened from the map, and
-// after a deletion, where Return opens the row that shows the focus ring.
+// topic chip turns the filter on and off, when a card is opened from the map, while
+// older answers are filed, and after a deletion, where Return opens the row that
+// shows the focus ring.
 #include "../history/LibraryRig.h"
 
+#include "../app/RecordingEngine.h"
+
+#include "balloon/ui/Spinner.h"
 #include "balloon/ui/TopicChip.h"
 #include "library/CardDetail.h"
 #include "library/GraphView.h"
@@ -88,6 +92,7 @@ private Q_SLOTS:
     void initTestCase();
     void chipKeepsTheFocus();
     void cardFromTheMapFocusesItsRow();
+    void fileThemGetsTheFocusBack();
     void returnAfterDeletionOpensTheRingedRow_data();
     void returnAfterDeletionOpensTheRingedRow();
 };
@@ -196,6 +201,41 @@ void TestHistoryKeyboard::cardFromTheMapFocusesItsRow()
                             .arg(shown.top())
                             .arg(shown.bottom())
                             .arg(list->viewport()->height() - 1)));
+}
+
+// "File them" hides while filing runs; the keyboard waits for it instead of going
+// on to the list, and is on the button again when filing stops.
+void TestHistoryKeyboard::fileThemGetsTheFocusBack()
+{
+    LibraryRig rig;
+    RecordingEngine engine;
+    rig.fixture.engines.make = [&engine] { return std::make_unique<RecordingEngine>(engine.shared); };
+    rig.model->setEngineKind(AppSettings::EngineKind::ApiKey);
+    rig.model->setAPIKey(QStringLiteral("sk-ant-test-key"));
+    QList<Card> cards;
+    for (int i = 0; i < 3; ++i)
+        cards << rig.card(QStringLiteral("unfiled %1").arg(i), std::nullopt, -i);
+    rig.setCards(cards);
+    QVERIFY(showActive(rig));
+    QWidget *window = rig.window();
+    LibraryView *view = rig.view();
+    QTRY_VERIFY(view->fileButton()->isVisible());
+
+    press(window, Qt::Key_F, Qt::ControlModifier);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(view->searchField()));
+    QString stops;
+    QVERIFY2(tabUntil(window, [view](QWidget *widget) { return widget == view->fileButton(); }, stops),
+             qPrintable(QStringLiteral("Tab went: ") + stops));
+    press(window, Qt::Key_Space);
+    QVERIFY(rig.model->filingOlder());
+    QTRY_COMPARE(engine.shared->requests.size(), 1);
+    QTRY_VERIFY(view->bannerSpinner()->isVisible());
+    QVERIFY2(!focused(), qPrintable(QStringLiteral("while filing: focus on ") + describe(focused())));
+
+    engine.last()->error(QStringLiteral("The service is overloaded."));
+    QTRY_VERIFY(!rig.model->filingOlder());
+    QTRY_VERIFY(view->fileButton()->isVisible());
+    QVERIFY2(focused() == view->fileButton(), qPrintable(QStringLiteral("focus on ") + describe(focused())));
 }
 
 void TestHistoryKeyboard::returnAfterDeletionOpensTheRingedRow_data()
