@@ -565,7 +565,7 @@ void TestSettingsFocus::aButtonThatGoesKeepsThePlace_data()
     QTest::addColumn<QString>("place");
     QTest::addColumn<bool>("byClick");
     for (const char *place : {"Delete a mode", "Forget a note", "Forget the last note", "Forget all",
-                              "File older answers", "Save a key", "Remove the key", "Refresh the account", "Sign out",
+                              "File older answers", "Grant access", "Save a key", "Remove the key", "Refresh the account", "Sign out",
                               "Sign in"}) {
         // A menu's item is chosen the same way by either.
         if (place == std::string_view("Delete a mode")) {
@@ -594,11 +594,15 @@ void TestSettingsFocus::aButtonThatGoesKeepsThePlace()
     SettingsTab tab = SettingsTab::Modes;
     if (place.startsWith(QLatin1String("Forget")) || place.startsWith(QLatin1String("File")))
         tab = SettingsTab::Memory;
+    else if (place == QLatin1String("Grant access"))
+        tab = SettingsTab::General;
     else if (!place.contains(QLatin1String("mode")))
         tab = SettingsTab::Answers;
     RecordingEngine engine;
     PageOnScreen page(tab);
     AppModel &model = page.model;
+    if (place == QLatin1String("Grant access"))
+        model.setAccessibilityGranted(false);
     if (place == QLatin1String("File older answers")) {
         page.rig.f.engines.make = [&engine] { return std::make_unique<RecordingEngine>(engine.shared); };
         model.setEngineKind(AppSettings::EngineKind::ApiKey);
@@ -675,6 +679,14 @@ void TestSettingsFocus::aButtonThatGoesKeepsThePlace()
             engine.last()->error(QStringLiteral("The service is overloaded."));
             QTRY_VERIFY(!model.filingOlder());
         };
+    } else if (place == QLatin1String("Grant access")) {
+        button = buttonOn(content, QStringLiteral("Grant access"));
+        // The row keeps no other control: the keyboard is nowhere, rather than on "Quit".
+        expected = [] { return static_cast<QWidget *>(nullptr); };
+        afterwards = [&model, &view] {
+            model.setAccessibilityGranted(true);
+            view.refreshNow();
+        };
     } else if (place.startsWith(QLatin1String("Forget"))) {
         auto *memory = qobject_cast<MemoryTab *>(content);
         const auto forgetOf = [memory](const QString &note) -> QWidget * {
@@ -747,11 +759,15 @@ void TestSettingsFocus::aButtonThatGoesKeepsThePlace()
     settle();
     afterwards();
     settle();
-    QVERIFY(expected());
+    QVERIFY(expected() || place == QLatin1String("Grant access"));
     QWidget *focus = QApplication::focusWidget();
     QVERIFY2(focus == expected(), qPrintable(QStringLiteral("focus on %1, wanted on %2")
                                                  .arg(focus ? nameOf(focus) : QStringLiteral("nothing"),
-                                                      nameOf(expected()))));
+                                                      expected() ? nameOf(expected()) : QStringLiteral("nothing"))));
+    if (place == QLatin1String("Grant access")) {
+        QTest::keyClick(focus ? focus : &view, Qt::Key_Space);
+        QCOMPARE(page.rig.quits, 0);
+    }
 }
 
 QTEST_MAIN(TestSettingsFocus)
