@@ -565,7 +565,7 @@ void TestSettingsFocus::aButtonThatGoesKeepsThePlace_data()
     QTest::addColumn<QString>("place");
     QTest::addColumn<bool>("byClick");
     for (const char *place : {"Delete a mode", "Forget a note", "Forget the last note", "Forget all",
-                              "File older answers", "Grant access", "Save a key", "Remove the key", "Refresh the account", "Sign out",
+                              "File older answers", "Grant access", "Link a device", "Save a key", "Remove the key", "Refresh the account", "Sign out",
                               "Sign in"}) {
         // A menu's item is chosen the same way by either.
         if (place == std::string_view("Delete a mode")) {
@@ -596,6 +596,8 @@ void TestSettingsFocus::aButtonThatGoesKeepsThePlace()
         tab = SettingsTab::Memory;
     else if (place == QLatin1String("Grant access"))
         tab = SettingsTab::General;
+    else if (place == QLatin1String("Link a device"))
+        tab = SettingsTab::Display;
     else if (!place.contains(QLatin1String("mode")))
         tab = SettingsTab::Answers;
     RecordingEngine engine;
@@ -678,6 +680,15 @@ void TestSettingsFocus::aButtonThatGoesKeepsThePlace()
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(nullptr));
             engine.last()->error(QStringLiteral("The service is overloaded."));
             QTRY_VERIFY(!model.filingOlder());
+        };
+    } else if (place == QLatin1String("Link a device")) {
+        button = buttonOn(content, QStringLiteral("Link a device"));
+        // The Companion page in its place: the keyboard on its tab, where Tab enters it.
+        expected = [&view]() -> QWidget * {
+            for (TabButton *tabButton : view.tabButtons())
+                if (tabButton->tab() == SettingsTab::Companion)
+                    return tabButton;
+            return nullptr;
         };
     } else if (place == QLatin1String("Grant access")) {
         button = buttonOn(content, QStringLiteral("Grant access"));
