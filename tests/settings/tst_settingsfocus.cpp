@@ -16,6 +16,7 @@
 #include "settings/MemoryTab.h"
 #include "settings/ModeCard.h"
 #include "settings/ModesTab.h"
+#include "settings/OptionalAccountSettings.h"
 #include "settings/Row.h"
 #include "settings/SettingsGroup.h"
 #include "settings/SettingsPage.h"
@@ -566,7 +567,7 @@ void TestSettingsFocus::aButtonThatGoesKeepsThePlace_data()
     QTest::addColumn<bool>("byClick");
     for (const char *place : {"Delete a mode", "Forget a note", "Forget the last note", "Forget all",
                               "File older answers", "Grant access", "Link a device", "Save a key", "Remove the key", "Refresh the account", "Sign out",
-                              "Sign in"}) {
+                              "Sign in", "Sign out, with a key", "Sign in, with a key"}) {
         // A menu's item is chosen the same way by either.
         if (place == std::string_view("Delete a mode")) {
             QTest::addRow("%s, from its menu", place) << QString::fromLatin1(place) << true;
@@ -632,9 +633,16 @@ void TestSettingsFocus::aButtonThatGoesKeepsThePlace()
     }
     if (place.contains(QLatin1String("key")))
         model.setEngineKind(AppSettings::EngineKind::ApiKey);
+    if (place.endsWith(QLatin1String("with a key"))) {
+        // The account beside a key of one's own.
+        account.baseURL = QUrl(QStringLiteral("http://127.0.0.1:9/"));
+        account.signedIn = place.startsWith(QLatin1String("Sign out"));
+        account.providers = true;
+    }
     if (place == QLatin1String("Remove the key"))
         model.setAPIKey(QStringLiteral("sk-ant-test-key"));
-    if (place == QLatin1String("Refresh the account") || place.startsWith(QLatin1String("Sign"))) {
+    if (place == QLatin1String("Refresh the account") || place == QLatin1String("Sign out")
+        || place == QLatin1String("Sign in")) {
         account.hosted = true;
         account.baseURL = QUrl(QStringLiteral("http://127.0.0.1:9/"));
         account.signedIn = place != QLatin1String("Sign in");
@@ -717,6 +725,20 @@ void TestSettingsFocus::aButtonThatGoesKeepsThePlace()
         } else {
             button = qobject_cast<QAbstractButton *>(forgetOf(QStringLiteral("Short answers.")));
             expected = [forgetOf] { return forgetOf(QStringLiteral("I'm reading about ferns.")); };
+        }
+    } else if (place.endsWith(QLatin1String("with a key"))) {
+        auto *block = content->findChild<OptionalAccountSettings *>();
+        QVERIFY(block && block->isVisibleTo(content));
+        if (place.startsWith(QLatin1String("Sign out"))) {
+            button = block->signOutButton();
+            expected = [block] { return block->signInButton(); };
+        } else {
+            button = block->signInButton();
+            expected = [block] { return block->signOutButton(); };
+            afterwards = [&account] {
+                account.signedIn = true;
+                account.changeNow();
+            };
         }
     } else if (place.contains(QLatin1String("key"))) {
         auto *answers = qobject_cast<AnswersTab *>(content);
