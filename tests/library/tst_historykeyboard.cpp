@@ -91,7 +91,8 @@ class TestHistoryKeyboard : public QObject
 private Q_SLOTS:
     void initTestCase();
     void chipKeepsTheFocus();
-    void cardFromTheMapFocusesItsRow();
+    void mapChoiceFocusesItsPlace_data();
+    void mapChoiceFocusesItsPlace();
     void fileThemGetsTheFocusBack();
     void returnAfterDeletionOpensTheRingedRow_data();
     void returnAfterDeletionOpensTheRingedRow();
@@ -147,10 +148,19 @@ void TestHistoryKeyboard::chipKeepsTheFocus()
              qPrintable(QStringLiteral("the next Tab went to ") + describe(focused())));
 }
 
-// On the map, Right walks to a card's node and Return opens it: the List tab shows
-// the card, and the keyboard is on its row, which shows whole.
-void TestHistoryKeyboard::cardFromTheMapFocusesItsRow()
+void TestHistoryKeyboard::mapChoiceFocusesItsPlace_data()
 {
+    QTest::addColumn<bool>("card");
+    QTest::newRow("a card") << true;
+    QTest::newRow("a topic") << false;
+}
+
+// On the map, Right walks to a card's or a topic's node and Return opens it: the
+// List tab shows the card, and the keyboard is on its row, which shows whole; or
+// the list is filtered by the topic, and the keyboard is on the topic's chip.
+void TestHistoryKeyboard::mapChoiceFocusesItsPlace()
+{
+    QFETCH(bool, card);
     LibraryRig rig;
     // Enough newer cards without a topic that the map's cards sit far down the list.
     QList<Card> cards;
@@ -177,22 +187,35 @@ void TestHistoryKeyboard::cardFromTheMapFocusesItsRow()
     QVERIFY2(tabUntil(window, [graph](QWidget *widget) { return widget == graph; }, stops),
              qPrintable(QStringLiteral("Tab went: ") + stops));
 
-    // Tab into the map stands on its first node; Right goes on to a card's.
-    std::optional<QUuid> card;
-    for (qsizetype i = 0; i <= graph->layoutShown().nodes.size() && !card; ++i) {
+    // Right goes on from node to node until one of the kind wanted.
+    std::optional<QUuid> cardId;
+    std::optional<QString> topic;
+    for (qsizetype i = 0; i <= graph->layoutShown().nodes.size() && !cardId && !topic; ++i) {
         press(window, Qt::Key_Right);
         QVERIFY(graph->focusedNode());
-        card = graph->layoutShown().nodes.at(*graph->focusedNode()).cardID;
+        const GraphLayout::Node &node = graph->layoutShown().nodes.at(*graph->focusedNode());
+        if (card)
+            cardId = node.cardID;
+        else
+            topic = node.topicKey;
     }
-    QVERIFY(card);
+    QVERIFY(cardId || topic);
     press(window, Qt::Key_Return);
-    QCOMPARE(rig.state().selection(), card);
     QCOMPARE(rig.state().tab(), LibraryState::Tab(LibraryState::Tab::List));
-    QTRY_VERIFY(view->detail() && view->detail()->card().id == *card);
 
+    if (topic) {
+        QCOMPARE(rig.state().topic(), topic);
+        QTRY_COMPARE(view->listModel()->cardRowCount(), 5);
+        TopicChip *chip = chipNamed(view, QStringLiteral("Chlorophyll"));
+        QVERIFY(chip && chip->isActive());
+        QTRY_VERIFY2(focused() == chip, qPrintable(QStringLiteral("focus on ") + describe(focused())));
+        return;
+    }
+    QCOMPARE(rig.state().selection(), cardId);
+    QTRY_VERIFY(view->detail() && view->detail()->card().id == *cardId);
     QListView *list = view->listView();
     QTRY_VERIFY2(focused() == list, qPrintable(QStringLiteral("focus on ") + describe(focused())));
-    const int row = view->listModel()->rowOf(*card);
+    const int row = view->listModel()->rowOf(*cardId);
     QVERIFY(row >= 0);
     QCOMPARE(list->currentIndex().row(), row);
     const QRect shown = list->visualRect(list->currentIndex());
@@ -245,18 +268,24 @@ void TestHistoryKeyboard::returnAfterDeletionOpensTheRingedRow_data()
     // the one that takes its place, past a day's title; the one before it at the end.
     QTest::addColumn<int>("deleted");
     QTest::addColumn<QString>("ringed");
-    QTest::newRow("first of its day") << 0 << QStringLiteral("c2");
-    QTest::newRow("in the middle of its day") << 1 << QStringLiteral("c3");
-    QTest::newRow("alone in its day") << 3 << QStringLiteral("e1");
-    QTest::newRow("last row") << 4 << QStringLiteral("d1");
+    QTest::addColumn<bool>("fromPane");
+    QTest::newRow("first of its day") << 0 << QStringLiteral("c2") << false;
+    QTest::newRow("in the middle of its day") << 1 << QStringLiteral("c3") << false;
+    QTest::newRow("alone in its day") << 3 << QStringLiteral("e1") << false;
+    QTest::newRow("last row") << 4 << QStringLiteral("d1") << false;
+    // With a click on the pane's own Delete button, which has the focus as the pane
+    // goes: the keyboard comes back to the list.
+    QTest::newRow("in the middle of its day, from the card's pane") << 1 << QStringLiteral("c3") << true;
 }
 
-// A card deleted from the list with the Delete key: no card is selected then, and
-// Return opens the row that shows the focus ring.
+// A card deleted with the Delete key in the list, or the Delete button of its pane:
+// no card is selected then, the keyboard is on the list, and Return opens the row
+// that shows the focus ring.
 void TestHistoryKeyboard::returnAfterDeletionOpensTheRingedRow()
 {
     QFETCH(int, deleted);
     QFETCH(QString, ringed);
+    QFETCH(bool, fromPane);
     LibraryRig rig;
     const qint64 day = 24 * 3600;
     const QList<Card> cards{rig.card(QStringLiteral("e1"), QStringList{QStringLiteral("Optics")}, -2 * day),
@@ -280,7 +309,12 @@ void TestHistoryKeyboard::returnAfterDeletionOpensTheRingedRow()
     QTRY_COMPARE(rig.state().selection(), std::optional<QUuid>(gone.id));
     QTRY_VERIFY(view->detail() && view->detail()->card().id == gone.id);
 
-    press(window, Qt::Key_Delete);
+    if (fromPane) {
+        // Clicked: the button takes the focus with it.
+        QTest::mouseClick(view->detail()->deleteButton(), Qt::LeftButton);
+    } else {
+        press(window, Qt::Key_Delete);
+    }
     QPointer<QMessageBox> dialog = view->detail()->deleteDialog();
     QVERIFY(dialog);
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(dialog.data()));
