@@ -723,13 +723,7 @@ void LibraryView::showEmpty(bool empty)
     m_empty->setText(m_model.store().cards().isEmpty() ? tr("Answers appear here as you select text.")
                                                        : tr("Nothing matches."));
     m_emptyBox->setVisible(empty);
-    // Hidden with the keyboard, the list would hand it along the chain.
-    const bool listHeld = empty && window()->focusWidget() == m_listView;
-    if (listHeld)
-        m_listView->clearFocus();
     m_listView->setVisible(!empty);
-    if (listHeld)
-        m_search->setFocus(Qt::OtherFocusReason);
 }
 
 std::optional<QDate> LibraryView::cardDay(const Card &card)
