@@ -6,6 +6,8 @@
 
 #include "../app/RecordingEngine.h"
 
+#include "balloon/ui/ConnectedSection.h"
+#include "balloon/ui/ConnectionRow.h"
 #include "balloon/ui/Spinner.h"
 #include "balloon/ui/TopicChip.h"
 #include "library/CardDetail.h"
@@ -96,6 +98,7 @@ private Q_SLOTS:
     void fileThemGetsTheFocusBack();
     void returnAfterDeletionOpensTheRingedRow_data();
     void returnAfterDeletionOpensTheRingedRow();
+    void connectedAnswerTakesTheFocusToItsPane();
 };
 
 void TestHistoryKeyboard::initTestCase()
@@ -350,6 +353,30 @@ void TestHistoryKeyboard::returnAfterDeletionOpensTheRingedRow()
     QCOMPARE(list->currentIndex().row(), current.row());
     QVERIFY(view->listModel()->rowAt(current.row()).selected);
     QVERIFY(list->selectionModel()->isSelected(list->currentIndex()));
+}
+
+// A connected answer opened from a card's pane, by Space on its row: the new card's
+// pane takes the place of the old one, and the keyboard with it.
+void TestHistoryKeyboard::connectedAnswerTakesTheFocusToItsPane()
+{
+    LibraryRig rig;
+    const Card older = rig.card(QStringLiteral("Light bends in water"), QStringList{QStringLiteral("Optics")}, -60);
+    const Card newer = rig.card(QStringLiteral("Lenses focus light"), QStringList{QStringLiteral("Optics")});
+    rig.setCards({older, newer});
+    rig.controller->show(newer.id);
+    rig.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.window()));
+    LibraryView *view = rig.view();
+    QTRY_VERIFY(view->detail() && view->detail()->card().id == newer.id);
+    QPointer<CardDetail> first = view->detail();
+    QTRY_VERIFY(!first->connectedSection()->rows().isEmpty());
+    ConnectionRow *row = first->connectedSection()->rows().first();
+    row->setFocus(Qt::TabFocusReason);
+    QCOMPARE(focused(), static_cast<QWidget *>(row));
+    press(rig.window(), Qt::Key_Space);
+    QCOMPARE(rig.state().selection(), std::optional<QUuid>(older.id));
+    QTRY_VERIFY(view->detail() && view->detail()->card().id == older.id);
+    QTRY_VERIFY2(focused() == view->detail(), qPrintable(QStringLiteral("focus on ") + describe(focused())));
 }
 
 QTEST_MAIN(TestHistoryKeyboard)
