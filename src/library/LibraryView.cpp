@@ -897,6 +897,9 @@ void LibraryView::refreshDetail()
             }
             m_detail = new CardDetail(*card, m_state, m_model, m_clipboard, m_detailHost);
             m_detailHost->layout()->addWidget(m_detail);
+            // Shown now, not from the event loop, so that it can take the keyboard at once.
+            if (held)
+                m_detail->show();
         }
         m_pages->setCurrentWidget(m_detailHost);
     } else {
