@@ -31,6 +31,9 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // A day's title row; its key names the day (read back by `LibraryView::titleDay`).
@@ -235,6 +238,9 @@ void LibraryView::buildListPane()
     connect(m_listView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { rowActivated(current); });
     connect(m_listView, &QListView::clicked, this, &LibraryView::rowActivated);
+    // Return opens the row with the focus ring, also when it is not the selected one
+    // (after a deletion no row is).
+    connect(m_listView, &QListView::activated, this, &LibraryView::rowActivated);
     listBox->addWidget(m_listView, 1);
     // The padding is the box's: a label's own contents margins are reset when it is polished.
     m_emptyBox = new QWidget(m_listPane);
@@ -277,10 +283,12 @@ void LibraryView::buildDetailPane()
 
     m_graph = new GraphView(m_pages);
     m_graph->onTopic = [this](const QString &key) {
+        m_mapChoice = MapChoice::Topic;
         m_state.setTopic(key);
         m_state.setTab(LibraryState::Tab::List);
     };
     m_graph->onCard = [this](const QUuid &id) {
+        m_mapChoice = MapChoice::Card;
         m_state.setSelection(id);
         m_state.setTab(LibraryState::Tab::List);
     };
@@ -386,8 +394,11 @@ void LibraryView::refreshChips()
     if (signature == m_chipSignature && m_chipStrip)
         return;
     m_chipSignature = signature;
-    QWidget *focused = focusWidget();
+    QWidget *focused = window()->focusWidget();
     const bool chipFocused = focused && m_chipStrip && m_chipStrip->isAncestorOf(focused);
+    // The chip the keyboard is on goes with the old strip: its topic's new chip takes the focus.
+    const QString focusedKey = chipFocused ? focused->property("topicKey").toString() : QString();
+    const qsizetype focusedAt = chipFocused ? chips().indexOf(focused) : -1;
     const int scroll = m_chipScroller->horizontalScrollBar()->value();
     auto *strip = new QWidget;
     strip->setAutoFillBackground(false);
@@ -422,11 +433,18 @@ void LibraryView::refreshChips()
     setTabOrder(previous, m_fileButton);
     setTabOrder(m_fileButton, m_listView);
     if (chipFocused) {
-        for (TopicChip *chip : chips())
-            if (chip->property("topicKey").toString() == active.value_or(QString())) {
-                chip->setFocus();
-                break;
-            }
+        const QList<TopicChip *> now = chips();
+        TopicChip *next = nullptr;
+        for (TopicChip *chip : now)
+            if (chip->property("topicKey").toString() == focusedKey)
+                next = chip;
+        // Its topic gone, the chip that took its place.
+        if (!next && !now.isEmpty())
+            next = now.at(std::clamp<qsizetype>(focusedAt, 0, now.size() - 1));
+        if (next)
+            next->setFocus(Qt::OtherFocusReason);
+        else
+            m_switch->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -434,11 +452,29 @@ void LibraryView::refreshBanner()
 {
     const bool filing = m_model.filingOlder();
     const qsizetype toFile = filing ? 0 : m_built.valid ? m_built.toFile : m_model.cardsToFileCount();
+    // Hidden with the keyboard while filing runs, "File them" would hand it along
+    // the chain to the list, where the next arrow opens another card: the focus
+    // waits, and comes back to the banner (else the list) when filing ends.
+    if (filing && window()->focusWidget() == m_fileButton) {
+        m_fileButton->clearFocus();
+        m_fileOwed = true;
+    }
+    const auto giveBack = [this, filing] {
+        if (filing || !std::exchange(m_fileOwed, false) || window()->focusWidget())
+            return;
+        if (m_fileButton->isVisible())
+            m_fileButton->setFocus(Qt::OtherFocusReason);
+        else if (m_listView->isVisible())
+            m_listView->setFocus(Qt::OtherFocusReason);
+    };
     m_banner->setVisible(filing || toFile > 0);
-    if (!m_banner->isVisibleTo(m_listPane))
+    if (!m_banner->isVisibleTo(m_listPane)) {
+        giveBack();
         return;
+    }
     m_spinner->setVisible(filing);
     m_fileButton->setVisible(!filing);
+    giveBack();
     if (filing) {
         m_bannerWhole = tr("Naming topics for older answers…");
     } else {
@@ -771,6 +807,9 @@ void LibraryView::syncCurrentRow()
         if (selectionModel->currentIndex() != index) {
             selectionModel->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
             m_listView->scrollTo(index);
+        } else if (!selectionModel->isSelected(index)) {
+            // Opened by Return on the current row.
+            selectionModel->select(index, QItemSelectionModel::ClearAndSelect);
         }
     } else {
         selectionModel->clearSelection();
@@ -830,17 +869,30 @@ void LibraryView::rowActivated(const QModelIndex &index)
 
 void LibraryView::refreshDetail()
 {
+    const MapChoice mapChoice = std::exchange(m_mapChoice, MapChoice::None);
+    // A page that goes while it has the keyboard would hand the focus along the
+    // chain, to a pane not laid out yet or a row about to go: it lets go first,
+    // and the focus goes to the user's place once the new page is in.
+    QWidget *before = currentDetailPage();
+    QWidget *focus = window()->focusWidget();
+    const bool held = before && focus && (focus == before || before->isAncestorOf(focus));
+    const auto leaving = [&] {
+        if (held && focus)
+            focus->clearFocus();
+        focus = nullptr;
+    };
+
     if (m_state.tab() == LibraryState::Tab::Map) {
         m_graph->setData(m_model.store().cards(), m_model.memory().topics(), m_model.memory().revision());
+        if (before != m_graph)
+            leaving();
         m_pages->setCurrentWidget(m_graph);
-        return;
-    }
-    const std::optional<Card> card = selectedCard();
-    if (card) {
+    } else if (const std::optional<Card> card = selectedCard()) {
         if (m_detail && m_detail->card().id == card->id) {
             m_detail->setCard(*card);
             m_detail->updateOpenButton();
         } else {
+            leaving();
             if (m_detail) {
                 // Later: its own click may be what chose the new card.
                 m_detail->hide();
@@ -848,18 +900,50 @@ void LibraryView::refreshDetail()
             }
             m_detail = new CardDetail(*card, m_state, m_model, m_clipboard, m_detailHost);
             m_detailHost->layout()->addWidget(m_detail);
+            // Shown now, not from the event loop, so that it can take the keyboard at once.
+            if (held)
+                m_detail->show();
         }
         m_pages->setCurrentWidget(m_detailHost);
+    } else {
+        leaving();
+        if (m_detail) {
+            m_detail->hide();
+            m_detail->deleteLater();
+            m_detail = nullptr;
+        }
+        m_placeholderText->setText(m_model.store().cards().isEmpty() ? tr("No answers yet")
+                                                                      : tr("Choose an answer on the left"));
+        m_pages->setCurrentWidget(m_placeholder);
+    }
+    if (!held || currentDetailPage() == before)
+        return;
+
+    // A topic chosen on the map: its chip, now the active one.
+    if (before == m_graph && mapChoice == MapChoice::Topic) {
+        for (TopicChip *chip : chips())
+            if (chip->isActive()) {
+                chip->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+    }
+    // A card chosen on the map: its row, shown whole.
+    if (before == m_graph && m_listView->isVisible() && m_listView->currentIndex().isValid()
+        && m_state.selection() && m_listView->currentIndex().row() == m_listModel->rowOf(*m_state.selection())) {
+        m_listView->setFocus(Qt::OtherFocusReason);
+        m_listView->scrollTo(m_listView->currentIndex(), QAbstractItemView::EnsureVisible);
         return;
     }
-    if (m_detail) {
-        m_detail->hide();
-        m_detail->deleteLater();
-        m_detail = nullptr;
+    // Another card opened from a card's pane: the new pane.
+    if (before != m_graph && currentDetailPage() == m_detail && m_detail) {
+        m_detail->setFocus(Qt::OtherFocusReason);
+        return;
     }
-    m_placeholderText->setText(m_model.store().cards().isEmpty() ? tr("No answers yet")
-                                                                  : tr("Choose an answer on the left"));
-    m_pages->setCurrentWidget(m_placeholder);
+    // Otherwise (the card deleted, the map left for no card): the list, else the search field.
+    if (m_listView->isVisible())
+        m_listView->setFocus(Qt::OtherFocusReason);
+    else
+        m_search->setFocus(Qt::OtherFocusReason);
 }
 
 void LibraryView::restyle()

@@ -113,6 +113,12 @@ private:
     // -1 for nowhere, -2 for a key that does not navigate.
     int cardRowFor(int key) const;
 
+    // What the map's keyboard or pointer chose last, until the detail pane follows it.
+    enum class MapChoice { None, Card, Topic };
+    MapChoice m_mapChoice = MapChoice::None;
+    // "File them" had the keyboard when filing hid it.
+    bool m_fileOwed = false;
+
     LibraryState &m_state;
     AppModel &m_model;
     OwnClipboard *m_clipboard;

@@ -5,6 +5,7 @@
 #include "companion/ProviderLabel.h"
 #include "engines/ModelChoice.h"
 #include "platform/TextUnits.h"
+#include "settings/FocusChain.h"
 #include "settings/HostedAccountBlock.h"
 #include "settings/OptionalAccountSettings.h"
 #include "settings/PickerOption.h"
@@ -238,8 +239,13 @@ void AnswersTab::saveKey()
     m_model.setAPIKey(draft);
     // Only a write that took empties the field: a refused one keeps what was typed
     // and the controller's sentence shows under it.
-    if (!m_model.apiKeyProblem())
+    if (!m_model.apiKeyProblem()) {
+        // Emptied, the field disables Save, which would hand the keyboard along the
+        // chain to the model picker; the field is where another key goes.
+        if (FocusChain::holds(m_save))
+            m_keyField->setFocus(Qt::OtherFocusReason);
         m_keyField->clear();
+    }
 }
 
 void AnswersTab::refresh()
@@ -293,7 +299,11 @@ void AnswersTab::refresh()
         m_keyHint->setTone(Tone::Orange);
         break;
     }
-    m_remove->setVisible(keyState == AppModel::KeyState::Stored);
+    const bool removable = keyState == AppModel::KeyState::Stored;
+    // The key removed, "Remove" hides: the keyboard goes to the field, not along the chain.
+    if (!removable && keyEntry && FocusChain::release(m_remove))
+        m_keyField->setFocus(Qt::OtherFocusReason);
+    m_remove->setVisible(removable);
     const std::optional<QString> problem = m_model.apiKeyProblem();
     m_keyProblem->setVisible(problem.has_value());
     m_keyProblem->setTextIfChanged(problem.value_or(QString()));

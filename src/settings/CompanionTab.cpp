@@ -9,6 +9,7 @@
 #include "platform/OwnClipboard.h"
 #include "platform/QrCode.h"
 #include "platform/Symbols.h"
+#include "settings/FocusChain.h"
 #include "settings/Row.h"
 #include "settings/SettingsGroup.h"
 #include "settings/SettingsLook.h"
@@ -384,7 +385,12 @@ void CompanionTab::refresh()
         m_linked = !peers.isEmpty();
         applyStatusLook();
     }
-    m_newCode->setEnabled(!pairingProblem && !m_confirm);
+    const bool newCodeOn = !pairingProblem && !m_confirm;
+    // Disabled with the focus, it would hand it to the next control, the
+    // companion-only switch, where the next Space would turn off every balloon.
+    if (!newCodeOn)
+        FocusChain::release(m_newCode);
+    m_newCode->setEnabled(newCodeOn);
 
     const std::optional<QString> linkProblem = m_link.problem();
     m_linkProblem->setVisible(linkProblem.has_value());
@@ -466,14 +472,18 @@ void CompanionTab::askForNewCode()
         grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
     }
+    // However the question closes, the keyboard comes back to the button that asked it.
+    const bool returnFocus = FocusChain::holds(m_newCode);
     // Never exec(): a nested event loop here would let the page be deleted under it.
-    connect(box, &QMessageBox::finished, this, [this, box, make] {
+    connect(box, &QMessageBox::finished, this, [this, box, make, returnFocus] {
         const bool confirmed = box->clickedButton() == make;
         m_confirm = nullptr;
         if (confirmed)
             makeNewCode();
         else
             refresh();
+        if (returnFocus && m_newCode->isEnabled())
+            m_newCode->setFocus(Qt::OtherFocusReason);
     });
     m_confirm = box;
     refresh();

@@ -48,4 +48,20 @@ void followLayouts(QWidget *widget)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
+bool holds(const QWidget *control)
+{
+    if (!control)
+        return false;
+    const QWidget *focus = control->window()->focusWidget();
+    return focus && (focus == control || control->isAncestorOf(focus));
+}
+
+bool release(QWidget *control)
+{
+    if (!holds(control))
+        return false;
+    control->window()->focusWidget()->clearFocus();
+    return true;
+}
+
 } // namespace FocusChain

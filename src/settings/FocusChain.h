@@ -14,4 +14,15 @@ namespace FocusChain {
 // page made on its own is chained again once it is in its window.
 void followLayouts(QWidget *widget);
 
+// Whether the focus of `control`'s window is on `control` or on a control inside
+// it (the window keeps it while another window, such as a question, is active).
+bool holds(const QWidget *control);
+
+// Lets go of the window's focus when `control` holds it, before the caller
+// disables, hides or deletes `control`: Qt would hand the focus along the chain
+// to a control the user never chose, where the next Space would act, and scroll
+// the page after it. Returns whether it let go; the caller then gives the focus
+// to the user's place.
+bool release(QWidget *control);
+
 } // namespace FocusChain

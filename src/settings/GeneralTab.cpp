@@ -1,3 +1,4 @@
+#include "settings/FocusChain.h"
 #include "settings/GeneralTab.h"
 
 #include "app/AppModel.h"
@@ -184,6 +185,10 @@ void GeneralTab::refresh()
     const bool granted = m_model.accessibilityGranted();
     m_accessRow->setHint(granted ? localized("Granted. This is how Brindlark reads what you select.")
                                  : localized("Needed before Brindlark can read what you select."));
+    // Granted, the button hides, and the row keeps no other control: handed along the
+    // chain, its focus would land on "Quit", where the next Space quits. Let go of it.
+    if (granted)
+        FocusChain::release(m_grant);
     m_grant->setVisible(!granted);
     m_granted->setVisible(granted);
 

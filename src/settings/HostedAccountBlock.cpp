@@ -1,6 +1,7 @@
 #include "settings/HostedAccountBlock.h"
 
 #include "app/services/AccountService.h"
+#include "settings/FocusChain.h"
 #include "settings/SettingsLook.h"
 #include "settings/ToneLabel.h"
 
@@ -73,6 +74,15 @@ void HostedAccountBlock::refresh(bool shown)
     const std::optional<QString> email = m_account.hasInfo() ? m_account.email() : std::nullopt;
     m_email->setVisible(signedIn && email.has_value());
     m_email->setTextIfChanged(email.value_or(QString()));
+    // Refresh and Sign out are disabled while the account works, and the buttons
+    // swap as it signs in or out: the keyboard on one that goes would be handed
+    // along the chain to the model picker, where an arrow changes the model. It
+    // stays with the block instead.
+    const bool signedInButtons = signedIn && !m_account.isBusy();
+    const bool signInButton = !signedIn && offered;
+    for (QPushButton *button : {m_refresh, m_signOut, m_signIn})
+        if ((button == m_signIn ? !signInButton : !signedInButtons) && FocusChain::release(button))
+            m_owed = button;
     m_signedInButtons->setVisible(signedIn);
     m_signedInButtons->setEnabled(!m_account.isBusy());
     m_signInLine->setVisible(!signedIn && offered);
@@ -81,4 +91,17 @@ void HostedAccountBlock::refresh(bool shown)
     const std::optional<QString> notice = m_account.notice();
     m_notice->setVisible(notice.has_value());
     m_notice->setTextIfChanged(notice.value_or(QString()));
+
+    if (m_owed) {
+        QPushButton *next = nullptr;
+        if (signedInButtons)
+            next = m_owed == m_signIn ? m_refresh : m_owed;
+        else if (signInButton)
+            next = m_signIn;
+        // Only while the keyboard is nowhere else: the user may have gone on.
+        if (next && shown && !window()->focusWidget())
+            next->setFocus(Qt::OtherFocusReason);
+        if (next || !shown)
+            m_owed = nullptr;
+    }
 }

@@ -40,4 +40,7 @@ private:
     ToneLabel *m_signInHint;
     ToneLabel *m_unreachable;
     ToneLabel *m_notice;
+    // The button that had the keyboard when the account's work disabled or hid it:
+    // the focus comes back to the block once one of its buttons can take it.
+    QPushButton *m_owed = nullptr;
 };

@@ -25,9 +25,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using SettingsLook::localized;
 
 namespace {
+
+// Which button of the notes' group had the keyboard: a note's Forget by the note's
+// index, else one of these.
+constexpr const char *noteIndexProperty = "noteIndex";
+constexpr int forgetAllIndex = -1;
+constexpr int tellIndex = -2;
+constexpr int noNote = -3;
 
 // One standing note: the yellow pin, the text (wrapping, never cut) and "Forget".
 QWidget *noteRow(const QString &note, QPushButton *forget)
@@ -165,6 +174,7 @@ void MemoryTab::rebuildNotes()
     } else {
         for (qsizetype i = 0; i < notes.size(); ++i) {
             auto *forgetButton = SettingsLook::button(localized("Forget"), 11);
+            forgetButton->setProperty(noteIndexProperty, int(i));
             forgetButton->setAccessibleDescription(notes.at(i));
             connect(forgetButton, &QPushButton::clicked, this, [this, i, note = notes.at(i)] { forget(i, note); });
             group->add(noteRow(notes.at(i), forgetButton));
@@ -175,9 +185,22 @@ void MemoryTab::rebuildNotes()
         buttonsLayout->addWidget(tellButton());
         buttonsLayout->addStretch(1);
         auto *forgetAll = SettingsLook::button(localized("Forget all"));
+        forgetAll->setProperty(noteIndexProperty, forgetAllIndex);
         connect(forgetAll, &QPushButton::clicked, this, [this] { m_model.setStandingNotes({}); });
         buttonsLayout->addWidget(forgetAll);
         group->add(buttons);
+    }
+
+    // The keyboard on the old group stays on the notes: on the Forget of the note
+    // that takes the forgotten one's place (the one before it after the last), on
+    // "Forget all" or "Tell Brindlark…" where it was, on "Tell Brindlark…" when no
+    // note is left. Let go of it first: the old group hides, and would hand it along
+    // the chain.
+    int heldAt = noNote;
+    if (m_notes && FocusChain::holds(m_notes)) {
+        const QVariant at = window()->focusWidget()->property(noteIndexProperty);
+        heldAt = at.isValid() ? at.toInt() : tellIndex;
+        FocusChain::release(m_notes);
     }
 
     // The old group may hold the button that changed the notes: it goes once its
@@ -193,6 +216,34 @@ void MemoryTab::rebuildNotes()
     m_column->insertWidget(int(index), group);
     // Made after the history group and at every change: Tab would reach it last.
     FocusChain::followLayouts(this);
+
+    if (heldAt != noNote) {
+        // Shown now, so the focus can go in (a shown page shows new widgets only from the event loop).
+        if (isVisible())
+            group->show();
+        QWidget *tell = nullptr;
+        QWidget *forgetAll = nullptr;
+        QList<QWidget *> forgets;
+        for (QPushButton *button : group->findChildren<QPushButton *>()) {
+            const QVariant at = button->property(noteIndexProperty);
+            if (!at.isValid())
+                tell = button;
+            else if (at.toInt() == forgetAllIndex)
+                forgetAll = button;
+            else
+                forgets.append(button);
+        }
+        std::sort(forgets.begin(), forgets.end(), [](QWidget *a, QWidget *b) {
+            return a->property(noteIndexProperty).toInt() < b->property(noteIndexProperty).toInt();
+        });
+        QWidget *next = tell;
+        if (heldAt == forgetAllIndex && forgetAll)
+            next = forgetAll;
+        else if (heldAt >= 0 && !forgets.isEmpty())
+            next = forgets.at(std::min<qsizetype>(heldAt, forgets.size() - 1));
+        if (next)
+            next->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void MemoryTab::forget(qsizetype index, const QString &note)
@@ -274,8 +325,18 @@ void MemoryTab::showFiling()
         m_fileRow->setHint(localized("Answers with no topics yet: %1. File them sends %2 excerpts and answer summaries "
                                      "from up to 30 earlier answers per request.")
                                .arg(locale().toString(qint64(m_toFile)), providerName(m_model.engineKind())));
+    // Hidden with the keyboard, the button would hand it along the chain to
+    // "Clear…": the focus waits for filing to end and comes back to the row.
+    if (filing && FocusChain::release(m_fileThem))
+        m_fileOwed = true;
     m_fileThem->setVisible(!filing);
     m_filing->setVisible(filing);
+    if (!filing && m_fileOwed) {
+        m_fileOwed = false;
+        // Only while the keyboard is nowhere else: the user may have gone on.
+        if (!window()->focusWidget())
+            (m_fileThem->isVisibleTo(this) ? m_fileThem : m_openHistory)->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void MemoryTab::askToClear()

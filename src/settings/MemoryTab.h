@@ -70,6 +70,8 @@ private:
     Row *m_memoryRow;
     Switch *m_useMemory;
     SettingsGroup *m_notes = nullptr;
+    // "File them" had the keyboard when filing hid it: it gets it back when filing ends.
+    bool m_fileOwed = false;
     Row *m_historyRow;
     QPushButton *m_openHistory;
     Row *m_fileRow;

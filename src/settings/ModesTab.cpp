@@ -12,7 +12,10 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using SettingsLook::localized;
 
@@ -105,6 +108,14 @@ void ModesTab::refresh()
         card->setPreset(preset, matching && matching->id == preset.id);
         cards.append(card);
     }
+    // The keyboard on a card that goes (its own menu deleted it) moves to the menu
+    // of the card that takes its place, the one before it after the last; handed
+    // along the chain it would land on the next card's "Use", where a Space applies
+    // that mode.
+    qsizetype heldAt = -1;
+    for (qsizetype i = 0; i < m_cards.size(); ++i)
+        if (unused.contains(m_cards.at(i)) && FocusChain::release(m_cards.at(i)))
+            heldAt = i;
     for (ModeCard *gone : std::as_const(unused)) {
         gone->hide();
         m_cardsLayout->removeWidget(gone);
@@ -123,6 +134,12 @@ void ModesTab::refresh()
         m_cards = cards;
         // New cards join the end of the focus chain, behind the name field.
         FocusChain::followLayouts(this);
+    }
+    if (heldAt >= 0) {
+        if (!m_cards.isEmpty())
+            m_cards.at(std::min(heldAt, m_cards.size() - 1))->menuButton()->setFocus(Qt::OtherFocusReason);
+        else
+            m_name->setFocus(Qt::OtherFocusReason);
     }
 
     m_saving->setTitle(matching ? localized("A mode of your own") : localized("Your settings match no mode"));

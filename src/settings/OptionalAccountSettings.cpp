@@ -1,6 +1,7 @@
 #include "settings/OptionalAccountSettings.h"
 
 #include "app/services/AccountService.h"
+#include "settings/FocusChain.h"
 #include "settings/SettingsGroup.h"
 #include "settings/SettingsLook.h"
 #include "settings/ToneLabel.h"
@@ -57,6 +58,13 @@ void OptionalAccountSettings::refresh(bool shown)
     m_check.update(shown);
     const bool signedIn = m_account.isSignedIn();
     const bool offered = m_account.browserSignInAvailable();
+    // Sign out and sign in swap as the account signs out or in: the keyboard on the
+    // one that goes moves to the other, not along the chain to the model picker.
+    QPushButton *next = nullptr;
+    if (signedIn && FocusChain::release(m_signIn))
+        next = m_signOut;
+    else if (!signedIn && FocusChain::release(m_signOut))
+        next = m_signIn;
     setVisible(shown && (signedIn || offered));
     const std::optional<QString> email = m_account.hasInfo() ? m_account.email() : std::nullopt;
     m_email->setVisible(signedIn && email.has_value());
@@ -66,4 +74,6 @@ void OptionalAccountSettings::refresh(bool shown)
     const std::optional<QString> notice = m_account.notice();
     m_notice->setVisible(notice.has_value());
     m_notice->setTextIfChanged(notice.value_or(QString()));
+    if (next && next->isVisibleTo(window()))
+        next->setFocus(Qt::OtherFocusReason);
 }

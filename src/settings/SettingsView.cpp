@@ -140,6 +140,10 @@ void SettingsView::showTab(SettingsTab tab)
         showSectionOf(tab);
         return;
     }
+    // A page's own button that switches pages ("Link a device") holds the focus as
+    // the page goes: handed along the chain it would land anywhere. It goes to the
+    // new page's tab, where Tab enters the page.
+    const bool pageHeld = m_page && FocusChain::release(m_page);
     // The old page may be the sender of this switch (one of its buttons): let it
     // finish before it goes.
     if (m_page) {
@@ -158,6 +162,10 @@ void SettingsView::showTab(SettingsTab tab)
     FocusChain::followLayouts(m_page);
     m_page->show();
     m_scroll->verticalScrollBar()->setValue(0);
+    if (pageHeld)
+        for (TabButton *button : std::as_const(m_buttons))
+            if (button->tab() == barTab)
+                button->setFocus(Qt::OtherFocusReason);
     showSectionOf(tab);
 }
 

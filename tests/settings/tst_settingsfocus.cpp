@@ -2,14 +2,23 @@
 // page shows them, every one of them, also after the page rebuilt its rows; the
 // scroll area around the page is no stop of its own, and the page still scrolls
 // from the keyboard while a control on it has focus. Saving a mode or removing an
-// app keeps the user's place on the page.
+// app keeps the user's place on the page, and so does the new-code question however
+// it closes.
 #include "SettingsRig.h"
 
+#include "../app/RecordingEngine.h"
+
+#include "settings/AnswersTab.h"
 #include "settings/AppList.h"
 #include "settings/AppsTab.h"
+#include "settings/CompanionTab.h"
+#include "settings/HostedAccountBlock.h"
+#include "settings/MemoryTab.h"
 #include "settings/ModeCard.h"
 #include "settings/ModesTab.h"
+#include "settings/OptionalAccountSettings.h"
 #include "settings/Row.h"
+#include "settings/SettingsGroup.h"
 #include "settings/SettingsPage.h"
 #include "settings/SettingsState.h"
 #include "settings/SettingsView.h"
@@ -17,14 +26,20 @@
 
 #include <QAccessible>
 #include <QButtonGroup>
+#include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -170,6 +185,10 @@ private Q_SLOTS:
     void savingAModeKeepsFocusOnThePage();
     void removingAnAppKeepsThePlace_data();
     void removingAnAppKeepsThePlace();
+    void newCodeQuestionGivesTheFocusBack_data();
+    void newCodeQuestionGivesTheFocusBack();
+    void aButtonThatGoesKeepsThePlace_data();
+    void aButtonThatGoesKeepsThePlace();
 };
 
 void TestSettingsFocus::tabFollowsThePage_data()
@@ -468,6 +487,320 @@ void TestSettingsFocus::removingAnAppKeepsThePlace()
                             .arg(bar->value())
                             .arg(focus ? nameOf(focus) : QStringLiteral("nothing"), nameOf(expected))));
     QVERIFY2(shownWhole(view, focus, where), qPrintable(where));
+}
+
+void TestSettingsFocus::newCodeQuestionGivesTheFocusBack_data()
+{
+    QTest::addColumn<bool>("byClick");
+    QTest::addColumn<QString>("close");
+    for (bool byClick : {true, false})
+        for (const char *close : {"Escape", "Cancel", "Make a new code"})
+            QTest::addRow("opened by %s, closed by %s", byClick ? "a click" : "Space", close)
+                << byClick << QString::fromLatin1(close);
+}
+
+// "New code…" is disabled while its question is open. When the question closes,
+// the keyboard is on the button again: a Space asks again, and changes no setting.
+void TestSettingsFocus::newCodeQuestionGivesTheFocusBack()
+{
+    QFETCH(bool, byClick);
+    QFETCH(QString, close);
+    PageOnScreen page(SettingsTab::Companion);
+    QVERIFY(page.show());
+    SettingsView &view = *page.view;
+    settle();
+    auto *companion = qobject_cast<CompanionTab *>(view.page());
+    QVERIFY(companion);
+    QPushButton *newCode = companion->newCodeButton();
+    QVERIFY(newCode->isEnabled());
+    const bool showOnMac = page.model.showOnMac();
+    const auto settingsFile = [&page] {
+        QFile file(page.rig.f.settingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray settings = settingsFile();
+
+    if (byClick) {
+        QTest::mouseClick(newCode, Qt::LeftButton);
+    } else {
+        newCode->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(newCode, Qt::Key_Space);
+    }
+    QPointer<QMessageBox> box = companion->confirmation();
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(box.data()));
+    QVERIFY(!newCode->isEnabled());
+    if (close == QLatin1String("Escape")) {
+        QWidget *inBox = QApplication::focusWidget();
+        QTest::keyClick(inBox ? inBox : box.data(), Qt::Key_Escape);
+    } else if (close == QLatin1String("Cancel")) {
+        QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("makeNewCode")), Qt::LeftButton);
+    }
+    QTRY_VERIFY(!companion->confirmation());
+    QTRY_VERIFY(!box);
+    // Offscreen, the closed question leaves no window active; a window manager
+    // activates the window under it.
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    settle();
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY2(focus == newCode, qPrintable(QStringLiteral("focus on %1, wanted on %2")
+                                              .arg(focus ? nameOf(focus) : QStringLiteral("nothing"), nameOf(newCode))));
+
+    // The next Space asks again; nothing was switched on the way.
+    QTest::keyClick(focus, Qt::Key_Space);
+    box = companion->confirmation();
+    QVERIFY(box);
+    QCOMPARE(page.model.showOnMac(), showOnMac);
+    QCOMPARE(settingsFile(), settings);
+    QTRY_VERIFY(box->isVisible());
+    QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+    QTRY_VERIFY(!companion->confirmation());
+}
+
+void TestSettingsFocus::aButtonThatGoesKeepsThePlace_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("byClick");
+    for (const char *place : {"Delete a mode", "Forget a note", "Forget the last note", "Forget all",
+                              "File older answers", "Grant access", "Link a device", "Save a key", "Remove the key", "Refresh the account", "Sign out",
+                              "Sign in", "Sign out, with a key", "Sign in, with a key"}) {
+        // A menu's item is chosen the same way by either.
+        if (place == std::string_view("Delete a mode")) {
+            QTest::addRow("%s, from its menu", place) << QString::fromLatin1(place) << true;
+            continue;
+        }
+        for (bool byClick : {true, false})
+            QTest::addRow("%s, %s", place, byClick ? "click" : "Space") << QString::fromLatin1(place) << byClick;
+    }
+}
+
+// A button that its own press disables, hides or takes away: the keyboard stays
+// at the user's place on the page, never on the next control in the chain.
+void TestSettingsFocus::aButtonThatGoesKeepsThePlace()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, byClick);
+    const auto buttonOn = [](QWidget *root, const QString &title) -> QAbstractButton * {
+        QAbstractButton *found = nullptr;
+        for (QAbstractButton *button : root->findChildren<QAbstractButton *>())
+            if (button->text() == title && button->isVisibleTo(root))
+                found = button;
+        return found;
+    };
+
+    SettingsTab tab = SettingsTab::Modes;
+    if (place.startsWith(QLatin1String("Forget")) || place.startsWith(QLatin1String("File")))
+        tab = SettingsTab::Memory;
+    else if (place == QLatin1String("Grant access"))
+        tab = SettingsTab::General;
+    else if (place == QLatin1String("Link a device"))
+        tab = SettingsTab::Display;
+    else if (!place.contains(QLatin1String("mode")))
+        tab = SettingsTab::Answers;
+    RecordingEngine engine;
+    PageOnScreen page(tab);
+    AppModel &model = page.model;
+    if (place == QLatin1String("Grant access"))
+        model.setAccessibilityGranted(false);
+    if (place == QLatin1String("File older answers")) {
+        page.rig.f.engines.make = [&engine] { return std::make_unique<RecordingEngine>(engine.shared); };
+        model.setEngineKind(AppSettings::EngineKind::ApiKey);
+        model.setAPIKey(QStringLiteral("sk-ant-test-key"));
+        QList<Card> cards;
+        for (int i = 0; i < 3; ++i) {
+            Card card = Card::make(QStringLiteral("unfiled %1").arg(i),
+                                   CardSource{QStringLiteral("Editor"), std::nullopt, CardSource::Kind::Selection},
+                                   page.rig.f.clock);
+            Turn turn = Turn::make(BrindMode::Explain, false, page.rig.f.clock);
+            turn.answer = QStringLiteral("An answer.");
+            turn.state = TurnState::Done;
+            card.turns << turn;
+            cards << card;
+        }
+        model.store().setCards(cards);
+    }
+    FakeAccountService &account = page.rig.f.account;
+    if (tab == SettingsTab::Memory)
+        model.setStandingNotes({QStringLiteral("Answer in French."), QStringLiteral("I'm reading about ferns."),
+                                QStringLiteral("Short answers.")});
+    if (place == QLatin1String("Delete a mode")) {
+        model.saveCurrentAsPreset(QStringLiteral("Mine"));
+        model.saveCurrentAsPreset(QStringLiteral("Other"));
+    }
+    if (place.contains(QLatin1String("key")))
+        model.setEngineKind(AppSettings::EngineKind::ApiKey);
+    if (place.endsWith(QLatin1String("with a key"))) {
+        // The account beside a key of one's own.
+        account.baseURL = QUrl(QStringLiteral("http://127.0.0.1:9/"));
+        account.signedIn = place.startsWith(QLatin1String("Sign out"));
+        account.providers = true;
+    }
+    if (place == QLatin1String("Remove the key"))
+        model.setAPIKey(QStringLiteral("sk-ant-test-key"));
+    if (place == QLatin1String("Refresh the account") || place == QLatin1String("Sign out")
+        || place == QLatin1String("Sign in")) {
+        account.hosted = true;
+        account.baseURL = QUrl(QStringLiteral("http://127.0.0.1:9/"));
+        account.signedIn = place != QLatin1String("Sign in");
+        account.providers = true;
+        model.setEngineKind(AppSettings::EngineKind::Brindlark);
+    }
+    QVERIFY(page.show());
+    SettingsView &view = *page.view;
+    settle();
+    QWidget *content = view.page();
+
+    // The button pressed, and the control expected to have the keyboard afterwards.
+    QAbstractButton *button = nullptr;
+    std::function<QWidget *()> expected;
+    std::function<void()> afterwards = [] {};
+    if (place == QLatin1String("Delete a mode")) {
+        auto *modes = qobject_cast<ModesTab *>(content);
+        const QString other = modes->cards().last()->preset().id;
+        ModeCard *mine = modes->cards().at(modes->cards().size() - 2);
+        QCOMPARE(mine->preset().name, QStringLiteral("Mine"));
+        // Chosen from the card's menu, which gives the keyboard back to its button as it closes.
+        QToolButton *menuButton = mine->menuButton();
+        menuButton->setFocus(byClick ? Qt::MouseFocusReason : Qt::TabFocusReason);
+        QAction *remove = nullptr;
+        for (QAction *action : mine->menu()->actions())
+            if (action->text() == QStringLiteral("Delete"))
+                remove = action;
+        QVERIFY(remove);
+        remove->trigger();
+        expected = [modes, other] {
+            for (ModeCard *card : modes->cards())
+                if (card->preset().id == other)
+                    return static_cast<QWidget *>(card->menuButton());
+            return static_cast<QWidget *>(nullptr);
+        };
+    } else if (place == QLatin1String("File older answers")) {
+        button = buttonOn(content, QStringLiteral("File them"));
+        expected = [button] { return button; };
+        // Filing runs, the keyboard waits; it stops on an error, and "File them" is back.
+        afterwards = [&engine, &model] {
+            QVERIFY(model.filingOlder());
+            QTRY_COMPARE(engine.shared->requests.size(), 1);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(nullptr));
+            engine.last()->error(QStringLiteral("The service is overloaded."));
+            QTRY_VERIFY(!model.filingOlder());
+        };
+    } else if (place == QLatin1String("Link a device")) {
+        button = buttonOn(content, QStringLiteral("Link a device"));
+        // The Companion page in its place: the keyboard on its tab, where Tab enters it.
+        expected = [&view]() -> QWidget * {
+            for (TabButton *tabButton : view.tabButtons())
+                if (tabButton->tab() == SettingsTab::Companion)
+                    return tabButton;
+            return nullptr;
+        };
+    } else if (place == QLatin1String("Grant access")) {
+        button = buttonOn(content, QStringLiteral("Grant access"));
+        // The row keeps no other control: the keyboard is nowhere, rather than on "Quit".
+        expected = [] { return static_cast<QWidget *>(nullptr); };
+        afterwards = [&model, &view] {
+            model.setAccessibilityGranted(true);
+            view.refreshNow();
+        };
+    } else if (place.startsWith(QLatin1String("Forget"))) {
+        auto *memory = qobject_cast<MemoryTab *>(content);
+        const auto forgetOf = [memory](const QString &note) -> QWidget * {
+            for (QPushButton *each : memory->notesGroup()->findChildren<QPushButton *>())
+                if (each->accessibleDescription() == note)
+                    return each;
+            return nullptr;
+        };
+        if (place == QLatin1String("Forget all")) {
+            button = buttonOn(memory->notesGroup(), QStringLiteral("Forget all"));
+            expected = [memory, buttonOn]() -> QWidget * {
+                return buttonOn(memory->notesGroup(), QStringLiteral("Tell Brindlark…"));
+            };
+        } else if (place == QLatin1String("Forget a note")) {
+            button = qobject_cast<QAbstractButton *>(forgetOf(QStringLiteral("I'm reading about ferns.")));
+            expected = [forgetOf] { return forgetOf(QStringLiteral("Short answers.")); };
+        } else {
+            button = qobject_cast<QAbstractButton *>(forgetOf(QStringLiteral("Short answers.")));
+            expected = [forgetOf] { return forgetOf(QStringLiteral("I'm reading about ferns.")); };
+        }
+    } else if (place.endsWith(QLatin1String("with a key"))) {
+        auto *block = content->findChild<OptionalAccountSettings *>();
+        QVERIFY(block && block->isVisibleTo(content));
+        if (place.startsWith(QLatin1String("Sign out"))) {
+            button = block->signOutButton();
+            expected = [block] { return block->signInButton(); };
+        } else {
+            button = block->signInButton();
+            expected = [block] { return block->signOutButton(); };
+            afterwards = [&account] {
+                account.signedIn = true;
+                account.changeNow();
+            };
+        }
+    } else if (place.contains(QLatin1String("key"))) {
+        auto *answers = qobject_cast<AnswersTab *>(content);
+        QLineEdit *field = findNamed<QLineEdit>(content, QStringLiteral("Anthropic API key"));
+        QVERIFY(field);
+        if (place == QLatin1String("Save a key")) {
+            field->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(field, QStringLiteral("sk-ant-new-key"));
+            button = answers->saveButton();
+        } else {
+            button = answers->removeButton();
+        }
+        expected = [field] { return field; };
+    } else {
+        auto *block = content->findChild<HostedAccountBlock *>();
+        QVERIFY(block && block->isVisibleTo(content));
+        if (place == QLatin1String("Refresh the account")) {
+            button = block->refreshButton();
+            expected = [block] { return block->refreshButton(); };
+            // The account works a while, then has its answer.
+            afterwards = [&account] {
+                account.busy = true;
+                account.changeNow();
+                settle();
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(nullptr));
+                account.busy = false;
+                account.changeNow();
+            };
+        } else if (place == QLatin1String("Sign out")) {
+            button = block->signOutButton();
+            expected = [block] { return block->signInButton(); };
+        } else {
+            button = block->signInButton();
+            expected = [block] { return block->refreshButton(); };
+            // The browser comes back signed in.
+            afterwards = [&account] {
+                account.signedIn = true;
+                account.changeNow();
+            };
+        }
+    }
+    if (button) {
+        QVERIFY2(button->isVisible() && button->isEnabled(), qPrintable(place));
+        if (byClick) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Space);
+        }
+    }
+    settle();
+    afterwards();
+    settle();
+    QVERIFY(expected() || place == QLatin1String("Grant access"));
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY2(focus == expected(), qPrintable(QStringLiteral("focus on %1, wanted on %2")
+                                                 .arg(focus ? nameOf(focus) : QStringLiteral("nothing"),
+                                                      expected() ? nameOf(expected()) : QStringLiteral("nothing"))));
+    if (place == QLatin1String("Grant access")) {
+        QTest::keyClick(focus ? focus : &view, Qt::Key_Space);
+        QCOMPARE(page.rig.quits, 0);
+    }
 }
 
 QTEST_MAIN(TestSettingsFocus)
