@@ -1,6 +1,7 @@
 #include "platform/CompositingWatch.h"
 
 #include "platform/FloatingWindow.h"
+#include "platform/X11Connection.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -13,24 +14,6 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
-#include <cstdlib>
-#include <memory>
-
-namespace {
-
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-
-xcb_connection_t *x11Connection()
-{
-    auto *app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return app ? app->connection() : nullptr;
-}
-
-} // namespace
-
 CompositingWatch &CompositingWatch::shared()
 {
     static QPointer<CompositingWatch> instance;
@@ -42,12 +25,11 @@ CompositingWatch &CompositingWatch::shared()
 CompositingWatch::CompositingWatch(QObject *parent)
     : QObject(parent)
 {
-    xcb_connection_t *c = x11Connection();
+    xcb_connection_t *c = applicationConnection();
     if (!c)
         return;
     const QByteArray name = FloatingWindow::compositingManagerSelection();
-    std::unique_ptr<xcb_intern_atom_reply_t, FreeDeleter> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr));
+    auto atom = ownedReply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr));
     const xcb_query_extension_reply_t *fixes = xcb_get_extension_data(c, &xcb_xfixes_id);
     if (atom && fixes && fixes->present) {
         m_selection = atom->atom;
@@ -99,19 +81,17 @@ bool CompositingWatch::runs() const
 
 bool CompositingWatch::selectionHeldByWindowManager() const
 {
-    xcb_connection_t *c = x11Connection();
+    xcb_connection_t *c = applicationConnection();
     if (!c || !m_selection)
         return false;
     const xcb_setup_t *setup = xcb_get_setup(c);
     const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
-    std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr));
+    auto owner = ownedReply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr));
     const QByteArray name = QByteArrayLiteral("_NET_SUPPORTING_WM_CHECK");
-    std::unique_ptr<xcb_intern_atom_reply_t, FreeDeleter> check(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, quint16(name.size()), name.constData()), nullptr));
+    auto check = ownedReply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, quint16(name.size()), name.constData()), nullptr));
     if (!owner || owner->owner == XCB_NONE || !check || check->atom == XCB_NONE)
         return false;
-    std::unique_ptr<xcb_get_property_reply_t, FreeDeleter> wm(xcb_get_property_reply(
+    auto wm = ownedReply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, root, check->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
     if (!wm || xcb_get_property_value_length(wm.get()) != 4)
         return false;

@@ -1,5 +1,7 @@
 #include "platform/FloatingWindow.h"
 
+#include "platform/X11Connection.h"
+
 #include <QGuiApplication>
 #include <QList>
 #include <QWindow>
@@ -20,8 +22,7 @@ struct FreeDeleter
 
 xcb_connection_t *x11Connection()
 {
-    auto *app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return app ? app->connection() : nullptr;
+    return applicationConnection();
 }
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)

@@ -33,6 +33,12 @@ qreal devicePixelRatio()
 
 } // namespace
 
+xcb_connection_t *applicationConnection()
+{
+    auto *app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return app ? app->connection() : nullptr;
+}
+
 X11Display connectToDisplay()
 {
     int screen = 0;
@@ -154,12 +160,10 @@ bool X11Connection::initialise()
     }
 
     // Windows made through Qt's connection share its resource-id base.
-    if (auto *x11App = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
-        if (xcb_connection_t *qtConnection = x11App->connection()) {
-            const xcb_setup_t *setup = xcb_get_setup(qtConnection);
-            m_ownBase = setup->resource_id_base;
-            m_ownMask = setup->resource_id_mask;
-        }
+    if (xcb_connection_t *qtConnection = applicationConnection()) {
+        const xcb_setup_t *setup = xcb_get_setup(qtConnection);
+        m_ownBase = setup->resource_id_base;
+        m_ownMask = setup->resource_id_mask;
     }
 
     m_primary = XCB_ATOM_PRIMARY;

@@ -30,6 +30,9 @@ struct X11Display
 };
 X11Display connectToDisplay();
 
+// Qt's own connection to the display, the one its windows are made on; null off X11.
+xcb_connection_t *applicationConnection();
+
 // Atoms and their names on one connection, each asked of the server once. Not
 // locked: whoever owns it keeps to one thread at a time.
 class X11Atoms
