@@ -94,6 +94,24 @@ void FloatingWindow::inputShapeFollowsSize(QWindow *window, const QByteArray &ev
     xcb_flush(c);
 }
 
+void FloatingWindow::trueSizeInReport(QWindow *window, const QByteArray &eventType, void *message)
+{
+    if (!window || !message || eventType != "xcb_generic_event_t")
+        return;
+    auto *event = static_cast<xcb_configure_notify_event_t *>(message);
+    // Only a synthetic report (sent by a client, the high bit set) can be stale.
+    if (event->response_type != (XCB_CONFIGURE_NOTIFY | 0x80))
+        return;
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window->handle() || event->window != xcb_window_t(window->winId()))
+        return;
+    const auto geometry = ownedReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, event->window), nullptr));
+    if (!geometry)
+        return;
+    event->width = geometry->width;
+    event->height = geometry->height;
+}
+
 QByteArray FloatingWindow::compositingManagerSelection()
 {
     // n is the X screen that every output of this display belongs to.

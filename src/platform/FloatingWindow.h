@@ -29,6 +29,13 @@ public:
     // reports a new size while the window takes the pointer, so the manager copies
     // it at that size. A window that lets the pointer through keeps its empty shape.
     static void inputShapeFollowsSize(QWindow *window, const QByteArray &eventType, const void *message);
+    // A window manager's synthetic ConfigureNotify tells where the window stands,
+    // but its size can be one the window no longer has (xfwm4 and openbox answer a
+    // change of the window's flags with the size they knew before a resize). Qt
+    // takes that size as the window's own and then skips a resize to it, so the
+    // window would keep its old size on the screen. Handed the window's native
+    // events, this puts the size the server holds into such a report.
+    static void trueSizeInReport(QWindow *window, const QByteArray &eventType, void *message);
 
     // Whether a translucent window shows its translucency: on X11 only while a
     // compositing manager runs; elsewhere always. Without it, a rounded window

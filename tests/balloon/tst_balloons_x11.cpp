@@ -255,6 +255,52 @@ private Q_SLOTS:
         balloons.closeAll();
     }
 
+    // A window manager can report a size the balloon no longer has (xfwm4 and
+    // openbox answer a change of the window's flags with the size it had before).
+    // Brought back from the bar after such a report, the balloon must still stand
+    // at its whole size on the screen, not stay a bar that believes it is whole.
+    void broughtBackWholeAfterAStaleSize()
+    {
+        if (FloatingWindow::translucencyShows())
+            QSKIP("a compositing manager runs: a fade never shows as the bar");
+        X11TestClient client;
+        QVERIFY(client.ok());
+        const DisplayConnection display;
+        BalloonRig rig;
+        rig.host.clickElsewhere = [] { return AppSettings::ClickElsewhere(AppSettings::ClickElsewhere::Fade); };
+        Balloons balloons(TimerSource::system(), Clock::system());
+        balloons.attach(rig.store, rig.memory, rig.host);
+        const Turn turn = BalloonRig::turn(TurnState::Done);
+        const Card card = rig.addCard(QStringLiteral("A word to explain"), {turn});
+        for (int i = 0; i < 4; ++i)
+            rig.store.appendAnswerText(card.id, turn.id, QStringLiteral("The first lines of the answer, piece %1. ").arg(i));
+        balloons.show(card.id, std::nullopt, QRectF(300, 120, 120, 16));
+        BalloonWindow *window = currentWindow(balloons);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(window->height() > int(BalloonGeometry::barHeight) + 40);
+        const xcb_window_t id = xcb_window_t(window->winId());
+        QTRY_COMPARE(display.place(id).size(), window->size());
+        const int whole = window->height();
+
+        client.moveTo(40, 40);
+        balloons.clickedElsewhere();
+        QVERIFY(balloons.controller()->current()->state().bar());
+        QTRY_COMPARE(display.place(id).height(), int(BalloonGeometry::barHeight));
+        QTRY_COMPARE(window->height(), int(BalloonGeometry::barHeight));
+
+        // The manager's late word: the window is still whole.
+        const QRect bar = display.place(id);
+        client.reportPlace(id, QRect(bar.topLeft(), QSize(bar.width(), whole)));
+        // Delivered: a report reaches the window within a turn or two of the event loop.
+        QTest::qWait(200);
+
+        balloons.toggle();
+        QTRY_VERIFY(!balloons.isCurrentFaded());
+        QTRY_COMPARE(display.place(id).size(), window->size());
+        QCOMPARE(display.place(id).height(), whole);
+        balloons.closeAll();
+    }
+
     // A compositing manager that goes away or starts while a balloon shows: the
     // balloon follows it. Where nothing composites, its corners are cut (they would
     // show black) and a fade shows as the bar (a fade in place would look shown

@@ -17,6 +17,7 @@
 #include <xcb/xtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 class X11TestClient
 {
@@ -421,6 +422,24 @@ public:
         xcb_destroy_window(m_connection, window);
         sync();
     }
+    // Tells a client where its window stands, as a window manager does with a
+    // synthetic ConfigureNotify (in root coordinates), whatever the server holds.
+    void reportPlace(xcb_window_t window, const QRect &place)
+    {
+        xcb_configure_notify_event_t event = {};
+        event.response_type = XCB_CONFIGURE_NOTIFY;
+        event.event = window;
+        event.window = window;
+        event.x = qint16(place.x());
+        event.y = qint16(place.y());
+        event.width = quint16(place.width());
+        event.height = quint16(place.height());
+        // The server copies 32 bytes, more than the event's own size.
+        char bytes[32] = {};
+        std::memcpy(bytes, &event, sizeof event);
+        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, bytes);
+        sync();
+    }
     // Asks the window manager to activate the window, as a task bar does when the user picks it.
     void activate(xcb_window_t window)
     {
@@ -507,16 +526,27 @@ public:
 
     // Waits until the window manager has made the xterm's window active; that
     // window, or XCB_NONE.
-    xcb_window_t waitUntilActive(const X11TestClient &client, int timeoutMs = 5000)
+    xcb_window_t waitUntilActive(X11TestClient &client, int timeoutMs = 5000)
     {
         QElapsedTimer timer;
         timer.start();
+        bool asked = false;
         while (timer.elapsed() < timeoutMs) {
             if (const xcb_window_t active = client.activeWindow();
                 active != XCB_NONE && client.windowClass(active).contains("XTerm")) {
                 m_client = &client;
                 m_window = active;
                 return active;
+            }
+            // A busy machine can make a window manager with focus-stealing prevention
+            // (kwin) leave a new window unfocused: the user would pick it in the task bar.
+            if (!asked && timer.elapsed() > timeoutMs / 2) {
+                for (const quint32 window : client.stacking()) {
+                    if (client.windowClass(window).contains("XTerm")) {
+                        client.activate(window);
+                        asked = true;
+                    }
+                }
             }
             QThread::msleep(20);
         }

@@ -428,6 +428,7 @@ void BalloonWindow::placeEdges()
 
 bool BalloonWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
+    FloatingWindow::trueSizeInReport(windowHandle(), eventType, message);
     FloatingWindow::inputShapeFollowsSize(windowHandle(), eventType, message);
     // The display's own focus events: Qt's active window runs ahead of the window manager.
     switch (FloatingWindow::keyboardFocusChange(eventType, message)) {
