@@ -146,7 +146,7 @@ private:
 
     // The other application's window once the window manager has made it active and
     // given it the keyboard; XCB_NONE when that never happens.
-    static xcb_window_t waitForKeyboard(const X11TestClient &client, ForeignApplication &other)
+    static xcb_window_t waitForKeyboard(X11TestClient &client, ForeignApplication &other)
     {
         const xcb_window_t window = other.waitUntilActive(client);
         if (window == XCB_NONE || !QTest::qWaitFor([&] { return client.isWithin(client.inputFocus(), window); }))
