@@ -82,3 +82,12 @@ inline QStringList chipNames(LibraryView *view)
         names << chip->name() + (chip->isActive() ? QStringLiteral("*") : QString());
     return names;
 }
+
+// The chip of that topic, or null.
+inline TopicChip *chipNamed(LibraryView *view, const QString &name)
+{
+    for (TopicChip *chip : view->chips())
+        if (chip->name() == name)
+            return chip;
+    return nullptr;
+}

@@ -76,14 +76,6 @@ bool showActive(LibraryRig &rig)
     return QTest::qWaitForWindowActive(rig.window());
 }
 
-TopicChip *chipNamed(LibraryView *view, const QString &name)
-{
-    for (TopicChip *chip : view->chips())
-        if (chip->name() == name)
-            return chip;
-    return nullptr;
-}
-
 } // namespace
 
 class TestHistoryKeyboard : public QObject

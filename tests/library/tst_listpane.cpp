@@ -13,18 +13,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-namespace {
-
-TopicChip *chipNamed(LibraryView *view, const QString &name)
-{
-    for (TopicChip *chip : view->chips())
-        if (chip->name() == name)
-            return chip;
-    return nullptr;
-}
-
-} // namespace
-
 class TestListPane : public QObject
 {
     Q_OBJECT
