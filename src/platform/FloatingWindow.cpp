@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QList>
+#include <QSize>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -110,6 +111,17 @@ void FloatingWindow::trueSizeInReport(QWindow *window, const QByteArray &eventTy
         return;
     event->width = geometry->width;
     event->height = geometry->height;
+}
+
+QSize FloatingWindow::serverSize(QWindow *window)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window || !window->handle())
+        return {};
+    const auto geometry = ownedReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window->winId())), nullptr));
+    if (!geometry)
+        return {};
+    return (QSizeF(geometry->width, geometry->height) / window->devicePixelRatio()).toSize();
 }
 
 QByteArray FloatingWindow::compositingManagerSelection()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 
 class QWindow;
 
@@ -36,6 +37,9 @@ public:
     // window would keep its old size on the screen. Handed the window's native
     // events, this puts the size the server holds into such a report.
     static void trueSizeInReport(QWindow *window, const QByteArray &eventType, void *message);
+    // The size the server holds for the window now, in Qt's pixels; empty off X11
+    // or before the native window exists.
+    static QSize serverSize(QWindow *window);
 
     // Whether a translucent window shows its translucency: on X11 only while a
     // compositing manager runs; elsewhere always. Without it, a rounded window

@@ -16,6 +16,7 @@
 #include <xcb/shape.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -526,7 +527,7 @@ public:
 
     // Waits until the window manager has made the xterm's window active; that
     // window, or XCB_NONE.
-    xcb_window_t waitUntilActive(X11TestClient &client, int timeoutMs = 5000)
+    xcb_window_t waitUntilActive(X11TestClient &client, int timeoutMs = 15000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -540,7 +541,7 @@ public:
             }
             // A busy machine can make a window manager with focus-stealing prevention
             // (kwin) leave a new window unfocused: the user would pick it in the task bar.
-            if (!asked && timer.elapsed() > timeoutMs / 2) {
+            if (!asked && timer.elapsed() > std::min(timeoutMs / 2, 3000)) {
                 for (const quint32 window : client.stacking()) {
                     if (client.windowClass(window).contains("XTerm")) {
                         client.activate(window);

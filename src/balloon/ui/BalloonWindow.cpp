@@ -185,6 +185,12 @@ void BalloonWindow::setClickThrough(bool through)
     m_clickThrough = through;
     // On the live window: setWindowFlags would hide and recreate it.
     FloatingWindow::setClickThrough(windowHandle(), through);
+    // Brought back, the balloon is sized from the size Qt believes it has; a window
+    // manager's late report can have left Qt believing a size the window no longer has.
+    if (!through && isVisible() && m_mode != BalloonMode::Window) {
+        if (const QSize held = FloatingWindow::serverSize(windowHandle()); held.isValid() && held != size())
+            resize(held);
+    }
 }
 
 bool BalloonWindow::hasKeyboardFocus() const
