@@ -228,6 +228,16 @@ if [ "$want_wm" -eq 1 ]; then
       start kwin env KWIN_COMPOSE=$compose kwin_x11 --replace ;;
   esac
   wait_for 400 bash -c "$wm_ready" || die "$wm_name did not start"
+  # Some managers announce themselves before they manage windows (xfwm4 first waits
+  # for its settings): a probe window must be listed as managed before the command runs.
+  command -v xmessage >/dev/null || die "xmessage is missing (x11-utils)"
+  xmessage -name brindlark-probe -geometry 40x20+0+0 probe >/dev/null 2>&1 &
+  probe=$!
+  wait_for 600 bash -c 'xprop -root _NET_CLIENT_LIST | grep -q "# 0x"' \
+    || { kill "$probe" 2>/dev/null; die "$wm_name manages no window"; }
+  kill "$probe" 2>/dev/null
+  wait "$probe" 2>/dev/null
+  wait_for 200 bash -c '! xprop -root _NET_CLIENT_LIST | grep -q "# 0x"' || true
   if [ "$wm_name" = openbox-composited ]; then
     command -v xcompmgr >/dev/null || die "xcompmgr is missing"
     start xcompmgr xcompmgr -n
