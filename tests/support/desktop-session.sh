@@ -229,14 +229,20 @@ if [ "$want_wm" -eq 1 ]; then
   esac
   wait_for 400 bash -c "$wm_ready" || die "$wm_name did not start"
   # Some managers announce themselves before they manage windows (xfwm4 first waits
-  # for its settings): a probe window must be listed as managed before the command runs.
+  # for its settings), and openbox can miss a window mapped in its first moments and
+  # never manage it: a probe window must be listed as managed before the command
+  # runs, and one left unmanaged gives way to a new one.
   command -v xmessage >/dev/null || die "xmessage is missing (x11-utils)"
-  xmessage -name brindlark-probe -geometry 40x20+0+0 probe >/dev/null 2>&1 &
-  probe=$!
-  wait_for 600 bash -c 'xprop -root _NET_CLIENT_LIST | grep -q "# 0x"' \
-    || { kill "$probe" 2>/dev/null; die "$wm_name manages no window"; }
-  kill "$probe" 2>/dev/null
-  wait "$probe" 2>/dev/null
+  managed=0
+  for attempt in 1 2 3 4 5 6; do
+    xmessage -name brindlark-probe -geometry 40x20+0+0 probe >/dev/null 2>&1 &
+    probe=$!
+    wait_for 200 bash -c 'xprop -root _NET_CLIENT_LIST | grep -q "# 0x"' && managed=1
+    kill "$probe" 2>/dev/null
+    wait "$probe" 2>/dev/null
+    [ "$managed" -eq 1 ] && break
+  done
+  [ "$managed" -eq 1 ] || die "$wm_name manages no window"
   wait_for 200 bash -c '! xprop -root _NET_CLIENT_LIST | grep -q "# 0x"' || true
   if [ "$wm_name" = openbox-composited ]; then
     command -v xcompmgr >/dev/null || die "xcompmgr is missing"
