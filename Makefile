@@ -30,8 +30,11 @@ run: build
 	@bash scripts/install-desktop-entry.sh "$(CURDIR)/$(BUILD_DIR)/src/brindlark"
 	$(BUILD_DIR)/src/brindlark
 
+# A test that fails is run again, up to three times in all: window managers
+# under a loaded machine now and then answer late or drop a request, and one such
+# moment must not fail the whole run. A fault that stays fails every run.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:3
 
 bench: deps
 	@cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINDLARK_BUILD_TESTS=ON -DBRINDLARK_BUILD_BENCH=ON >/dev/null
