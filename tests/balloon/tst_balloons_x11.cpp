@@ -23,6 +23,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QWindow>
 
 class TestBalloonsX11 : public QObject
@@ -34,6 +35,36 @@ private:
     {
         BalloonPanel *panel = balloons.controller()->current();
         return panel ? dynamic_cast<BalloonWindow *>(&panel->surface()) : nullptr;
+    }
+
+    // Whether the server comes to hold the window at the size Qt believes, and
+    // keeps it. A window manager still working through earlier requests passes
+    // through their sizes on the way (the bar's, then the whole one), so one look
+    // can catch a size that is about to go: the sizes must agree for a while.
+    // `seen` says what disagreed last.
+    static bool settlesAtItsSize(const DisplayConnection &display, xcb_window_t id, const QWidget *window,
+                                 QString &seen)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        QElapsedTimer agreeing;
+        while (waited.elapsed() < 10000) {
+            const QSize held = display.place(id).size();
+            if (held != window->size()) {
+                agreeing.invalidate();
+                seen = QStringLiteral("the server holds %1 × %2, Qt believes %3 × %4")
+                           .arg(held.width())
+                           .arg(held.height())
+                           .arg(window->width())
+                           .arg(window->height());
+            } else if (!agreeing.isValid()) {
+                agreeing.start();
+            } else if (agreeing.elapsed() >= 300) {
+                return true;
+            }
+            QTest::qWait(20);
+        }
+        return false;
     }
 
 private Q_SLOTS:
@@ -157,6 +188,7 @@ private Q_SLOTS:
         X11TestClient client;
         QVERIFY(client.ok());
         const DisplayConnection display;
+        QString seen; // what disagreed last, when sizes never settle
         if (compositor && !FloatingWindow::translucencyShows())
             // The program then believes a compositing manager runs.
             QVERIFY(client.ownSelection(FloatingWindow::compositingManagerSelection()));
@@ -229,7 +261,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(!balloons.isCurrentFaded());
         QTRY_VERIFY(window->height() > int(BalloonGeometry::barHeight) + 40);
-        QTRY_COMPARE(display.place(id).size(), window->size());
+        QVERIFY2(settlesAtItsSize(display, id, window, seen), qPrintable(seen));
         QTRY_COMPARE(takesThePointer("brought back"), QString());
 
         // The answer goes on and the balloon grows.
@@ -238,13 +270,13 @@ private Q_SLOTS:
             rig.store.appendAnswerText(card.id, turn.id, QStringLiteral("More of the answer streams in, piece %1. ").arg(i));
         rig.store.finishTurn(card.id, turn.id, TurnState::Done);
         QTRY_VERIFY(window->height() > before);
-        QTRY_COMPARE(display.place(id).size(), window->size());
+        QVERIFY2(settlesAtItsSize(display, id, window, seen), qPrintable(seen));
         QTRY_COMPARE(takesThePointer("grown"), QString());
 
         // Expanded into a window.
         balloons.controller()->toggleExpand(balloons.controller()->current());
         QTRY_COMPARE(window->size(), BalloonGeometry::expandedSize.toSize());
-        QTRY_COMPARE(display.place(id).size(), window->size());
+        QVERIFY2(settlesAtItsSize(display, id, window, seen), qPrintable(seen));
         QTRY_COMPARE(takesThePointer("expanded"), QString());
 
         // A click near its bottom corner lands in it, not in what lies beneath.
@@ -266,6 +298,7 @@ private Q_SLOTS:
         X11TestClient client;
         QVERIFY(client.ok());
         const DisplayConnection display;
+        QString seen; // what disagreed last, when sizes never settle
         BalloonRig rig;
         rig.host.clickElsewhere = [] { return AppSettings::ClickElsewhere(AppSettings::ClickElsewhere::Fade); };
         Balloons balloons(TimerSource::system(), Clock::system());
@@ -279,7 +312,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(window->height() > int(BalloonGeometry::barHeight) + 40);
         const xcb_window_t id = xcb_window_t(window->winId());
-        QTRY_COMPARE(display.place(id).size(), window->size());
+        QVERIFY2(settlesAtItsSize(display, id, window, seen), qPrintable(seen));
         const int whole = window->height();
 
         client.moveTo(40, 40);
@@ -296,7 +329,7 @@ private Q_SLOTS:
 
         balloons.toggle();
         QTRY_VERIFY(!balloons.isCurrentFaded());
-        QTRY_COMPARE(display.place(id).size(), window->size());
+        QVERIFY2(settlesAtItsSize(display, id, window, seen), qPrintable(seen));
         QCOMPARE(display.place(id).height(), whole);
         balloons.closeAll();
     }
@@ -328,6 +361,7 @@ private Q_SLOTS:
         X11TestClient client;
         QVERIFY(client.ok());
         const DisplayConnection display;
+        QString seen; // what disagreed last, when sizes never settle
         const QByteArray selection = FloatingWindow::compositingManagerSelection();
         const auto compositeTo = [&](bool on) {
             if (kwin) {
@@ -407,14 +441,14 @@ private Q_SLOTS:
         QTRY_COMPARE(bar(), !composited);
         QVERIFY(balloons.isCurrentFaded());
         QTRY_COMPARE(window->height(), composited ? full : int(BalloonGeometry::barHeight));
-        QTRY_COMPARE(display.place(id).size(), window->size());
+        QVERIFY2(settlesAtItsSize(display, id, window, seen), qPrintable(seen));
         QVERIFY(window->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
 
         // Brought back, it is whole, its corners cut.
         balloons.toggle();
         QVERIFY(!balloons.isCurrentFaded());
         QTRY_COMPARE(window->height(), full);
-        QTRY_COMPARE(display.place(id).size(), window->size());
+        QVERIFY2(settlesAtItsSize(display, id, window, seen), qPrintable(seen));
         QTRY_COMPARE(corner(), QString());
 
         // A click elsewhere fades it by the state now.
