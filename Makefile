@@ -30,9 +30,10 @@ run: build
 	@bash scripts/install-desktop-entry.sh "$(CURDIR)/$(BUILD_DIR)/src/brindlark"
 	$(BUILD_DIR)/src/brindlark
 
-# A test that fails is run again, up to three times in all: window managers
-# under a loaded machine now and then answer late or drop a request, and one such
-# moment must not fail the whole run. A fault that stays fails every run.
+# A test that fails is run again, up to three times in all: on a loaded machine a
+# window manager now and then answers later than a test waits, and one such moment
+# must not fail the whole run. A fault that stays fails every time; every failed
+# attempt is still printed.
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:3
 
