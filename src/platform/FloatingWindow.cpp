@@ -16,11 +16,6 @@
 
 namespace {
 
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-
 xcb_connection_t *x11Connection()
 {
     return applicationConnection();
@@ -28,9 +23,18 @@ xcb_connection_t *x11Connection()
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
-    std::unique_ptr<xcb_intern_atom_reply_t, FreeDeleter> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(qstrlen(name)), name), nullptr));
+    const auto reply = ownedReply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(qstrlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The window's geometry as the server holds it now, in device pixels; null off X11
+// or before the native window exists.
+auto serverGeometry(QWindow *window)
+{
+    xcb_connection_t *c = x11Connection();
+    return ownedReply(c && window && window->handle()
+                          ? xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window->winId())), nullptr)
+                          : nullptr);
 }
 
 } // namespace
@@ -103,22 +107,17 @@ void FloatingWindow::trueSizeInReport(QWindow *window, const QByteArray &eventTy
     // Only a synthetic report (sent by a client, the high bit set) can be stale.
     if (event->response_type != (XCB_CONFIGURE_NOTIFY | 0x80))
         return;
-    xcb_connection_t *c = x11Connection();
-    if (!c || !window->handle() || event->window != xcb_window_t(window->winId()))
+    if (!window->handle() || event->window != xcb_window_t(window->winId()))
         return;
-    const auto geometry = ownedReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, event->window), nullptr));
-    if (!geometry)
-        return;
-    event->width = geometry->width;
-    event->height = geometry->height;
+    if (const auto geometry = serverGeometry(window)) {
+        event->width = geometry->width;
+        event->height = geometry->height;
+    }
 }
 
 QSize FloatingWindow::serverSize(QWindow *window)
 {
-    xcb_connection_t *c = x11Connection();
-    if (!c || !window || !window->handle())
-        return {};
-    const auto geometry = ownedReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window->winId())), nullptr));
+    const auto geometry = serverGeometry(window);
     if (!geometry)
         return {};
     return (QSizeF(geometry->width, geometry->height) / window->devicePixelRatio()).toSize();
@@ -141,8 +140,8 @@ bool FloatingWindow::translucencyShows()
     if (!c)
         return true;
     const QByteArray name = compositingManagerSelection();
-    std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom(c, name.constData())), nullptr));
+    const auto owner =
+        ownedReply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom(c, name.constData())), nullptr));
     return owner && owner->owner != XCB_NONE;
 }
 
@@ -173,8 +172,8 @@ namespace {
 // The 32-bit items of a property of any type; empty when it is not set.
 QList<quint32> property32(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name)
 {
-    std::unique_ptr<xcb_get_property_reply_t, FreeDeleter> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, XCB_ATOM_ANY, 0, 4096), nullptr));
+    const auto reply =
+        ownedReply(xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, XCB_ATOM_ANY, 0, 4096), nullptr));
     if (!reply || reply->format != 32)
         return {};
     const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
@@ -289,16 +288,13 @@ void FloatingWindow::giveKeyboardBack(QWindow *window, quintptr to)
     if (!c || !window || !window->handle())
         return;
     const xcb_window_t id = xcb_window_t(window->winId());
-    std::unique_ptr<xcb_get_input_focus_reply_t, FreeDeleter> focus(
-        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    const auto focus = ownedReply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (!focus || focus->focus != id)
         return;
     const QList<quint32> managed = property32(c, rootOf(c), atom(c, "_NET_CLIENT_LIST"));
     // Still listed is not enough: the manager may not have heard yet that it went.
     const auto exists = [c](xcb_window_t window) {
-        return std::unique_ptr<xcb_get_window_attributes_reply_t, FreeDeleter>(
-                   xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr))
-            != nullptr;
+        return ownedReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr)) != nullptr;
     };
     xcb_window_t target = to != 0 && xcb_window_t(to) != id && managed.contains(quint32(to)) && exists(xcb_window_t(to))
         ? xcb_window_t(to)
@@ -309,9 +305,11 @@ void FloatingWindow::giveKeyboardBack(QWindow *window, quintptr to)
         // does, as it also offers to take the focus).
         const QList<quint32> stacking = property32(c, rootOf(c), atom(c, "_NET_CLIENT_LIST_STACKING"));
         const QList<quint32> special = {atom(c, "_NET_WM_WINDOW_TYPE_DOCK"), atom(c, "_NET_WM_WINDOW_TYPE_DESKTOP")};
+        const xcb_atom_t stateName = atom(c, "WM_STATE");
+        const xcb_atom_t typeName = atom(c, "_NET_WM_WINDOW_TYPE");
         for (auto it = stacking.crbegin(); it != stacking.crend() && target == XCB_NONE; ++it) {
-            const QList<quint32> state = property32(c, *it, atom(c, "WM_STATE"));
-            const QList<quint32> types = property32(c, *it, atom(c, "_NET_WM_WINDOW_TYPE"));
+            const QList<quint32> state = property32(c, *it, stateName);
+            const QList<quint32> types = property32(c, *it, typeName);
             if (*it != id && exists(*it) && !state.isEmpty() && state.first() != iconicState
                 && (types.isEmpty() || !special.contains(types.first())))
                 target = *it;
