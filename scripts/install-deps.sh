@@ -26,6 +26,9 @@ PACKAGES=(
   fonts-noto-color-emoji  # colour emoji in answers
   # the browser sign-in opens its page with xdg-open
   xdg-utils
+  # the web browsers the selection reader is tried against, and GTK for the test's
+  # own password window
+  firefox-esr chromium libgtk-3-dev
   # companion link tests: local-network announcement inside a network namespace
   avahi-daemon avahi-utils iproute2
   # benchmarks
