@@ -513,7 +513,8 @@ void GraphView::keyPressEvent(QKeyEvent *event)
 void GraphView::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    m_focusFromPointer = event->reason() == Qt::MouseFocusReason;
+    m_focusUnasked = event->reason() == Qt::MouseFocusReason || event->reason() == Qt::ActiveWindowFocusReason
+        || event->reason() == Qt::PopupFocusReason;
     // Tab into the map lands on its first node, Shift+Tab on its last: the keyboard
     // is on something that shows it.
     const qsizetype count = m_layout.nodes.size();
@@ -566,10 +567,10 @@ void GraphView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), BalloonStyle::color(Palette::canvas()));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    // Focused on no node (given the focus from code, or with no node to walk),
+    // Focused on no node (Tab with no node to walk, or the focus given from code),
     // the whole map shows the ring.
     const auto ringWhole = [this, &painter] {
-        if (!hasFocus() || m_focused || m_focusFromPointer)
+        if (!hasFocus() || m_focused || m_focusUnasked)
             return;
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(BalloonStyle::color(Palette::accent()), 2));

@@ -93,7 +93,8 @@ private:
     std::optional<QString> m_hovered;
     std::optional<qsizetype> m_focused;
     std::optional<qsizetype> m_pressed;
-    // The map took the focus from a click: it shows no ring of its own then.
-    bool m_focusFromPointer = false;
+    // The map took the focus from a click or with its window: it shows no ring of
+    // its own then, only a node's.
+    bool m_focusUnasked = false;
     int m_relayouts = 0;
 };

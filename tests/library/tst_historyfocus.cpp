@@ -17,7 +17,7 @@
 
 namespace {
 
-enum class Page { List, Card, Map };
+enum class Page { List, Card, Map, EmptyMap };
 
 // Where the keyboard is: a control, and on the map, one of its nodes.
 struct Stop
@@ -100,6 +100,8 @@ void TestHistoryFocus::everyStopShowsTheFocus_data()
     QTest::newRow("list") << Page::List;
     QTest::newRow("card") << Page::Card;
     QTest::newRow("map") << Page::Map;
+    // No answer filed under a topic yet: the map has no node to walk.
+    QTest::newRow("map with no node") << Page::EmptyMap;
 }
 
 void TestHistoryFocus::everyStopShowsTheFocus()
@@ -110,15 +112,18 @@ void TestHistoryFocus::everyStopShowsTheFocus()
     Card withCode = rig.card(QStringLiteral("Total internal reflection"), topics);
     withCode.turns.first().answer =
         QStringLiteral("Light stays inside.\n\n```python\nangle = asin(n2 / n1)\n```");
-    rig.setCards({rig.card(QStringLiteral("Refraction"), topics, -7200),
-                  rig.card(QStringLiteral("Snell's law"), topics, -3600), withCode});
+    if (page == Page::EmptyMap)
+        rig.setCards({rig.card(QStringLiteral("Refraction"), QStringList{})});
+    else
+        rig.setCards({rig.card(QStringLiteral("Refraction"), topics, -7200),
+                      rig.card(QStringLiteral("Snell's law"), topics, -3600), withCode});
     if (page == Page::Card)
         rig.controller->show(withCode.id);
     else
         rig.controller->show();
     if (page == Page::List)
         rig.state().setTopic(MemoryIndex::topicKey(QStringLiteral("Light")));
-    if (page == Page::Map)
+    if (page == Page::Map || page == Page::EmptyMap)
         rig.state().setTab(LibraryState::Tab::Map);
     QWidget *window = rig.window();
     window->activateWindow();
@@ -126,6 +131,8 @@ void TestHistoryFocus::everyStopShowsTheFocus()
     LibraryView *view = rig.view();
     if (page == Page::Map)
         QTRY_VERIFY(!view->graph()->layoutShown().isEmpty());
+    if (page == Page::EmptyMap)
+        QTRY_VERIFY(view->graph()->isVisible() && view->graph()->relayoutCount() > 0);
     if (page == Page::Card)
         QTRY_VERIFY(view->detail() && view->detail()->isVisible());
 
@@ -168,6 +175,7 @@ void TestHistoryFocus::everyStopShowsTheFocus()
         here = next;
         focusedLook = picture(here);
     }
+    qInfo().noquote() << "round:" << route.join(QStringLiteral(" -> "));
     QVERIFY2(round, qPrintable(QStringLiteral("Tab never came back to the search field: ")
                                + route.join(QStringLiteral(" -> "))));
     QVERIFY2(route.size() > 3, qPrintable(route.join(QStringLiteral(" -> "))));
