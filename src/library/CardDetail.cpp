@@ -14,6 +14,7 @@
 #include "library/LibraryListModel.h"
 #include "platform/Clock.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -119,6 +120,33 @@ CardDetail::CardDetail(const Card &card, LibraryState &state, AppModel &model, O
     updateTurns();
     updateConnected();
     updateOpenButton();
+
+    // The area scrolls to a control only when Tab moves inside it; Tab from the
+    // list pane, Shift+Tab round the window, or focus given from code would leave
+    // the control out of sight.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { showFocused(now); });
+}
+
+void CardDetail::showFocused(QWidget *now)
+{
+    // A click takes the focus where the pointer is: in view already, and a long
+    // text clicked into must not jump.
+    if (!now || !widget() || !widget()->isAncestorOf(now) || QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
+    ensureWidgetVisible(now);
+}
+
+void CardDetail::focusFirstControl(Qt::FocusReason reason)
+{
+    // The window's chain holds the pane's controls in Tab order, from wherever they were put in.
+    for (QWidget *widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+        if (isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled()
+            && widget->isVisibleTo(window())) {
+            widget->setFocus(reason);
+            return;
+        }
+    }
+    setFocus(reason);
 }
 
 CardDetail::~CardDetail() = default;

@@ -25,7 +25,8 @@ class RichTextView;
 // was taken (with Open in a window and Delete), the selected text, every turn
 // (its heading and its answer, drawn as in the balloon at 0.88 of its size) and
 // the connected answers. setCard() updates the turns by id, so a streaming
-// answer grows in place.
+// answer grows in place. A control in it that takes the keyboard is scrolled
+// into view, however the focus came (Tab from outside the pane, or code).
 class CardDetail : public QScrollArea
 {
     Q_OBJECT
@@ -47,6 +48,9 @@ public:
     void restyle();
     // The Open in a window switch follows the setting.
     void updateOpenButton();
+    // Gives the keyboard to the pane's first control in Tab order (the pane itself
+    // when it has none).
+    void focusFirstControl(Qt::FocusReason reason);
 
     // Shows the deletion question (window-modal); Delete clears the selection, then deletes.
     void askToDelete();
@@ -86,6 +90,8 @@ private:
     TurnView makeTurn(const Turn &turn, int index);
     void fillAnswer(TurnView &view, const Turn &turn);
     static QString headingSource(const Turn &turn, int index);
+    // Scrolls the control that took the keyboard into view, when it is in the pane.
+    void showFocused(QWidget *now);
 
     Card m_card;
     LibraryState &m_state;

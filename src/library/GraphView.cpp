@@ -5,6 +5,8 @@
 #include "platform/Symbols.h"
 #include "platform/TextUnits.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -12,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QSet>
 #include <QTextLayout>
 #include <QToolTip>
 
@@ -40,11 +44,187 @@ QString tipShowingAsIs(const QString &text)
     return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
+// One node of the map, which has no widget of its own. Known by its id, it stays
+// the same object while the layout moves it, and is invalid once it leaves.
+class NodeAccessible final : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    NodeAccessible(GraphView *map, const QString &id)
+        : m_map(map), m_id(id)
+    {
+    }
+
+    qsizetype index() const
+    {
+        if (!m_map)
+            return -1;
+        const QList<GraphLayout::Node> &nodes = m_map->layoutShown().nodes;
+        for (qsizetype i = 0; i < nodes.size(); ++i)
+            if (nodes.at(i).id == m_id)
+                return i;
+        return -1;
+    }
+
+    bool isValid() const override { return index() >= 0; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_map ? m_map->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return m_map ? QAccessible::queryAccessibleInterface(m_map.data()) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override
+    {
+        const qsizetype at = index();
+        if (at < 0)
+            return {};
+        const GraphLayout::Node &node = m_map->layoutShown().nodes.at(at);
+        // A topic by its name, what it holds in its description; an answer by its selection.
+        if (kind == QAccessible::Name)
+            return node.isTopic() ? node.label : m_map->tooltipFor(node);
+        if (kind == QAccessible::Description && node.isTopic())
+            return m_map->tooltipFor(node);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        const qsizetype at = index();
+        if (at < 0)
+            return {};
+        const QRect local = m_map->nodeRect(m_map->layoutShown().nodes.at(at)).toAlignedRect();
+        return {m_map->mapToGlobal(local.topLeft()), local.size()};
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        const qsizetype at = index();
+        if (at < 0) {
+            state.invalid = true;
+            return state;
+        }
+        state.focusable = true;
+        state.focused = m_map->hasFocus() && m_map->focusedNode() == at;
+        state.invisible = !m_map->isVisible();
+        state.disabled = !m_map->isEnabled();
+        return state;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        const qsizetype at = index();
+        if (name == pressAction() && at >= 0)
+            m_map->activate(at);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<GraphView> m_map;
+    QString m_id;
+};
+
+// The map with its nodes as children, in the layout's order (the keyboard's order).
+class MapAccessible final : public QAccessibleWidget
+{
+public:
+    explicit MapAccessible(GraphView *map)
+        : QAccessibleWidget(map)
+    {
+    }
+
+    ~MapAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_nodes))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return int(map()->layoutShown().nodes.size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<GraphLayout::Node> &nodes = map()->layoutShown().nodes;
+        if (index < 0 || index >= nodes.size())
+            return nullptr;
+        prune();
+        const QString &id = nodes.at(index).id;
+        auto it = m_nodes.constFind(id);
+        if (it == m_nodes.constEnd())
+            it = m_nodes.insert(id, QAccessible::registerAccessibleInterface(new NodeAccessible(map(), id)));
+        return QAccessible::accessibleInterface(*it);
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (const QAccessible::Id id : std::as_const(m_nodes))
+            if (QAccessible::accessibleInterface(id) == child)
+                return int(static_cast<const NodeAccessible *>(child)->index());
+        return -1;
+    }
+
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const std::optional<qsizetype> at = map()->nodeAt(QPointF(map()->mapFromGlobal(QPoint(x, y))));
+        return at ? child(int(*at)) : nullptr;
+    }
+
+    QAccessibleInterface *focusChild() const override
+    {
+        const std::optional<qsizetype> at = map()->focusedNode();
+        return map()->hasFocus() && at ? child(int(*at)) : nullptr;
+    }
+
+private:
+    GraphView *map() const { return static_cast<GraphView *>(widget()); }
+
+    // The objects of nodes that left the layout go once it is laid out again.
+    void prune() const
+    {
+        if (m_prunedAt == map()->relayoutCount())
+            return;
+        m_prunedAt = map()->relayoutCount();
+        QSet<QString> present;
+        for (const GraphLayout::Node &node : map()->layoutShown().nodes)
+            present.insert(node.id);
+        for (auto it = m_nodes.begin(); it != m_nodes.end();) {
+            if (present.contains(it.key())) {
+                ++it;
+            } else {
+                QAccessible::deleteAccessibleInterface(it.value());
+                it = m_nodes.erase(it);
+            }
+        }
+    }
+
+    mutable QHash<QString, QAccessible::Id> m_nodes;
+    mutable int m_prunedAt = -1;
+};
+
+QAccessibleInterface *mapAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(GraphView::staticMetaObject.className()) && object && object->isWidgetType())
+        return new MapAccessible(static_cast<GraphView *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 GraphView::GraphView(QWidget *parent)
     : QWidget(parent)
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(mapAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setObjectName(QStringLiteral("GraphView"));
     setAccessibleName(tr("Map"));
     setMouseTracking(true);
@@ -279,6 +459,16 @@ void GraphView::focusNode(std::optional<qsizetype> index)
     else if (m_hovered)
         leaveNode(*m_hovered);
     update();
+    announceFocus();
+}
+
+void GraphView::announceFocus()
+{
+    if (!QAccessible::isActive() || !hasFocus() || !m_focused)
+        return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(int(*m_focused));
+    QAccessible::updateAccessibility(&focus);
 }
 
 bool GraphView::focusNextPrevChild(bool next)
@@ -320,6 +510,24 @@ void GraphView::keyPressEvent(QKeyEvent *event)
     }
 }
 
+void GraphView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    m_focusUnasked = event->reason() == Qt::MouseFocusReason || event->reason() == Qt::ActiveWindowFocusReason
+        || event->reason() == Qt::PopupFocusReason;
+    // Tab into the map lands on its first node, Shift+Tab on its last: the keyboard
+    // is on something that shows it.
+    const qsizetype count = m_layout.nodes.size();
+    if (!m_focused && count > 0) {
+        if (event->reason() == Qt::TabFocusReason)
+            focusNode(0);
+        else if (event->reason() == Qt::BacktabFocusReason)
+            focusNode(count - 1);
+    }
+    // Qt tells of the whole map once this returns: the node is told after it.
+    QMetaObject::invokeMethod(this, &GraphView::announceFocus, Qt::QueuedConnection);
+}
+
 void GraphView::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
@@ -359,8 +567,18 @@ void GraphView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), BalloonStyle::color(Palette::canvas()));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    // Focused on no node (Tab with no node to walk, or the focus given from code),
+    // the whole map shows the ring.
+    const auto ringWhole = [this, &painter] {
+        if (!hasFocus() || m_focused || m_focusUnasked)
+            return;
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(BalloonStyle::color(Palette::accent()), 2));
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    };
     if (m_layout.isEmpty()) {
         paintEmpty(painter);
+        ringWhole();
         return;
     }
     const QList<GraphLayout::Node> &nodes = m_layout.nodes;
@@ -400,6 +618,7 @@ void GraphView::paintEvent(QPaintEvent *)
             painter.drawRoundedRect(box.adjusted(-2, -2, 2, 2), (box.height() + 4) / 2, (box.height() + 4) / 2);
         }
     }
+    ringWhole();
     const CaptionLayout shown = captionLayout();
     if (shown.lines.isEmpty())
         return;

@@ -15,7 +15,8 @@
 // Pointing at a node lights it, its lines and the nodes it is joined to; a dot
 // also shows its selection in a caption. A click on a topic lists it, a click on
 // a dot opens that answer. The keyboard walks the nodes (Tab, arrows) and
-// Return opens the focused one.
+// Return opens the focused one. Assistive technologies see each node as a button
+// of its own, named by its topic or its selection, and hear the keyboard's node.
 //
 // The layout is built only while the map is visible: when it is shown, resized
 // or given a new memory revision. Pointer movement only repaints. The map is
@@ -61,6 +62,8 @@ public:
     // The keyboard's node; none when the map's own focus is on no node.
     std::optional<qsizetype> focusedNode() const { return m_focused; }
     void relayout();
+    // Opens a node as a click does: its topic's list, or its answer.
+    void activate(qsizetype index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -71,14 +74,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     bool event(QEvent *event) override;
 
 private:
     void hoverAt(const QPointF &point);
-    void activate(qsizetype index);
     void focusNode(std::optional<qsizetype> index);
+    // Tells assistive technologies which node has the keyboard.
+    void announceFocus();
     void paintEmpty(QPainter &painter);
 
     QList<Card> m_cards;
@@ -88,5 +93,8 @@ private:
     std::optional<QString> m_hovered;
     std::optional<qsizetype> m_focused;
     std::optional<qsizetype> m_pressed;
+    // The map took the focus from a click or with its window: it shows no ring of
+    // its own then, only a node's.
+    bool m_focusUnasked = false;
     int m_relayouts = 0;
 };

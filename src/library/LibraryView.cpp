@@ -408,6 +408,7 @@ void LibraryView::refreshChips()
     for (const Chip &chip : std::as_const(shown)) {
         auto *button = new TopicChip(chip.name, chip.count, chip.key == active, strip);
         button->setFocusable(true);
+        button->setFilterToggle(true);
         button->setProperty("topicKey", chip.key);
         button->installEventFilter(this);
         const QString key = chip.key;
@@ -934,9 +935,9 @@ void LibraryView::refreshDetail()
         m_listView->scrollTo(m_listView->currentIndex(), QAbstractItemView::EnsureVisible);
         return;
     }
-    // Another card opened from a card's pane: the new pane.
+    // Another card opened from a card's pane: the new pane's first control.
     if (before != m_graph && currentDetailPage() == m_detail && m_detail) {
-        m_detail->setFocus(Qt::OtherFocusReason);
+        m_detail->focusFirstControl(Qt::OtherFocusReason);
         return;
     }
     // Otherwise (the card deleted, the map left for no card): the list, else the search field.

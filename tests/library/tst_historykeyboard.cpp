@@ -21,6 +21,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <functional>
@@ -90,7 +91,10 @@ private Q_SLOTS:
     void fileThemGetsTheFocusBack();
     void returnAfterDeletionOpensTheRingedRow_data();
     void returnAfterDeletionOpensTheRingedRow();
+    void connectedAnswerTakesTheFocusToItsPane_data();
     void connectedAnswerTakesTheFocusToItsPane();
+    void focusedControlIsScrolledIntoView_data();
+    void focusedControlIsScrolledIntoView();
 };
 
 void TestHistoryKeyboard::initTestCase()
@@ -347,10 +351,26 @@ void TestHistoryKeyboard::returnAfterDeletionOpensTheRingedRow()
     QVERIFY(list->selectionModel()->isSelected(list->currentIndex()));
 }
 
-// A connected answer opened from a card's pane, by Space on its row: the new card's
-// pane takes the place of the old one, and the keyboard with it.
+void TestHistoryKeyboard::connectedAnswerTakesTheFocusToItsPane_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("openInWindow");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("Space") << int(Qt::Key_Space) << true << QStringLiteral("Open in a window");
+    QTest::newRow("Return") << int(Qt::Key_Return) << true << QStringLiteral("Open in a window");
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << true << QStringLiteral("Open in a window");
+    // "Open in a window" is off with its setting: the next control takes the keyboard.
+    QTest::newRow("Space, no floating windows") << int(Qt::Key_Space) << false << QStringLiteral("Delete");
+}
+
+// A connected answer opened from a card's pane, by Space or Return on its row: the
+// new card's pane takes the place of the old one, and the keyboard goes to its
+// first control.
 void TestHistoryKeyboard::connectedAnswerTakesTheFocusToItsPane()
 {
+    QFETCH(int, key);
+    QFETCH(bool, openInWindow);
+    QFETCH(QString, first);
     LibraryRig rig;
     const Card older = rig.card(QStringLiteral("Light bends in water"), QStringList{QStringLiteral("Optics")}, -60);
     const Card newer = rig.card(QStringLiteral("Lenses focus light"), QStringList{QStringLiteral("Optics")});
@@ -360,15 +380,90 @@ void TestHistoryKeyboard::connectedAnswerTakesTheFocusToItsPane()
     QVERIFY(QTest::qWaitForWindowActive(rig.window()));
     LibraryView *view = rig.view();
     QTRY_VERIFY(view->detail() && view->detail()->card().id == newer.id);
-    QPointer<CardDetail> first = view->detail();
-    QTRY_VERIFY(!first->connectedSection()->rows().isEmpty());
-    ConnectionRow *row = first->connectedSection()->rows().first();
+    // Floating windows off (once the window is open: the setting also keeps it shut).
+    rig.model->setShowOnMac(openInWindow);
+    QPointer<CardDetail> firstPane = view->detail();
+    QTRY_VERIFY(!firstPane->connectedSection()->rows().isEmpty());
+    ConnectionRow *row = firstPane->connectedSection()->rows().first();
     row->setFocus(Qt::TabFocusReason);
     QCOMPARE(focused(), static_cast<QWidget *>(row));
-    press(rig.window(), Qt::Key_Space);
+    press(rig.window(), key);
     QCOMPARE(rig.state().selection(), std::optional<QUuid>(older.id));
     QTRY_VERIFY(view->detail() && view->detail()->card().id == older.id);
-    QTRY_VERIFY2(focused() == view->detail(), qPrintable(QStringLiteral("focus on ") + describe(focused())));
+    QPushButton *expected = openInWindow ? view->detail()->openButton() : view->detail()->deleteButton();
+    QCOMPARE(expected->text(), first);
+    QTRY_VERIFY2(focused() == expected, qPrintable(QStringLiteral("focus on ") + describe(focused())));
+}
+
+void TestHistoryKeyboard::focusedControlIsScrolledIntoView_data()
+{
+    QTest::addColumn<bool>("backwards");
+    // From the last connected answer on, round the window to "Open in a window".
+    QTest::newRow("Tab on from the last connected answer") << false;
+    // From the list's first control back round the window into the pane's end.
+    QTest::newRow("Shift+Tab from the search field") << true;
+}
+
+// A card with many connected answers, longer than the pane. Whichever way the
+// keyboard goes in or out of it, the control that takes the focus in the pane is
+// scrolled into view.
+void TestHistoryKeyboard::focusedControlIsScrolledIntoView()
+{
+    QFETCH(bool, backwards);
+    LibraryRig rig;
+    QList<Card> cards;
+    for (int i = 0; i < 11; ++i)
+        cards << rig.card(QStringLiteral("Light note %1").arg(i), QStringList{QStringLiteral("Optics")}, -60 * i);
+    rig.setCards(cards);
+    rig.controller->show(cards.first().id);
+    rig.window()->resize(900, 420);
+    rig.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.window()));
+    QWidget *window = rig.window();
+    LibraryView *view = rig.view();
+    QTRY_VERIFY(view->detail() && view->detail()->card().id == cards.first().id);
+    CardDetail *detail = view->detail();
+    QTRY_VERIFY(detail->connectedSection()->rows().size() >= 3);
+    QTRY_VERIFY(detail->verticalScrollBar()->maximum() > 0);
+
+    // Whether a control shows whole in the pane's viewport.
+    const auto shown = [detail](QWidget *widget) {
+        const QRect box(widget->mapTo(detail->viewport(), QPoint(0, 0)), widget->size());
+        return detail->viewport()->rect().contains(box);
+    };
+    const auto where = [detail](QWidget *widget) {
+        return describe(widget) + QStringLiteral(", the pane scrolled to %1 of %2")
+                                      .arg(detail->verticalScrollBar()->value())
+                                      .arg(detail->verticalScrollBar()->maximum());
+    };
+
+    if (backwards) {
+        press(window, Qt::Key_F, Qt::ControlModifier);
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(view->searchField()));
+        press(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QWidget *now = focused();
+        QVERIFY2(now && detail->isAncestorOf(now), qPrintable(QStringLiteral("Shift+Tab went to ") + describe(now)));
+        QVERIFY2(shown(now), qPrintable(where(now)));
+        return;
+    }
+
+    ConnectionRow *last = detail->connectedSection()->rows().last();
+    QString stops;
+    QVERIFY2(tabUntil(window, [last](QWidget *widget) { return widget == last; }, stops),
+             qPrintable(QStringLiteral("Tab went: ") + stops));
+    QVERIFY2(shown(last), qPrintable(where(last)));
+    QVERIFY(detail->verticalScrollBar()->value() > 0);
+    // On round the window until the focus is in the pane again.
+    for (int i = 0; i < 40; ++i) {
+        press(window, Qt::Key_Tab);
+        QWidget *now = focused();
+        QVERIFY(now);
+        if (detail->isAncestorOf(now)) {
+            QVERIFY2(shown(now), qPrintable(where(now)));
+            return;
+        }
+    }
+    QFAIL("Tab never came back into the pane");
 }
 
 QTEST_MAIN(TestHistoryKeyboard)

@@ -3,6 +3,7 @@
 #include "balloon/ui/BalloonStyle.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -33,6 +34,17 @@ ConnectionRow::ConnectionRow(const QString &line, const QString &meta, bool comp
 void ConnectionRow::setFocusable(bool focusable)
 {
     setFocusPolicy(focusable ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void ConnectionRow::keyPressEvent(QKeyEvent *event)
+{
+    // A button outside a dialog answers Space only; the row opens on Return too.
+    const bool opens = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (opens && !event->isAutoRepeat() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 QSize ConnectionRow::sizeHint() const

@@ -5,7 +5,8 @@
 
 // One earlier answer in the connected-answers section: its selection on one line
 // and, under it, what it shares with the card and when it was asked. The whole
-// rounded background takes the click.
+// rounded background takes the click; with the keyboard on it, Space and Return
+// open it alike.
 class ConnectionRow : public QAbstractButton
 {
     Q_OBJECT
@@ -24,6 +25,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_line;

@@ -39,6 +39,12 @@ void TopicChip::setFocusable(bool focusable)
     setFocusPolicy(focusable ? Qt::StrongFocus : Qt::NoFocus);
 }
 
+void TopicChip::setFilterToggle(bool toggle)
+{
+    setCheckable(toggle);
+    setChecked(toggle && m_active);
+}
+
 QString TopicChip::countText() const
 {
     return m_count ? QLocale().toString(*m_count) : QString();

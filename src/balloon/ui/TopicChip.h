@@ -28,12 +28,18 @@ public:
 
     // The history window lets the keyboard reach its chips (balloons do not).
     void setFocusable(bool focusable);
+    // A chip of the history list's filter turns its topic's filter on and off:
+    // it is checkable, and checked while it is the filter in force.
+    void setFilterToggle(bool toggle);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // A click leaves the checked state alone: the owner makes the chips again with
+    // the filter in force.
+    void nextCheckState() override {}
 
 private:
     QString countText() const;
