@@ -4,6 +4,7 @@
 
 #include "core/AccentColors.h"
 #include "menubar/ui/GetStarted.h"
+#include "menubar/ui/LabeledRow.h"
 #include "menubar/ui/LogoTile.h"
 #include "menubar/ui/MenuCombo.h"
 #include "menubar/ui/MenuView.h"
@@ -16,6 +17,8 @@
 #include "platform/ScreenArea.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -152,6 +155,8 @@ private Q_SLOTS:
     void recentRowsAndSections();
     void logoTile();
     void focusOrder();
+    void listsAreNamedByTheirLabels_data();
+    void listsAreNamedByTheirLabels();
     void windowOpensClosesAndKeepsText();
     void hidingTheIconClosesTheWindow();
 };
@@ -541,6 +546,53 @@ void TestMenuView::focusOrder()
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("forget"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget(), view.askBox());
+}
+
+void TestMenuView::listsAreNamedByTheirLabels_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("Mode") << QStringLiteral("modeMenu") << QStringLiteral("Mode");
+    QTest::newRow("Show answers") << QStringLiteral("showAnswersMenu") << QStringLiteral("Show answers");
+    QTest::newRow("When I select something") << QStringLiteral("actionMenu")
+                                             << QStringLiteral("When I select something");
+    QTest::newRow("Answer style") << QStringLiteral("styleMenu") << QStringLiteral("Answer style");
+}
+
+// A list is heard as its row's label, and its current entry as its value: Qt's own
+// interface for a combo box gives the entry as the name on Linux. Accessibility is
+// on while the window is made, as it is with a screen reader running.
+void TestMenuView::listsAreNamedByTheirLabels()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, label);
+    QAccessible::setActive(true);
+    const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+    Rig rig;
+    AppModel &model = rig.build();
+    for (const Preset &preset : model.presets())
+        if (preset.id == u"study")
+            model.applyPreset(preset, false);
+    MenuView &view = rig.makeView();
+    auto *box = child<MenuCombo>(view, list);
+    QVERIFY(box);
+    auto *row = qobject_cast<LabeledRow *>(box->parentWidget());
+    QVERIFY(row);
+    QCOMPARE(row->label(), label);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::ComboBox);
+    QVERIFY(!box->currentText().isEmpty());
+    QCOMPARE(face->text(QAccessible::Name), label);
+    QCOMPARE(face->text(QAccessible::Value), box->currentText());
+    // The value follows the choice; the name stays.
+    const int other = box->currentIndex() == 0 ? box->count() - 1 : 0;
+    box->setCurrentIndex(other);
+    QCOMPARE(face->text(QAccessible::Value), box->itemText(other));
+    QCOMPARE(face->text(QAccessible::Name), label);
+    // The entries are its child, as with Qt's own.
+    QCOMPARE(face->childCount(), 1);
+    QCOMPARE(face->child(0)->object(), static_cast<QObject *>(box->view()));
 }
 
 void TestMenuView::windowOpensClosesAndKeepsText()

@@ -89,8 +89,8 @@ void MenuWindow::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape) {
         // The Escape that closed an open list of the window closes only that list.
         const QList<MenuCombo *> lists = m_view->findChildren<MenuCombo *>();
-        for (const MenuCombo *list : lists)
-            if (list->listClosedBy(*event))
+        for (MenuCombo *list : lists)
+            if (list->takeClosingEscape(*event))
                 return;
         hide();
         return;
