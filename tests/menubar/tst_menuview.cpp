@@ -20,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,6 +128,34 @@ T *firstShown(QWidget &view, const QString &name)
     return nullptr;
 }
 
+// Stands in for Qt's accessibility bridge while an AT-SPI listener is registered:
+// it holds back every key press and release from the window system and posts a
+// copy without a time stamp, as the bridge does once the registry has seen the
+// key. `keepNextEscape` drops the next Escape press, as an assistive technology
+// that takes the key for itself.
+class HeldKeys : public QObject
+{
+public:
+    bool keepNextEscape = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!event->spontaneous() || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        if (keepNextEscape && key->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape) {
+            keepNextEscape = false;
+            return true;
+        }
+        QCoreApplication::postEvent(watched, new QKeyEvent(key->type(), key->key(), key->modifiers(),
+                                                           key->nativeScanCode(), key->nativeVirtualKey(),
+                                                           key->nativeModifiers(), key->text(),
+                                                           key->isAutoRepeat(), key->count()));
+        return true;
+    }
+};
+
 void choose(MenuCombo *menu, const QVariant &value)
 {
     const int index = menu->findData(value);
@@ -155,6 +184,8 @@ private Q_SLOTS:
     void recentRowsAndSections();
     void logoTile();
     void focusOrder();
+    void escapeClosesTheListThenTheWindow_data();
+    void escapeClosesTheListThenTheWindow();
     void listsAreNamedByTheirLabels_data();
     void listsAreNamedByTheirLabels();
     void windowOpensClosesAndKeepsText();
@@ -546,6 +577,47 @@ void TestMenuView::focusOrder()
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("forget"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget(), view.askBox());
+}
+
+void TestMenuView::escapeClosesTheListThenTheWindow_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("keys as they come") << false << false;
+    QTest::newRow("keys held back by the accessibility bridge") << true << false;
+    QTest::newRow("the closing Escape kept by an assistive technology") << true << true;
+}
+
+// The first Escape closes the open list only, the second the window, whether the
+// key presses come straight from the window system or through the bridge.
+void TestMenuView::escapeClosesTheListThenTheWindow()
+{
+    QFETCH(bool, held);
+    QFETCH(bool, kept);
+    Rig rig;
+    AppModel &model = rig.build();
+    MenuWindow window(model, [] {}, [](const QUrl &) { return true; });
+    HeldKeys bridge;
+    bridge.keepNextEscape = kept;
+    if (held)
+        qApp->installEventFilter(&bridge);
+    const auto removed = qScopeGuard([&bridge] { qApp->removeEventFilter(&bridge); });
+    QVERIFY(window.open(QRect(), QPoint(200, 5)));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *mode = window.view()->findChild<MenuCombo *>(QStringLiteral("modeMenu"));
+    QVERIFY(mode);
+    mode->setFocus(Qt::TabFocusReason);
+    mode->showPopup();
+    QTRY_VERIFY(mode->view()->isVisible());
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents();
+    QTRY_VERIFY(!mode->isListOpen());
+    QVERIFY2(window.isVisible(), "the Escape that closed the list closed the window too");
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY2(!window.isVisible(), "the second Escape left the window open");
 }
 
 void TestMenuView::listsAreNamedByTheirLabels_data()

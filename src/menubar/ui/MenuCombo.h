@@ -24,6 +24,9 @@ public:
     // registered, Qt's accessibility bridge holds every press back until the
     // registry has seen it, and then posts a copy that has no time stamp.
     bool takeClosingEscape(const QKeyEvent &press);
+    // A later Escape has begun: the press that closed the list has come, or never
+    // will (an assistive technology kept it), and must not stand for the new one.
+    void forgetClosingEscape() { m_escapeAt.reset(); }
     void showPopup() override;
     void hidePopup() override;
 

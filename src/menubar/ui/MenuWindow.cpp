@@ -84,6 +84,21 @@ void MenuWindow::place()
     move(where->geometry.topLeft());
 }
 
+bool MenuWindow::event(QEvent *event)
+{
+    // The check for shortcuts of an Escape from the window system (it has a time
+    // stamp, unlike the bridge's copy) while no list is open begins a new press.
+    // (The check of an Escape that closes a list goes to the list.)
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->timestamp() != 0
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
+        const QList<MenuCombo *> lists = m_view->findChildren<MenuCombo *>();
+        for (MenuCombo *list : lists)
+            if (!list->isListOpen())
+                list->forgetClosingEscape();
+    }
+    return QWidget::event(event);
+}
+
 void MenuWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
