@@ -17,8 +17,8 @@
 #include "capture/ui/KeyPanel.h"
 #include "capture/ui/TellPanel.h"
 #include "capture/ui/TellView.h"
-#include "menubar/ui/MenuView.h"
 #include "menubar/ui/LabeledRow.h"
+#include "menubar/ui/MenuView.h"
 #include "settings/Row.h"
 #include "settings/SettingsWindowController.h"
 
@@ -34,13 +34,11 @@
 #include <QMetaEnum>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTextEdit>
-#include <QToolButton>
 #include <QWindow>
 #include <QtTest>
 
