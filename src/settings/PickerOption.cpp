@@ -1,5 +1,6 @@
 #include "settings/PickerOption.h"
 
+#include "menubar/ui/ListAccessible.h"
 #include "settings/SettingsLook.h"
 
 #include <QAbstractItemView>
@@ -33,7 +34,8 @@ QComboBox *makePicker(const QString &accessibleName)
     picker->setFont(SettingsLook::font(13));
     picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    picker->setAccessibleName(accessibleName);
+    // Heard by the row's label, its entry as its value.
+    ListAccessible::nameByLabel(picker, accessibleName);
     // The pop-up list is a window of its own: let it take the Settings window's palette.
     picker->view()->window()->setAttribute(Qt::WA_WindowPropagation);
     return picker;

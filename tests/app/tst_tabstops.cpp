@@ -2,8 +2,12 @@
 // page, History (list, card, map), the balloon and the typed-question panel. Every
 // stop is a control a person can see and act on (shown, enabled, with a size, not a
 // bare container, scroll area or viewport) and says what it is: its accessible name
-// is not empty. Every field and every button that shows only a symbol has a name
-// too, whether Tab reaches it or not.
+// is not empty, its role fits the control, it exposes the states a screen reader
+// reads (focusable and focused; checked for what can be checked), and it shows the
+// focus (its pixels differ with and without it). Accessibility is on, as with a
+// screen reader running. Every field and every button that shows only a symbol has
+// a name too, whether Tab reaches it or not, and every list is heard by its row's
+// label with its current entry as its value.
 #include "../balloon/BalloonRig.h"
 #include "../history/LibraryRig.h"
 #include "../settings/SettingsRig.h"
@@ -13,21 +17,27 @@
 #include "capture/ui/KeyPanel.h"
 #include "capture/ui/TellPanel.h"
 #include "capture/ui/TellView.h"
+#include "menubar/ui/LabeledRow.h"
 #include "menubar/ui/MenuView.h"
+#include "settings/Row.h"
 #include "settings/SettingsWindowController.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMetaEnum>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QWindow>
 #include <QtTest>
@@ -88,12 +98,31 @@ QStringList stopFaults(QWidget *widget, const QWidget *window)
     return faults;
 }
 
+// One Tab stop as it was when the focus reached it.
+struct Stop
+{
+    QPointer<QWidget> widget;
+    // The stop's own pixels while it had the focus.
+    QImage focused;
+    QAccessible::Role role = QAccessible::NoRole;
+    QAccessible::State state;
+};
+
+QString roleName(QAccessible::Role role)
+{
+    const char *key = QMetaEnum::fromType<QAccessible::Role>().valueToKey(role);
+    return key ? QString::fromLatin1(key) : QString::number(int(role), 16);
+}
+
 // Presses Tab in the window until the focus comes back to the first control it
 // reached; the controls it stopped on, in order. `trouble` tells why a round was
 // not completed.
-QList<QPointer<QWidget>> tabAround(QWidget *window, QString *trouble)
+QList<Stop> tabAround(QWidget *window, QString *trouble)
 {
-    QList<QPointer<QWidget>> stops;
+    QList<Stop> stops;
+    auto reached = [&stops](const QWidget *widget) {
+        return std::any_of(stops.begin(), stops.end(), [widget](const Stop &stop) { return stop.widget == widget; });
+    };
     QWidget *previous = QApplication::focusWidget();
     // The map walks its own nodes with Tab before it lets the focus go on: a control
     // may keep the focus for a few presses, but a window's only control keeps it for all.
@@ -108,7 +137,7 @@ QList<QPointer<QWidget>> tabAround(QWidget *window, QString *trouble)
                            .arg(previous ? describe(previous) : QStringLiteral("nothing"));
             return stops;
         }
-        if (!stops.isEmpty() && now == stops.first() && previous != now)
+        if (!stops.isEmpty() && now == stops.first().widget && previous != now)
             return stops;
         stayed = now == previous ? stayed + 1 : 0;
         if (stayed > staysAtMost) {
@@ -116,12 +145,77 @@ QList<QPointer<QWidget>> tabAround(QWidget *window, QString *trouble)
                 *trouble = QStringLiteral("Tab stays on %1").arg(describe(now));
             return stops;
         }
-        if (!stops.contains(now))
-            stops.append(now);
+        if (!reached(now)) {
+            Stop stop;
+            stop.widget = now;
+            stop.focused = now->grab().toImage();
+            if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(now)) {
+                stop.role = face->role();
+                stop.state = face->state();
+            }
+            stops.append(stop);
+        }
         previous = now;
     }
-    *trouble = QStringLiteral("Tab never came back to %1").arg(describe(stops.first()));
+    *trouble = QStringLiteral("Tab never came back to %1").arg(describe(stops.first().widget));
     return stops;
+}
+
+// The roles that say what a control of this kind is; empty where any role that says
+// something will do (the program's own controls).
+QList<QAccessible::Role> fittingRoles(const QWidget *widget)
+{
+    using A = QAccessible;
+    if (qobject_cast<const QComboBox *>(widget))
+        return {A::ComboBox};
+    if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget)
+        || qobject_cast<const QPlainTextEdit *>(widget))
+        return {A::EditableText, A::StaticText, A::Document};
+    if (qobject_cast<const QAbstractSpinBox *>(widget))
+        return {A::SpinBox};
+    if (qobject_cast<const QAbstractSlider *>(widget))
+        return {A::Slider, A::ScrollBar, A::Dial};
+    if (qobject_cast<const QTabBar *>(widget))
+        return {A::PageTabList};
+    if (qobject_cast<const QAbstractItemView *>(widget))
+        return {A::List, A::Tree, A::Table, A::PageTabList};
+    if (auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+        if (button->isCheckable())
+            return {A::CheckBox, A::RadioButton, A::PageTab, A::Button};
+        return {A::Button, A::ButtonMenu, A::ButtonDropDown, A::Link, A::PageTab, A::MenuItem};
+    }
+    return {};
+}
+
+// What keeps a stop's role from telling a screen reader what it is.
+QStringList roleFaults(const Stop &stop)
+{
+    QStringList faults;
+    // What AT-SPI hears as a filler, a panel or nothing at all.
+    const QList<QAccessible::Role> empty{QAccessible::NoRole, QAccessible::Client,   QAccessible::Whitespace,
+                                         QAccessible::Pane,   QAccessible::Grouping, QAccessible::Window,
+                                         QAccessible::Border};
+    const QList<QAccessible::Role> fitting = fittingRoles(stop.widget);
+    if (empty.contains(stop.role) || (!fitting.isEmpty() && !fitting.contains(stop.role)))
+        faults << QStringLiteral("role %1").arg(roleName(stop.role));
+    return faults;
+}
+
+// The states a screen reader needs that a stop does not expose.
+QStringList stateFaults(const Stop &stop)
+{
+    QStringList faults;
+    if (!stop.state.focusable)
+        faults << QStringLiteral("not focusable");
+    if (!stop.state.focused)
+        faults << QStringLiteral("not focused while it has the focus");
+    if (auto *button = qobject_cast<const QAbstractButton *>(stop.widget.data()); button && button->isCheckable()) {
+        if (!stop.state.checkable)
+            faults << QStringLiteral("not checkable");
+        if (bool(stop.state.checked) != button->isChecked())
+            faults << QString::fromLatin1(button->isChecked() ? "checked, but not exposed so" : "exposed as checked");
+    }
+    return faults;
 }
 
 // A field a person types into, or a button whose face has no text: either must
@@ -284,7 +378,38 @@ class TestTabStops : public QObject
         QTest::newRow("typed-question panel") << Window::TypedQuestion << 0;
     }
 
+    enum class Check { Role, States, VisibleFocus };
+
+    // Stops of windows mended on other branches still fail these checks: each such
+    // row and check is marked here, with why, until those branches are in.
+    static void expectFailure(Check check)
+    {
+        struct Known
+        {
+            const char *row;
+            Check check;
+            const char *why;
+        };
+        static const Known known[] = {
+            {"History, list", Check::Role, "the List/Map switch is a plain filler (mended with History)"},
+            {"History, card", Check::Role, "the List/Map switch is a plain filler (mended with History)"},
+            {"History, map", Check::Role,
+             "the List/Map switch and the map are plain fillers (mended with History)"},
+            {"History, map", Check::VisibleFocus, "the map looks the same with the focus (mended with History)"},
+        };
+        for (const Known &each : known)
+            if (each.check == check && qstrcmp(QTest::currentDataTag(), each.row) == 0)
+                QEXPECT_FAIL(each.row, each.why, Continue);
+    }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // As with a screen reader running: interfaces are made and events sent.
+        QAccessible::setActive(true);
+        // A field shows the focus by its text cursor: keep it lit rather than blinking.
+        QApplication::setCursorFlashTime(0);
+    }
     void init() { Appearance::shared().force(false); }
     void cleanup() { Appearance::shared().force(std::nullopt); }
 
@@ -299,24 +424,45 @@ private Q_SLOTS:
         QVERIFY(shown);
         QVERIFY(QTest::qWaitForWindowActive(shown));
         QString trouble;
-        const QList<QPointer<QWidget>> stops = tabAround(shown, &trouble);
+        const QList<Stop> stops = tabAround(shown, &trouble);
         QStringList faults;
         if (!trouble.isEmpty())
             faults << trouble;
         QStringList route;
-        for (const QPointer<QWidget> &stop : stops) {
-            if (!stop) {
+        QStringList roles;
+        QStringList states;
+        for (const Stop &stop : stops) {
+            if (!stop.widget) {
                 faults << QStringLiteral("a stop was deleted while Tab went round");
                 continue;
             }
-            route << describe(stop);
-            if (const QStringList wrong = stopFaults(stop, shown); !wrong.isEmpty())
-                faults << describe(stop) + QStringLiteral(": ") + wrong.join(QStringLiteral(", "));
+            route << describe(stop.widget);
+            if (const QStringList wrong = stopFaults(stop.widget, shown); !wrong.isEmpty())
+                faults << describe(stop.widget) + QStringLiteral(": ") + wrong.join(QStringLiteral(", "));
+            if (const QStringList wrong = roleFaults(stop); !wrong.isEmpty())
+                roles << describe(stop.widget) + QStringLiteral(": ") + wrong.join(QStringLiteral(", "));
+            if (const QStringList wrong = stateFaults(stop); !wrong.isEmpty())
+                states << describe(stop.widget) + QStringLiteral(": ") + wrong.join(QStringLiteral(", "));
         }
+        // Each stop again without the focus: its pixels must differ.
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        QStringList unseen;
+        for (const Stop &stop : stops)
+            if (stop.widget && stop.widget->grab().toImage() == stop.focused)
+                unseen << describe(stop.widget) + QStringLiteral(": looks the same with and without the focus");
+        const QString round = QStringLiteral("\n  (round: ") + route.join(QStringLiteral(" -> ")) + QStringLiteral(")");
+        auto report = [&round](const QStringList &found) {
+            return QStringLiteral("\n  ") + found.join(QStringLiteral("\n  ")) + round;
+        };
         QVERIFY2(stops.size() > 0, "Tab reaches no control");
-        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n  ") + faults.join(QStringLiteral("\n  "))
-                                              + QStringLiteral("\n  (round: ") + route.join(QStringLiteral(" -> "))
-                                              + QStringLiteral(")")));
+        QVERIFY2(faults.isEmpty(), qPrintable(report(faults)));
+        expectFailure(Check::Role);
+        QVERIFY2(roles.isEmpty(), qPrintable(report(roles)));
+        expectFailure(Check::States);
+        QVERIFY2(states.isEmpty(), qPrintable(report(states)));
+        expectFailure(Check::VisibleFocus);
+        QVERIFY2(unseen.isEmpty(), qPrintable(report(unseen)));
     }
 
     void everyFieldAndSymbolButtonHasAName_data() { addWindows(); }
@@ -336,6 +482,51 @@ private Q_SLOTS:
                 faults << describe(widget) + QStringLiteral(" (parent ")
                               + QString::fromLatin1(widget->parentWidget()->metaObject()->className())
                               + QStringLiteral("): no accessible name");
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n  ") + faults.join(QStringLiteral("\n  "))));
+    }
+
+    void everyRowControlIsHeardByItsLabel_data() { addWindows(); }
+
+    // A list, field or switch that is the control of a labelled row is named by that
+    // label; a list's current entry is its value, not its name.
+    void everyRowControlIsHeardByItsLabel()
+    {
+        QFETCH(Window, window);
+        QFETCH(int, tab);
+        Windows windows;
+        QWidget *shown = windows.open(window, SettingsTab::Value(tab));
+        QVERIFY(shown);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QStringList faults;
+        int checked = 0;
+        const QList<QWidget *> all = shown->findChildren<QWidget *>();
+        for (QWidget *widget : all) {
+            if (!widget->isVisible())
+                continue;
+            QString label;
+            if (auto *row = qobject_cast<Row *>(widget->parentWidget()); row && row->control() == widget)
+                label = row->label();
+            else if (auto *menuRow = qobject_cast<LabeledRow *>(widget->parentWidget());
+                     menuRow && menuRow->content() == widget)
+                label = menuRow->label();
+            const auto *button = qobject_cast<const QAbstractButton *>(widget);
+            const bool isSwitch = button && button->isCheckable() && button->text().isEmpty();
+            auto *list = qobject_cast<QComboBox *>(widget);
+            if (label.isEmpty() || !(list || isSwitch || qobject_cast<QLineEdit *>(widget)))
+                continue;
+            ++checked;
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(face);
+            const QString name = face->text(QAccessible::Name);
+            if (name != label)
+                faults << describe(widget) + QStringLiteral(": heard as \"%1\", its row says \"%2\"").arg(name, label);
+            if (list && face->text(QAccessible::Value) != list->currentText())
+                faults << describe(widget)
+                              + QStringLiteral(": its value is \"%1\", it shows \"%2\"")
+                                    .arg(face->text(QAccessible::Value), list->currentText());
+        }
+        if (checked == 0)
+            QSKIP("no labelled row in this window");
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n  ") + faults.join(QStringLiteral("\n  "))));
     }
 

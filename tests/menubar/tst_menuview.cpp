@@ -4,6 +4,7 @@
 
 #include "core/AccentColors.h"
 #include "menubar/ui/GetStarted.h"
+#include "menubar/ui/LabeledRow.h"
 #include "menubar/ui/LogoTile.h"
 #include "menubar/ui/MenuCombo.h"
 #include "menubar/ui/MenuView.h"
@@ -16,7 +17,10 @@
 #include "platform/ScreenArea.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -124,6 +128,34 @@ T *firstShown(QWidget &view, const QString &name)
     return nullptr;
 }
 
+// Stands in for Qt's accessibility bridge while an AT-SPI listener is registered:
+// it holds back every key press and release from the window system and posts a
+// copy without a time stamp, as the bridge does once the registry has seen the
+// key. `keepNextEscape` drops the next Escape press, as an assistive technology
+// that takes the key for itself.
+class HeldKeys : public QObject
+{
+public:
+    bool keepNextEscape = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!event->spontaneous() || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        if (keepNextEscape && key->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape) {
+            keepNextEscape = false;
+            return true;
+        }
+        QCoreApplication::postEvent(watched, new QKeyEvent(key->type(), key->key(), key->modifiers(),
+                                                           key->nativeScanCode(), key->nativeVirtualKey(),
+                                                           key->nativeModifiers(), key->text(),
+                                                           key->isAutoRepeat(), key->count()));
+        return true;
+    }
+};
+
 void choose(MenuCombo *menu, const QVariant &value)
 {
     const int index = menu->findData(value);
@@ -152,6 +184,10 @@ private Q_SLOTS:
     void recentRowsAndSections();
     void logoTile();
     void focusOrder();
+    void escapeClosesTheListThenTheWindow_data();
+    void escapeClosesTheListThenTheWindow();
+    void listsAreNamedByTheirLabels_data();
+    void listsAreNamedByTheirLabels();
     void windowOpensClosesAndKeepsText();
     void hidingTheIconClosesTheWindow();
 };
@@ -541,6 +577,94 @@ void TestMenuView::focusOrder()
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("forget"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget(), view.askBox());
+}
+
+void TestMenuView::escapeClosesTheListThenTheWindow_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("keys as they come") << false << false;
+    QTest::newRow("keys held back by the accessibility bridge") << true << false;
+    QTest::newRow("the closing Escape kept by an assistive technology") << true << true;
+}
+
+// The first Escape closes the open list only, the second the window, whether the
+// key presses come straight from the window system or through the bridge.
+void TestMenuView::escapeClosesTheListThenTheWindow()
+{
+    QFETCH(bool, held);
+    QFETCH(bool, kept);
+    Rig rig;
+    AppModel &model = rig.build();
+    MenuWindow window(model, [] {}, [](const QUrl &) { return true; });
+    HeldKeys bridge;
+    bridge.keepNextEscape = kept;
+    if (held)
+        qApp->installEventFilter(&bridge);
+    const auto removed = qScopeGuard([&bridge] { qApp->removeEventFilter(&bridge); });
+    QVERIFY(window.open(QRect(), QPoint(200, 5)));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *mode = window.view()->findChild<MenuCombo *>(QStringLiteral("modeMenu"));
+    QVERIFY(mode);
+    mode->setFocus(Qt::TabFocusReason);
+    mode->showPopup();
+    QTRY_VERIFY(mode->view()->isVisible());
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents();
+    QTRY_VERIFY(!mode->isListOpen());
+    QVERIFY2(window.isVisible(), "the Escape that closed the list closed the window too");
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY2(!window.isVisible(), "the second Escape left the window open");
+}
+
+void TestMenuView::listsAreNamedByTheirLabels_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("Mode") << QStringLiteral("modeMenu") << QStringLiteral("Mode");
+    QTest::newRow("Show answers") << QStringLiteral("showAnswersMenu") << QStringLiteral("Show answers");
+    QTest::newRow("When I select something") << QStringLiteral("actionMenu")
+                                             << QStringLiteral("When I select something");
+    QTest::newRow("Answer style") << QStringLiteral("styleMenu") << QStringLiteral("Answer style");
+}
+
+// A list is heard as its row's label, and its current entry as its value: Qt's own
+// interface for a combo box gives the entry as the name on Linux. Accessibility is
+// on while the window is made, as it is with a screen reader running.
+void TestMenuView::listsAreNamedByTheirLabels()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, label);
+    QAccessible::setActive(true);
+    const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+    Rig rig;
+    AppModel &model = rig.build();
+    for (const Preset &preset : model.presets())
+        if (preset.id == u"study")
+            model.applyPreset(preset, false);
+    MenuView &view = rig.makeView();
+    auto *box = child<MenuCombo>(view, list);
+    QVERIFY(box);
+    auto *row = qobject_cast<LabeledRow *>(box->parentWidget());
+    QVERIFY(row);
+    QCOMPARE(row->label(), label);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::ComboBox);
+    QVERIFY(!box->currentText().isEmpty());
+    QCOMPARE(face->text(QAccessible::Name), label);
+    QCOMPARE(face->text(QAccessible::Value), box->currentText());
+    // The value follows the choice; the name stays.
+    const int other = box->currentIndex() == 0 ? box->count() - 1 : 0;
+    box->setCurrentIndex(other);
+    QCOMPARE(face->text(QAccessible::Value), box->itemText(other));
+    QCOMPARE(face->text(QAccessible::Name), label);
+    // The entries are its child, as with Qt's own.
+    QCOMPARE(face->childCount(), 1);
+    QCOMPARE(face->child(0)->object(), static_cast<QObject *>(box->view()));
 }
 
 void TestMenuView::windowOpensClosesAndKeepsText()

@@ -14,9 +14,17 @@ MenuCombo::MenuCombo(QWidget *parent)
     MenuLook::setFont(this, 12);
 }
 
-bool MenuCombo::listClosedBy(const QKeyEvent &press) const
+bool MenuCombo::takeClosingEscape(const QKeyEvent &press)
 {
-    return m_escapeAt && press.matches(QKeySequence::Cancel) && press.timestamp() == *m_escapeAt;
+    if (!m_escapeAt || !press.matches(QKeySequence::Cancel))
+        return false;
+    // The bridge's copy: posted by the program, not sent by the window system, and
+    // without a time stamp.
+    const bool copied = !press.spontaneous() && press.timestamp() == 0;
+    if (press.timestamp() != *m_escapeAt && !copied)
+        return false;
+    m_escapeAt.reset();
+    return true;
 }
 
 void MenuCombo::showPopup()

@@ -16,10 +16,17 @@ public:
     explicit MenuCombo(QWidget *parent = nullptr);
 
     bool isListOpen() const { return m_open; }
-    // Whether this key press is the one that closed the open list. Qt closes the
-    // list on Escape before the press itself is delivered, and then delivers it to
-    // the window under the list, which must not close for it as well.
-    bool listClosedBy(const QKeyEvent &press) const;
+    // Whether this key press is the Escape that closed the open list; it is used up
+    // then. Qt closes the list on Escape's check for shortcuts, before the press
+    // itself is delivered, and then delivers the press to the window under the list,
+    // which must not close for it as well. Without assistive technology the press
+    // follows at once, with the time stamp of the check. While an AT-SPI listener is
+    // registered, Qt's accessibility bridge holds every press back until the
+    // registry has seen it, and then posts a copy that has no time stamp.
+    bool takeClosingEscape(const QKeyEvent &press);
+    // A later Escape has begun: the press that closed the list has come, or never
+    // will (an assistive technology kept it), and must not stand for the new one.
+    void forgetClosingEscape() { m_escapeAt.reset(); }
     void showPopup() override;
     void hidePopup() override;
 

@@ -9,6 +9,7 @@
 #include "core/AccentColors.h"
 #include "menubar/ui/GetStarted.h"
 #include "menubar/ui/LabeledRow.h"
+#include "menubar/ui/ListAccessible.h"
 #include "menubar/ui/LogoTile.h"
 #include "menubar/ui/MenuCombo.h"
 #include "menubar/ui/MenuLook.h"
@@ -171,9 +172,29 @@ protected:
     }
 };
 
+// History, Settings, Quit: flat, so the style draws neither a face nor the focus
+// for them. The focus is drawn here, as the window's own controls draw it.
+class FooterButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPushButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+    }
+};
+
 QPushButton *footerButton(const QString &title, const QString &name, QWidget *parent)
 {
-    auto *button = new QPushButton(title, parent);
+    auto *button = new FooterButton(title, parent);
     button->setObjectName(name);
     button->setFlat(true);
     button->setFocusPolicy(Qt::StrongFocus);
@@ -409,7 +430,7 @@ QWidget *MenuView::buildMiddle()
     m_modeMenu = new MenuCombo;
     m_modeMenu->setObjectName(QStringLiteral("modeMenu"));
     m_modeMenu->setToolTip(MenuViewModel::modeMenuTooltip());
-    m_modeMenu->setAccessibleName(localized("Mode"));
+    ListAccessible::nameByLabel(m_modeMenu, localized("Mode"));
     rows->addWidget(new LabeledRow(localized("Mode"), std::nullopt, m_modeMenu, settings));
     connect(m_modeMenu, &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_modeMenu->itemData(index);
@@ -426,7 +447,7 @@ QWidget *MenuView::buildMiddle()
 
     m_showMenu = new MenuCombo;
     m_showMenu->setObjectName(QStringLiteral("showAnswersMenu"));
-    m_showMenu->setAccessibleName(localized("Show answers"));
+    ListAccessible::nameByLabel(m_showMenu, localized("Show answers"));
     m_showMenu->addItem(localized("Beside the selection"), true);
     m_showMenu->addItem(localized("On iPhone or iPad"), false);
     rows->addWidget(new LabeledRow(localized("Show answers"), std::nullopt, m_showMenu, settings));
@@ -438,7 +459,7 @@ QWidget *MenuView::buildMiddle()
 
     m_actionMenu = new MenuCombo;
     m_actionMenu->setObjectName(QStringLiteral("actionMenu"));
-    m_actionMenu->setAccessibleName(localized("When I select something"));
+    ListAccessible::nameByLabel(m_actionMenu, localized("When I select something"));
     for (const BrindMode &mode : BrindMode::allCases())
         m_actionMenu->addItem(Symbols::icon(mode.symbol()), mode.title(), mode.rawValue());
     rows->addWidget(new LabeledRow(localized("When I select something"), std::nullopt, m_actionMenu, settings));
@@ -450,7 +471,7 @@ QWidget *MenuView::buildMiddle()
 
     m_styleMenu = new MenuCombo;
     m_styleMenu->setObjectName(QStringLiteral("styleMenu"));
-    m_styleMenu->setAccessibleName(localized("Answer style"));
+    ListAccessible::nameByLabel(m_styleMenu, localized("Answer style"));
     for (const AnswerStyle &style : AnswerStyle::allCases())
         m_styleMenu->addItem(style.title(), style.rawValue());
     rows->addWidget(new LabeledRow(localized("Answer style"), std::nullopt, m_styleMenu, settings));

@@ -84,13 +84,28 @@ void MenuWindow::place()
     move(where->geometry.topLeft());
 }
 
+bool MenuWindow::event(QEvent *event)
+{
+    // The check for shortcuts of an Escape from the window system (it has a time
+    // stamp, unlike the bridge's copy) while no list is open begins a new press.
+    // (The check of an Escape that closes a list goes to the list.)
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->timestamp() != 0
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
+        const QList<MenuCombo *> lists = m_view->findChildren<MenuCombo *>();
+        for (MenuCombo *list : lists)
+            if (!list->isListOpen())
+                list->forgetClosingEscape();
+    }
+    return QWidget::event(event);
+}
+
 void MenuWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         // The Escape that closed an open list of the window closes only that list.
         const QList<MenuCombo *> lists = m_view->findChildren<MenuCombo *>();
-        for (const MenuCombo *list : lists)
-            if (list->listClosedBy(*event))
+        for (MenuCombo *list : lists)
+            if (list->takeClosingEscape(*event))
                 return;
         hide();
         return;

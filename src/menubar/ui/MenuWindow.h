@@ -30,6 +30,7 @@ public:
     bool open(const QRect &icon, const QPoint &pointer);
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
