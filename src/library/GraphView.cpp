@@ -147,6 +147,9 @@ public:
             QAccessible::deleteAccessibleInterface(id);
     }
 
+    // A drawing of connected objects, each reachable as a child.
+    QAccessible::Role role() const override { return QAccessible::Canvas; }
+
     int childCount() const override { return int(map()->layoutShown().nodes.size()); }
 
     QAccessibleInterface *child(int index) const override

@@ -378,30 +378,6 @@ class TestTabStops : public QObject
         QTest::newRow("typed-question panel") << Window::TypedQuestion << 0;
     }
 
-    enum class Check { Role, States, VisibleFocus };
-
-    // Stops of windows mended on other branches still fail these checks: each such
-    // row and check is marked here, with why, until those branches are in.
-    static void expectFailure(Check check)
-    {
-        struct Known
-        {
-            const char *row;
-            Check check;
-            const char *why;
-        };
-        static const Known known[] = {
-            {"History, list", Check::Role, "the List/Map switch is a plain filler (mended with History)"},
-            {"History, card", Check::Role, "the List/Map switch is a plain filler (mended with History)"},
-            {"History, map", Check::Role,
-             "the List/Map switch and the map are plain fillers (mended with History)"},
-            {"History, map", Check::VisibleFocus, "the map looks the same with the focus (mended with History)"},
-        };
-        for (const Known &each : known)
-            if (each.check == check && qstrcmp(QTest::currentDataTag(), each.row) == 0)
-                QEXPECT_FAIL(each.row, each.why, Continue);
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -457,11 +433,8 @@ private Q_SLOTS:
         };
         QVERIFY2(stops.size() > 0, "Tab reaches no control");
         QVERIFY2(faults.isEmpty(), qPrintable(report(faults)));
-        expectFailure(Check::Role);
         QVERIFY2(roles.isEmpty(), qPrintable(report(roles)));
-        expectFailure(Check::States);
         QVERIFY2(states.isEmpty(), qPrintable(report(states)));
-        expectFailure(Check::VisibleFocus);
         QVERIFY2(unseen.isEmpty(), qPrintable(report(unseen)));
     }
 
