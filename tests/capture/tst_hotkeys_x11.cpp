@@ -27,6 +27,20 @@ namespace {
 
 constexpr quint32 controlOption = HotKeyModifier::Control | HotKeyModifier::Option;
 
+// What the server answers another program that grabs a key code on the root
+// window: 0, or an error code such as 10 (BadAccess). The grab goes with its connection.
+int grabElsewhere(xcb_keycode_t code, quint16 modifiers)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_generic_error_t *error = xcb_request_check(
+        connection, xcb_grab_key_checked(connection, 0, root, modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    const int status = error ? error->error_code : 0;
+    std::free(error);
+    xcb_disconnect(connection);
+    return status;
+}
+
 // Counts the XKB NewKeyboardNotify events that reach the application.
 class NewKeyboardCounter final : public QAbstractNativeEventFilter
 {
@@ -213,6 +227,10 @@ private Q_SLOTS:
                                  }()),
                                  3000);
         QCOMPARE(pressed.first().at(0).toUInt(), 1u);
+        // The new key code is ours; the old one, no longer a hot key's, was let go.
+        const quint16 controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+        QCOMPARE(grabElsewhere(moved.second, controlAlt), 10);
+        QCOMPARE(grabElsewhere(moved.first, controlAlt), 0);
     }
 
     void aHotKeyPressedRightAfterTheKeyboardDeviceChangesIsOurs()
