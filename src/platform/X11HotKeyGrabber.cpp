@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QSet>
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
@@ -14,6 +15,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -183,28 +185,42 @@ quint32 X11HotKeyGrabber::heldModifiers() const
     return reply ? fromX11Modifiers(reply->mask) : 0;
 }
 
-int X11HotKeyGrabber::grabKeys(Grab &grab)
+QList<X11HotKeyGrabber::Key> X11HotKeyGrabber::keysFor(const Combination &combination)
 {
     takeKeyboard();
-    grab.grabbed.clear();
-    const quint32 sym = keySymFor(grab.combination.key);
+    const quint32 sym = keySymFor(combination.key);
     const QList<quint8> keycodes = sym ? m_keycodes.value(sym) : QList<quint8>();
+    QList<Key> keys;
     if (keycodes.isEmpty())
-        return UnknownKey;
+        return keys;
 
-    const quint16 mask = toX11Modifiers(grab.combination.modifiers);
+    const quint16 mask = toX11Modifiers(combination.modifiers);
     QList<quint16> variants{0, XCB_MOD_MASK_LOCK};
     if (m_numLockMask && m_numLockMask != XCB_MOD_MASK_LOCK)
         variants << m_numLockMask << quint16(m_numLockMask | XCB_MOD_MASK_LOCK);
-
-    for (const quint8 keycode : std::as_const(keycodes)) {
-        for (const quint16 variant : std::as_const(variants)) {
-            grab.unchecked.append(xcb_grab_key_checked(m_connection, 0, m_root, quint16(mask | variant), keycode,
-                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)
-                                      .sequence);
-            grab.grabbed.append({keycode, quint16(mask | variant)});
-        }
+    for (const quint8 keycode : keycodes) {
+        for (const quint16 variant : std::as_const(variants))
+            keys.append({keycode, quint16(mask | variant)});
     }
+    return keys;
+}
+
+void X11HotKeyGrabber::grabKey(Grab &grab, Key key)
+{
+    grab.unchecked.append(xcb_grab_key_checked(m_connection, 0, m_root, key.second, key.first, XCB_GRAB_MODE_ASYNC,
+                                               XCB_GRAB_MODE_ASYNC)
+                              .sequence);
+    grab.grabbed.append(key);
+}
+
+int X11HotKeyGrabber::grabKeys(Grab &grab)
+{
+    grab.grabbed.clear();
+    const QList<Key> keys = keysFor(grab.combination);
+    if (keys.isEmpty())
+        return UnknownKey;
+    for (const Key &key : keys)
+        grabKey(grab, key);
     xcb_flush(m_connection);
     m_checkTimer.start();
     return 0;
@@ -348,20 +364,52 @@ void X11HotKeyGrabber::regrabAll()
 {
     if (!m_connection)
         return;
-    for (Grab &grab : m_grabs)
-        releaseKeys(grab);
+    // The server announces a new keyboard at every switch between keyboard devices
+    // (a second keyboard, XTest), mostly with the same map. The grabs stay in place
+    // throughout: a hot key pressed meanwhile must not reach the focused window.
+    // Only a combination whose keys really changed is grabbed on its new keys first,
+    // and its old keys let go after, in one batch the server takes in order.
     readKeyboard();
-    m_down.clear();
-    for (auto it = m_grabs.begin(); it != m_grabs.end();) {
-        const quint32 id = it.key();
-        if (const int status = grabKeys(*it)) {
-            it = m_grabs.erase(it);
-            Q_EMIT lost(id, status);
-        } else {
-            ++it;
+    QSet<Key> held;    // every key a grab keeps
+    QList<Key> stale;  // keys of ours no grab wants any more
+    QList<quint32> gone;
+    bool asked = false;
+    for (auto it = m_grabs.begin(); it != m_grabs.end(); ++it) {
+        const QList<Key> keys = keysFor(it->combination);
+        const QSet<Key> now(keys.cbegin(), keys.cend());
+        const QSet<Key> before(it->grabbed.cbegin(), it->grabbed.cend());
+        held += now;
+        if (now == before)
+            continue;
+        m_down.remove(it.key());
+        const QList<Key> old = std::exchange(it->grabbed, {});
+        for (const Key &key : keys) {
+            if (before.contains(key)) {
+                it->grabbed.append(key);
+            } else {
+                grabKey(*it, key);
+                asked = true;
+            }
         }
+        for (const Key &key : old) {
+            if (!now.contains(key))
+                stale.append(key);
+        }
+        if (keys.isEmpty())
+            gone.append(it.key());
+    }
+    for (const Key &key : std::as_const(stale)) {
+        if (!held.contains(key))
+            xcb_ungrab_key(m_connection, key.first, m_root, key.second);
     }
     xcb_flush(m_connection);
+    if (asked)
+        m_checkTimer.start();
+    for (const quint32 id : std::as_const(gone)) {
+        releaseKeys(m_grabs[id]);
+        m_grabs.remove(id);
+        Q_EMIT lost(id, UnknownKey);
+    }
 }
 
 bool X11HotKeyGrabber::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)

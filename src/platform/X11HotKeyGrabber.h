@@ -20,9 +20,9 @@ struct _XCBKeySymbols;
 //
 // Every combination is grabbed four times, with and without CapsLock and
 // NumLock, or it would not be received while a lock is on. The grabs follow
-// keyboard mapping changes. XKB detectable auto-repeat is asked for, so a key
-// held down sends repeated presses without releases in between; the repeated
-// presses are dropped.
+// keyboard mapping changes without letting go of a key still wanted. XKB
+// detectable auto-repeat is asked for, so a key held down sends repeated
+// presses without releases in between; the repeated presses are dropped.
 //
 // The server's answers to the grabs are read together once the event loop
 // turns, one round trip for any number of grabs: a combination another program
@@ -50,16 +50,21 @@ public:
     static quint32 keySymFor(int key);
 
 private:
+    using Key = QPair<quint8, quint16>; // key code and full modifier mask of one grab
+
     struct Grab
     {
         Combination combination;
-        QList<QPair<quint8, quint16>> grabbed; // key code and full modifier mask of each grab
-        QList<unsigned int> unchecked;          // sequence numbers of grab requests not yet answered
+        QList<Key> grabbed;
+        QList<unsigned int> unchecked; // sequence numbers of grab requests not yet answered
     };
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
     void keyPressed(quint8 keycode, quint16 state, quint32 time);
     void keyReleased(quint8 keycode, quint32 time);
+    // The grabs a combination needs on the current keyboard map; none when the key is not on it.
+    QList<Key> keysFor(const Combination &combination);
+    void grabKey(Grab &grab, Key key);
     int grabKeys(Grab &grab);
     void releaseKeys(Grab &grab);
     void checkGrabs();
@@ -67,6 +72,7 @@ private:
     // The keyboard map asked for, and taken in when the first grab needs it.
     void askKeyboard();
     void takeKeyboard();
+    // Follows a new keyboard or map: changes only the grabs whose keys changed.
     void regrabAll();
     void enableDetectableAutoRepeat();
 

@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+#include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
 #include "../support/WindowPlace.h"
@@ -70,6 +71,31 @@ public:
         keyUp(sym);
     }
 
+    // Taps a key on the core keyboard's other device, the one beside XTest's (Xvfb's own
+    // keyboard), as a second keyboard in use would. The core keyboard switches to that
+    // device, and back at the next XTest key; each switch sends every client XKB
+    // NewKeyboardNotify. False when the server has no such device.
+    bool tapOnOtherKeyboard(xcb_keysym_t sym)
+    {
+        const xcb_query_extension_reply_t *input = xcb_get_extension_data(m_connection, &xcb_input_id);
+        const quint8 device = otherKeyboard();
+        if (!input || !input->present || !device)
+            return false;
+        // XInput's DeviceKeyPress and DeviceKeyRelease: one and two past its first event.
+        for (const int offset : {1, 2})
+            xcb_test_fake_input(m_connection, quint8(input->first_event + offset), keyCode(sym), XCB_CURRENT_TIME,
+                                XCB_NONE, 0, 0, device);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        return true;
+    }
+
+    // Gives the keyboard focus to a window, as a window manager would.
+    void focus(xcb_window_t window)
+    {
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
     // The desktop rectangle of the first client window whose _NET_WM_PID is `pid`.
     QRect windowOf(qint64 pid)
     {
@@ -109,6 +135,32 @@ private:
         xcb_test_fake_input(m_connection, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? m_root : XCB_NONE,
                             qint16(at.x()), qint16(at.y()), 0);
         std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+    // The slave keyboard under the first master keyboard that is not its XTest device; 0 when none.
+    quint8 otherKeyboard()
+    {
+        std::free(xcb_input_xi_query_version_reply(m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
+        auto *reply = xcb_input_xi_query_device_reply(
+            m_connection, xcb_input_xi_query_device(m_connection, XCB_INPUT_DEVICE_ALL), nullptr);
+        if (!reply)
+            return 0;
+        quint16 master = 0;
+        quint8 found = 0;
+        for (int pass = 0; pass < 2 && !found; ++pass) {
+            for (auto it = xcb_input_xi_query_device_infos_iterator(reply); it.rem; xcb_input_xi_device_info_next(&it)) {
+                const QByteArray name(xcb_input_xi_device_info_name(it.data), xcb_input_xi_device_info_name_length(it.data));
+                if (pass == 0 && !master && it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD)
+                    master = it.data->deviceid;
+                if (pass == 1 && it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD && it.data->attachment == master
+                    && !name.contains("XTEST")) {
+                    found = quint8(it.data->deviceid);
+                    break;
+                }
+            }
+        }
+        std::free(reply);
+        return found;
     }
 
     xcb_keycode_t keyCode(xcb_keysym_t sym)

@@ -2,18 +2,71 @@
 // a user's keyboard would send them, and another X client competes for keys.
 #include "LogCapture.h"
 #include "X11TestClient.h"
+#include "XTestDriver.h"
 #include "capture/HotKeys.h"
 #include "platform/TimerSource.h"
 #include "platform/X11HotKeyGrabber.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+#define explicit explicit_ // a field of xkb.h bears a C++ keyword's name
+#include <xcb/xkb.h>
+#undef explicit
 
 
 namespace {
 
 constexpr quint32 controlOption = HotKeyModifier::Control | HotKeyModifier::Option;
+
+// What the server answers another program that grabs a key code on the root
+// window: 0, or an error code such as 10 (BadAccess). The grab goes with its connection.
+int grabElsewhere(xcb_keycode_t code, quint16 modifiers)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_generic_error_t *error = xcb_request_check(
+        connection, xcb_grab_key_checked(connection, 0, root, modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    const int status = error ? error->error_code : 0;
+    std::free(error);
+    xcb_disconnect(connection);
+    return status;
+}
+
+// Counts the XKB NewKeyboardNotify events that reach the application.
+class NewKeyboardCounter final : public QAbstractNativeEventFilter
+{
+public:
+    NewKeyboardCounter()
+    {
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        const xcb_query_extension_reply_t *xkb = xcb_get_extension_data(x11->connection(), &xcb_xkb_id);
+        m_xkbEvent = xkb && xkb->present ? xkb->first_event : 0;
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~NewKeyboardCounter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    std::atomic<int> seen = 0;
+
+private:
+    bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
+    {
+        const auto *event = static_cast<const quint8 *>(message);
+        if (m_xkbEvent && (event[0] & 0x7f) == m_xkbEvent && event[1] == XCB_XKB_NEW_KEYBOARD_NOTIFY)
+            ++seen;
+        return false;
+    }
+
+    quint8 m_xkbEvent = 0;
+};
 
 } // namespace
 
@@ -174,6 +227,62 @@ private Q_SLOTS:
                                  }()),
                                  3000);
         QCOMPARE(pressed.first().at(0).toUInt(), 1u);
+        // The new key code is ours; the old one, no longer a hot key's, was let go.
+        const quint16 controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+        QCOMPARE(grabElsewhere(moved.second, controlAlt), 10);
+        QCOMPARE(grabElsewhere(moved.first, controlAlt), 0);
+    }
+
+    void aHotKeyPressedRightAfterTheKeyboardDeviceChangesIsOurs()
+    {
+        X11HotKeyGrabber grabber;
+        QCOMPARE(grabber.grab(1, {Qt::Key_F9, 0}), 0);
+        grabber.heldModifiers(); // a round trip: the server has taken the grab
+        QSignalSpy pressed(&grabber, &HotKeyGrabber::pressed);
+        NewKeyboardCounter newKeyboards;
+
+        // The application the user types into counts the keys it gets.
+        X11TestClient application;
+        const xcb_window_t window = application.createApplicationWindow(QRect(40, 40, 300, 200));
+        XTestDriver user;
+        user.focus(window);
+        const int before = application.keyPresses(window);
+
+        // A key of a second keyboard, then the hot key typed over and over on the first
+        // until the program has heard of both switches and had a moment to answer them.
+        constexpr int rounds = 20;
+        std::atomic<int> hotKeys = 0;
+        std::atomic<bool> refused = false;
+        QEventLoop loop;
+        std::thread typist([&] {
+            XTestDriver hand;
+            for (int round = 0; round < rounds && !refused; ++round) {
+                const int switches = newKeyboards.seen;
+                if (!hand.tapOnOtherKeyboard(XK_Shift_L)) {
+                    refused = true;
+                    break;
+                }
+                int after = 0;
+                QElapsedTimer waited;
+                waited.start();
+                while (after < 10 && waited.elapsed() < 5000) {
+                    hand.tap(XK_F9);
+                    ++hotKeys;
+                    if (newKeyboards.seen >= switches + 2)
+                        ++after;
+                }
+            }
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        typist.join();
+        QVERIFY2(!refused, "the server has no second keyboard device");
+        QVERIFY(newKeyboards.seen >= 2 * rounds);
+
+        // Only the second keyboard's keys reached the application; every hot key was ours.
+        QCOMPARE(application.keyPresses(window) - before, rounds);
+        QTRY_COMPARE(pressed.size(), hotKeys.load());
     }
 
     void givingUpAGrabFreesTheCombination()
