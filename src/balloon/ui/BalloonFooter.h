@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class FilledBox;
 class PillButton;
 class PillRow;
 class QLabel;
@@ -30,6 +31,8 @@ public:
     PillRow *pillRow() const { return m_pills; }
     PillButton *stopButton() const { return m_stop; }
     QLineEdit *field() const { return m_field; }
+    // The field's rounded backing, which shows the field's focus.
+    FilledBox *fieldBox() const { return m_fieldBox; }
     SendButton *sendButton() const { return m_send; }
 
     // Sends what the field holds when there is something to send.
@@ -54,6 +57,7 @@ private:
     QWidget *m_stopRow;
     PillButton *m_stop;
     PillRow *m_pills;
+    FilledBox *m_fieldBox;
     QLineEdit *m_field;
     SendButton *m_send;
 };
