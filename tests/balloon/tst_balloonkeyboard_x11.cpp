@@ -386,7 +386,8 @@ private Q_SLOTS:
         client.destroyWindow(other);
     }
 
-    // The typed-question panel is named, and its field, its one stop, shows the focus.
+    // The typed-question panel is named. Tab keeps the focus on its field, its one
+    // stop, which says so to a screen reader and shows it (its caret).
     void theTypedQuestionPanelIsNamed()
     {
         TellPanel tell(TimerSource::system());
@@ -395,7 +396,17 @@ private Q_SLOTS:
         QVERIFY(panel);
         QVERIFY(QTest::qWaitForWindowExposed(panel));
         QCOMPARE(accessibleName(panel), QStringLiteral("Tell Brindlark"));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(tell.view()->field()));
+        QLineEdit *field = tell.view()->field();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+        QTest::keyClick(panel->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(face && !face->text(QAccessible::Name).isEmpty());
+        QVERIFY(face->state().focusable && face->state().focused);
+        field->clearFocus();
+        const QImage without = field->grab().toImage();
+        field->setFocus(Qt::TabFocusReason);
+        QVERIFY(field->grab().toImage() != without);
         tell.close();
     }
 };
