@@ -40,6 +40,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -70,6 +71,20 @@ QString describe(const QList<QWidget *> &widgets)
     for (const QWidget *widget : widgets)
         names << describe(widget);
     return names.join(QStringLiteral(" -> "));
+}
+
+// How a balloon's control is drawn. The follow-up field shows its focus on its
+// rounded backing, around it: the field itself (its selection, its caret) is left out.
+QImage look(QWidget *control)
+{
+    auto *field = qobject_cast<QLineEdit *>(control);
+    if (!field)
+        return control->grab().toImage();
+    QImage backing = field->parentWidget()->grab().toImage();
+    QPainter painter(&backing);
+    painter.fillRect(field->geometry(), Qt::black);
+    painter.end();
+    return backing;
 }
 
 // Whether the whole control lies inside every area that scrolls it.
@@ -347,7 +362,7 @@ private Q_SLOTS:
             if (!inView(now))
                 faults << describe(now) + QStringLiteral(": out of view");
             QCoreApplication::processEvents();
-            focusedLook.insert(now, now->grab().toImage());
+            focusedLook.insert(now, look(now));
             previous = now;
         }
         QVERIFY2(route == expected, qPrintable(QStringLiteral("\n  Tab went: ") + describe(route)
@@ -360,12 +375,12 @@ private Q_SLOTS:
         for (QWidget *stop : std::as_const(route)) {
             if (stop == field)
                 continue;
-            if (stop->grab().toImage() == focusedLook.value(stop))
+            if (look(stop) == focusedLook.value(stop))
                 unseen << describe(stop);
         }
         client.type({}, XK_Tab);
         QTRY_COMPARE(QApplication::focusWidget(), expected.first());
-        if (field->grab().toImage() == focusedLook.value(field))
+        if (look(field) == focusedLook.value(field))
             unseen << describe(field);
         QVERIFY2(unseen.isEmpty(), qPrintable(QStringLiteral("the focus does not show on: ") + unseen.join(QStringLiteral(", "))));
 

@@ -31,8 +31,6 @@ public:
     PillRow *pillRow() const { return m_pills; }
     PillButton *stopButton() const { return m_stop; }
     QLineEdit *field() const { return m_field; }
-    // The field's rounded backing, which shows the field's focus.
-    FilledBox *fieldBox() const { return m_fieldBox; }
     SendButton *sendButton() const { return m_send; }
 
     // Sends what the field holds when there is something to send.

@@ -87,7 +87,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    // Where a control lies in the view with the answer scrolled to its top.
+    // Where a control would lie in the view if the whole answer showed, unscrolled.
     QRect unscrolledPlace(const QWidget *widget) const;
     // The controls Tab stops at, top to bottom and, on one line, left to right.
     QList<QWidget *> tabStops() const;

@@ -16,7 +16,6 @@ public:
 
     // The focus ring around the box, for the field it holds.
     void setFocusRing(bool shown);
-    bool showsFocusRing() const { return m_focusRing; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
