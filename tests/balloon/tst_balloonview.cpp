@@ -402,6 +402,22 @@ private Q_SLOTS:
         QCOMPARE(wanted.size(), 1);
     }
 
+    // Activated otherwise than by a click (a card's window brought forward), the
+    // balloon gives the focus to its follow-up field, though Tab reaches the
+    // header's buttons and the pills before it; a click on a button takes none.
+    void activatedTheFieldTakesTheFocus()
+    {
+        BalloonRig rig;
+        const Card card = rig.addCard(QStringLiteral("x"), {BalloonRig::turn(TurnState::Done, QStringLiteral("A"))});
+        BalloonState state(card.id);
+        auto view = rig.view(state);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view->footer()->field()));
+        QTest::mouseClick(view->header()->pinButton(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view->footer()->field()));
+    }
+
     void pillsBySourceAndTheirActions()
     {
         BalloonRig rig;

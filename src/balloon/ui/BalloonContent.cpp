@@ -36,6 +36,8 @@ BalloonContent::BalloonContent(const BalloonHost &host, TimerSource *timers, QWi
     m_layout->addWidget(m_snippet);
 
     m_connected = new ConnectedSection(true, this);
+    // Tab reaches its chips and rows once the balloon holds the keyboard.
+    m_connected->setFocusable(true);
     m_connected->onOpen = [this](const QUuid &card) {
         if (m_host.openAsWindow)
             m_host.openAsWindow(card);

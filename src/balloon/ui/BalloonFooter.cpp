@@ -56,10 +56,10 @@ BalloonFooter::BalloonFooter(QWidget *parent)
     auto *followRow = new QHBoxLayout;
     followRow->setContentsMargins(12, 0, 12, 10);
     followRow->setSpacing(6);
-    auto *fieldBox = new FilledBox(Palette::raised(), 9, 1.0, this);
-    auto *fieldLayout = new QHBoxLayout(fieldBox);
+    m_fieldBox = new FilledBox(Palette::raised(), 9, 1.0, this);
+    auto *fieldLayout = new QHBoxLayout(m_fieldBox);
     fieldLayout->setContentsMargins(10, 6, 10, 6);
-    m_field = new QLineEdit(fieldBox);
+    m_field = new QLineEdit(m_fieldBox);
     m_field->setFrame(false);
     m_field->setFont(BalloonStyle::systemFont(12.5));
     m_field->setPlaceholderText(tr("Ask a follow-up…"));
@@ -73,7 +73,7 @@ BalloonFooter::BalloonFooter(QWidget *parent)
     connect(m_field, &QLineEdit::textChanged, this, &BalloonFooter::updateSend);
     connect(m_field, &QLineEdit::returnPressed, this, &BalloonFooter::send);
     fieldLayout->addWidget(m_field);
-    followRow->addWidget(fieldBox, 1);
+    followRow->addWidget(m_fieldBox, 1);
     m_send = new SendButton(this);
     connect(m_send, &QAbstractButton::clicked, this, &BalloonFooter::send);
     followRow->addWidget(m_send);
@@ -111,5 +111,8 @@ bool BalloonFooter::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_field && event->type() == QEvent::MouseButtonPress)
         Q_EMIT keyboardWanted();
+    // A frameless field shows its focus only by a blinking cursor: its backing shows a steady ring.
+    if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        m_fieldBox->setFocusRing(event->type() == QEvent::FocusIn);
     return QWidget::eventFilter(watched, event);
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class FilledBox;
 class PillButton;
 class PillRow;
 class QLabel;
@@ -54,6 +55,7 @@ private:
     QWidget *m_stopRow;
     PillButton *m_stop;
     PillRow *m_pills;
+    FilledBox *m_fieldBox;
     QLineEdit *m_field;
     SendButton *m_send;
 };

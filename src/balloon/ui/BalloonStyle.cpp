@@ -3,9 +3,13 @@
 #include "platform/Appearance.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QVariant>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace BalloonStyle {
 
@@ -73,6 +77,21 @@ QLabel *label(const QFont &font, QWidget *parent, bool wrap)
 QFont systemFont(qreal points, QFont::Weight weight)
 {
     return AnswerFonts::font(points, weight, AnswerFonts::Design::Default);
+}
+
+void drawFocusRing(QPainter &painter, const QRectF &area, qreal radius)
+{
+    constexpr qreal width = 1.5;
+    const QRectF inner = area.adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    const qreal r = radius < 0 ? inner.height() / 2 : std::max(radius - width / 2, 0.0);
+    QPainterPath ring;
+    ring.addRoundedRect(inner, r, r);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(color(Palette::accent()), width));
+    painter.drawPath(ring);
+    painter.restore();
 }
 
 } // namespace BalloonStyle

@@ -7,6 +7,8 @@
 #include <QFont>
 
 class QLabel;
+class QPainter;
+class QRectF;
 class QWidget;
 
 // Small helpers shared by the balloon's widgets: the appearance in force, text
@@ -28,5 +30,8 @@ void retint(QWidget *root);
 QLabel *label(const QFont &font, QWidget *parent = nullptr, bool wrap = false);
 // The system font at a point size of the design (one point is one logical pixel).
 QFont systemFont(qreal points, QFont::Weight weight = QFont::Normal);
+// The ring a control of the balloon shows while it has the keyboard focus: the
+// accent colour just inside the control's rounded outline (a radius of -1 draws a capsule).
+void drawFocusRing(QPainter &painter, const QRectF &area, qreal radius);
 
 } // namespace BalloonStyle

@@ -8,6 +8,7 @@
 #include "balloon/ui/BalloonStyle.h"
 #include "balloon/ui/FilledBox.h"
 #include "balloon/ui/MarkdownView.h"
+#include "balloon/ui/PillButton.h"
 #include "balloon/ui/TurnBlock.h"
 #include "history/CardStore.h"
 #include "history/MemoryIndex.h"
@@ -16,10 +17,12 @@
 #include "platform/OwnClipboard.h"
 #include "platform/TimerSource.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
@@ -27,6 +30,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 using namespace BalloonViewModel;
 
@@ -105,6 +110,17 @@ BalloonView::BalloonView(BalloonState &state, CardStore &store, MemoryIndex &mem
     };
     connect(m_footer, &BalloonFooter::keyboardWanted, this, &BalloonView::keyboardWanted);
     stack->addWidget(m_footer);
+    // Tab goes in the order the controls show (focusNextPrevChild). Qt's own chain
+    // only chooses the control that a window activated otherwise than by a click
+    // (a card's window) gives the focus to: the follow-up field, not the header's
+    // buttons or Stop, which were made before it.
+    QWidget *after = m_footer->field();
+    const QList<QAbstractButton *> headerButtons = m_header->findChildren<QAbstractButton *>();
+    for (QWidget *button : headerButtons) {
+        QWidget::setTabOrder(after, button);
+        after = button;
+    }
+    QWidget::setTabOrder(after, m_footer->stopButton());
     stack->addStretch(0);
     // The border lies over the stack: an answer cut off at the bar's bottom edge
     // must not show over it. Only these two reach the bottom.
@@ -366,6 +382,81 @@ void BalloonView::keepInsideBorder(QWidget *part)
     if (shown.isEmpty())
         shown = QRegion(-1, -1, 1, 1);
     part->setMask(shown);
+}
+
+QRect BalloonView::unscrolledPlace(const QWidget *widget) const
+{
+    // As if the whole answer showed: scrolled content would map above the header,
+    // and content beyond the viewport beside the footer.
+    if (m_content->isAncestorOf(widget))
+        return QRect(m_scroll->viewport()->mapTo(this, QPoint(0, 0)) + widget->mapTo(m_content, QPoint(0, 0)),
+                     widget->size());
+    QRect place(widget->mapTo(this, QPoint(0, 0)), widget->size());
+    if (place.top() > m_scroll->geometry().bottom())
+        place.translate(0, std::max(0, m_content->height() - m_scroll->viewport()->height()));
+    return place;
+}
+
+QList<QWidget *> BalloonView::tabStops() const
+{
+    struct Stop
+    {
+        QWidget *widget;
+        QRect place;
+    };
+    std::vector<Stop> stops;
+    const QList<QWidget *> all = findChildren<QWidget *>();
+    for (QWidget *widget : all) {
+        if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isVisible() && widget->isEnabled()
+            && !widget->focusProxy() && !widget->isWindow())
+            stops.push_back({widget, unscrolledPlace(widget)});
+    }
+    std::stable_sort(stops.begin(), stops.end(), [](const Stop &a, const Stop &b) {
+        return a.place.top() != b.place.top() ? a.place.top() < b.place.top() : a.place.left() < b.place.left();
+    });
+    // One line holds the stops that reach down beside its first, which sets the line's height.
+    QList<QWidget *> ordered;
+    for (auto line = stops.begin(); line != stops.end();) {
+        auto end = line + 1;
+        while (end != stops.end() && end->place.top() <= line->place.bottom())
+            ++end;
+        std::stable_sort(line, end, [](const Stop &a, const Stop &b) { return a.place.left() < b.place.left(); });
+        for (auto stop = line; stop != end; ++stop)
+            ordered.append(stop->widget);
+        line = end;
+    }
+    return ordered;
+}
+
+bool BalloonView::focusNextPrevChild(bool next)
+{
+    const QList<QWidget *> stops = tabStops();
+    if (stops.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    QWidget *focused = QApplication::focusWidget();
+    qsizetype at = stops.indexOf(focused);
+    if (at < 0) {
+        // Not a stop itself (selectable text, or a control going away): the stops go on from its place.
+        at = next ? -1 : stops.size();
+        if (focused && isAncestorOf(focused)) {
+            const QRect place = unscrolledPlace(focused);
+            for (qsizetype i = 0; i < stops.size(); ++i) {
+                const QRect stop = unscrolledPlace(stops.at(i));
+                const bool before = stop.top() < place.top() || (stop.top() == place.top() && stop.left() < place.left());
+                if (before)
+                    at = next ? i : i + 1;
+            }
+        }
+    }
+    const qsizetype count = stops.size();
+    QWidget *target = stops.at(((next ? at + 1 : at - 1) % count + count) % count);
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // A control that takes the focus shows: every area scrolling it brings it into view.
+    for (QWidget *parent = target->parentWidget(); parent && parent != this; parent = parent->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(parent))
+            area->ensureWidgetVisible(target, 8, 8);
+    }
+    return true;
 }
 
 bool BalloonView::eventFilter(QObject *watched, QEvent *event)

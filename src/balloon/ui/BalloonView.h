@@ -29,7 +29,8 @@ class TimerSource;
 // every change of the history, the topic memory or the balloon's state, so
 // streamed text, finished turns and deletions show at once. It reports the
 // height of its fixed parts and of its content to the panel, and scrolls a newly
-// added turn to the top.
+// added turn to the top. Tab goes through its controls in the order they show,
+// whatever order they were made in (turns, blocks and connected answers come and go).
 class BalloonView : public QWidget
 {
     Q_OBJECT
@@ -82,8 +83,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab and Shift+Tab go through the controls in the order they show.
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // Where a control would lie in the view if the whole answer showed, unscrolled.
+    QRect unscrolledPlace(const QWidget *widget) const;
+    // The controls Tab stops at, top to bottom and, on one line, left to right.
+    QList<QWidget *> tabStops() const;
     void measure();
     // Keeps a part of the stack off the border line, which it would otherwise paint over.
     void keepInsideBorder(QWidget *part);

@@ -75,6 +75,8 @@ BalloonWindow::BalloonWindow(BalloonState &state, QWidget *parent)
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_AlwaysShowToolTips);
+    // Its one name, for the window manager and for a screen reader alike.
+    setWindowTitle(tr("Brindlark answer"));
     if (m_translucent)
         setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QVBoxLayout(this);

@@ -27,7 +27,7 @@ public:
     const ConnectedAnswers::Section &section() const { return m_section; }
     bool isCompact() const { return m_compact; }
 
-    // The history window's full section takes keyboard focus on its chips and rows.
+    // The chips and rows take the keyboard focus (the history window's section and the balloon's).
     void setFocusable(bool focusable);
     bool isFocusable() const { return m_focusable; }
 

@@ -19,4 +19,14 @@ void FilledBox::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(area, radius, radius);
     painter.fillPath(path, BalloonStyle::color(m_fill, m_opacity));
+    if (m_focusRing)
+        BalloonStyle::drawFocusRing(painter, area, m_radius);
+}
+
+void FilledBox::setFocusRing(bool shown)
+{
+    if (m_focusRing == shown)
+        return;
+    m_focusRing = shown;
+    update();
 }

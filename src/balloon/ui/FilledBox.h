@@ -14,6 +14,9 @@ class FilledBox : public QWidget
 public:
     FilledBox(const Palette::Color &fill, qreal radius, qreal opacity = 1.0, QWidget *parent = nullptr);
 
+    // The focus ring around the box, for the field it holds.
+    void setFocusRing(bool shown);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -21,4 +24,5 @@ private:
     Palette::Color m_fill;
     qreal m_radius;
     qreal m_opacity;
+    bool m_focusRing = false;
 };

@@ -10,7 +10,8 @@ HeaderButton::HeaderButton(QWidget *parent)
     : QAbstractButton(parent)
 {
     setFixedSize(side, side);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it once the balloon holds the keyboard; a click never takes the focus.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
 }
 
@@ -34,6 +35,8 @@ void HeaderButton::paintEvent(QPaintEvent *)
         back.addRoundedRect(QRectF(rect()), 6, 6);
         painter.fillPath(back, BalloonStyle::color(Palette::raised()));
     }
+    if (hasFocus())
+        BalloonStyle::drawFocusRing(painter, QRectF(rect()), 6);
     QColor tint = BalloonStyle::color(m_active ? Palette::accent() : Palette::secondary());
     if (isDown())
         tint.setAlphaF(tint.alphaF() * 0.6f);

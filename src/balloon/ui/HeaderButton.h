@@ -4,7 +4,8 @@
 
 // The square icon button of the balloon's header (pin, expand, close): a symbol
 // on a 24-pixel square that lights up under the pointer. `active` draws the
-// symbol in the accent colour (a pinned balloon's pin).
+// symbol in the accent colour (a pinned balloon's pin). Tab reaches it, and it
+// shows a ring while it has the focus.
 class HeaderButton : public QAbstractButton
 {
     Q_OBJECT

@@ -21,7 +21,8 @@ PillButton::PillButton(QWidget *parent, Look look)
     , m_padding(look == Look::Linked ? 8 : 9)
     , m_symbolSide(12) // a 10-point semibold symbol
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it once the balloon holds the keyboard; a click never takes the focus.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
     setFixedHeight(look == Look::Linked ? 22 : pillHeight);
 }
@@ -75,6 +76,8 @@ void PillButton::paintEvent(QPaintEvent *)
     capsule.addRoundedRect(area, area.height() / 2, area.height() / 2);
     const bool linked = m_look == Look::Linked;
     painter.fillPath(capsule, BalloonStyle::color(linked ? Palette::highlight() : Palette::raised()));
+    if (hasFocus())
+        BalloonStyle::drawFocusRing(painter, area, -1);
 
     QColor ink = BalloonStyle::color(linked ? Palette::accent() : Palette::secondary());
     if (!isEnabled())

@@ -6,7 +6,8 @@
 // The capsule action button under an answer ("Simpler", "Copy", "Stop"): a
 // symbol and, unless icon-only, its title. An icon-only pill keeps its title as
 // tooltip and accessible name. The Linked look is the header's count of
-// connected answers: accent text on the highlight, a little smaller.
+// connected answers: accent text on the highlight, a little smaller. Tab reaches
+// it, and it shows a ring while it has the focus.
 class PillButton : public QAbstractButton
 {
     Q_OBJECT

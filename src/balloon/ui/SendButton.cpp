@@ -9,7 +9,8 @@ SendButton::SendButton(QWidget *parent)
     : QAbstractButton(parent)
 {
     setFixedSize(side, side);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it (while there is something to send); a click never takes the focus.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
     setToolTip(tr("Send"));
     setAccessibleName(tr("Send"));
@@ -27,4 +28,8 @@ void SendButton::paintEvent(QPaintEvent *)
     const QRect target((width() - arrow) / 2, (height() - arrow) / 2, arrow, arrow);
     painter.drawPixmap(target, Symbols::pixmap(QStringLiteral("arrow.up"), target.size(), devicePixelRatioF(),
                                                BalloonStyle::color(Palette::onMarker())));
+    if (hasFocus()) {
+        painter.setOpacity(1.0);
+        BalloonStyle::drawFocusRing(painter, QRectF(rect()), -1);
+    }
 }

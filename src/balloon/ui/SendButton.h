@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 
 // The round send button of the follow-up field: an arrow on the marker colour,
-// faded to 0.35 while there is nothing to send.
+// faded to 0.35 while there is nothing to send. It shows a ring while it has the focus.
 class SendButton : public QAbstractButton
 {
     Q_OBJECT

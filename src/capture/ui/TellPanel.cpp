@@ -54,6 +54,8 @@ void TellPanel::show()
     close();
 
     auto *panel = new KeyPanel;
+    // Its one name, for the window manager and for a screen reader alike.
+    panel->setWindowTitle(tr("Tell Brindlark"));
     panel->setLayoutDirection(AppLanguage::appLayoutDirection());
     auto *view = new TellView(panel);
     view->setNotes(m_notes);
