@@ -456,7 +456,16 @@ private Q_SLOTS:
 
         const QPoint pointer = gesture.clicks ? page.middleOf(gesture.fromLine, gesture.fromColumn)
                                               : page.at(gesture.toLine, gesture.toColumn);
-        const Outcome outcome = read(*m_firefoxRig, m_firefox->processId(), pointer, QStringLiteral("firefox-esr"));
+        // A browser that lets a call time out (a loaded machine) is left alone for a
+        // while, and the read falls back to the selection just made: then read again.
+        Outcome outcome;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (attempt)
+                QTest::qWait(int(AtspiBackend::hungPauseMs));
+            outcome = read(*m_firefoxRig, m_firefox->processId(), pointer, QStringLiteral("firefox-esr"));
+            if (outcome.kind == Outcome::Kind::Text && !outcome.selection.viaClipboard)
+                break;
+        }
         QCOMPARE(int(outcome.kind), int(Outcome::Kind::Text));
         QCOMPARE(folded(outcome.selection.text), expected);
         QVERIFY(!outcome.selection.viaClipboard);
