@@ -422,11 +422,12 @@ private Q_SLOTS:
         // only once something has asked for them: the first answers are blank. Asked
         // until a word selected on the page reads back.
         perform(m_firefoxPage, Gesture{0, 1, 0, 0, 2, 0, 0, 0, 4});
+        ReaderRig<FakeKeySender> warmUp(*m_x11);
         QElapsedTimer waited;
         waited.start();
         Outcome first;
         while (waited.elapsed() < 30000 && first.selection.text != QLatin1String("Water")) {
-            first = read(*m_firefoxRig, m_firefox->processId(), m_firefoxPage.middleOf(0, 1), QStringLiteral("firefox-esr"));
+            first = read(warmUp, m_firefox->processId(), m_firefoxPage.middleOf(0, 1), QStringLiteral("firefox-esr"));
             QTest::qWait(100);
         }
         QCOMPARE(first.selection.text, QStringLiteral("Water"));
@@ -459,9 +460,11 @@ private Q_SLOTS:
         // A browser that lets a call time out (a loaded machine) is left alone for a
         // while, and the read falls back to the selection just made: then read again.
         Outcome outcome;
+        int copiesBefore = 0;
         for (int attempt = 0; attempt < 4; ++attempt) {
             if (attempt)
                 QTest::qWait(int(AtspiBackend::hungPauseMs));
+            copiesBefore = m_firefoxRig->keys.copiesSent;
             outcome = read(*m_firefoxRig, m_firefox->processId(), pointer, QStringLiteral("firefox-esr"));
             if (outcome.kind == Outcome::Kind::Text && !outcome.selection.viaClipboard)
                 break;
@@ -469,7 +472,7 @@ private Q_SLOTS:
         QCOMPARE(int(outcome.kind), int(Outcome::Kind::Text));
         QCOMPARE(folded(outcome.selection.text), expected);
         QVERIFY(!outcome.selection.viaClipboard);
-        QCOMPARE(m_firefoxRig->keys.copiesSent, 0);
+        QCOMPARE(m_firefoxRig->keys.copiesSent, copiesBefore);
 
         QVERIFY2(outcome.selection.bounds, "no bounds");
         const QRectF bounds = *outcome.selection.bounds;
@@ -511,11 +514,12 @@ private Q_SLOTS:
     {
         selectPassword(m_firefoxPage);
         QTest::qWait(300);
+        const int copiesBefore = m_firefoxRig->keys.copiesSent;
         const Outcome outcome =
             read(*m_firefoxRig, m_firefox->processId(), m_firefoxPage.middleOf(5, 3), QStringLiteral("firefox-esr"));
         QCOMPARE(int(outcome.kind), int(Outcome::Kind::Secure));
         QVERIFY(outcome.selection.text.isEmpty());
-        QCOMPARE(m_firefoxRig->keys.copiesSent, 0);
+        QCOMPARE(m_firefoxRig->keys.copiesSent, copiesBefore);
     }
 
     void chromiumPasswordField()
