@@ -20,14 +20,12 @@ const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
 const QString componentInterface = QStringLiteral("org.a11y.atspi.Component");
 const QString actionInterface = QStringLiteral("org.a11y.atspi.Action");
 const QString collectionInterface = QStringLiteral("org.a11y.atspi.Collection");
+const QString hypertextInterface = QStringLiteral("org.a11y.atspi.Hypertext");
+const QString hyperlinkInterface = QStringLiteral("org.a11y.atspi.Hyperlink");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString nullPath = QStringLiteral("/org/a11y/atspi/null");
 const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
-
-// The object-replacement character stands for an embedded child object (a link, an
-// image, a paragraph of a web page): such a "selection" is not the text the user sees.
-constexpr char16_t embeddedObject = u'\uFFFC';
 
 bool hasState(quint64 states, AtspiStateType state)
 {
@@ -394,28 +392,170 @@ std::optional<std::pair<int, int>> AtspiBackend::selectionRange(const Ref &ref)
     return std::make_pair(reply.arguments().at(0).toInt(), reply.arguments().at(1).toInt());
 }
 
+// The expansion's view of the bus: text, selections and embedded children over AT-SPI.
+class AtspiBackend::Hypertext final : public HypertextSelection::Source
+{
+public:
+    explicit Hypertext(AtspiBackend &backend)
+        : m_backend(backend)
+    {
+    }
+
+    std::optional<QString> text(const HypertextSelection::Object &object, int start, int end) override
+    {
+        const QVariant value = firstArgument(m_backend.call(refOf(object), textInterface, QStringLiteral("GetText"), {start, end}));
+        if (!value.isValid())
+            return std::nullopt;
+        return value.toString();
+    }
+
+    std::optional<std::pair<int, int>> selection(const HypertextSelection::Object &object) override
+    {
+        const Ref ref = refOf(object);
+        const QVariant count = firstArgument(m_backend.call(ref, textInterface, QStringLiteral("GetNSelections")));
+        if (!count.isValid() || count.toInt() <= 0)
+            return std::nullopt;
+        return m_backend.selectionRange(ref);
+    }
+
+    std::optional<HypertextSelection::Object> embedded(const HypertextSelection::Object &object, int offset) override
+    {
+        const Ref ref = refOf(object);
+        const QVariant index = firstArgument(m_backend.call(ref, hypertextInterface, QStringLiteral("GetLinkIndex"), {offset}));
+        if (!index.isValid() || index.toInt() < 0)
+            return std::nullopt;
+        const auto link = referenceFrom(firstArgument(m_backend.call(ref, hypertextInterface, QStringLiteral("GetLink"), {index.toInt()})));
+        if (!link)
+            return std::nullopt;
+        const auto child = referenceFrom(
+            firstArgument(m_backend.call(Ref{link->first, link->second}, hyperlinkInterface, QStringLiteral("GetObject"), {0})));
+        if (!child)
+            return std::nullopt;
+        return HypertextSelection::Object{child->first, child->second};
+    }
+
+    bool isBlock(const HypertextSelection::Object &object) override
+    {
+        const Ref ref = refOf(object);
+        // Browsers name the layout of each element; roles stand in where they do not.
+        const QVariant value = firstArgument(m_backend.call(ref, accessibleInterface, QStringLiteral("GetAttributes")));
+        if (value.userType() == qMetaTypeId<QDBusArgument>()) {
+            const QDBusArgument argument = value.value<QDBusArgument>();
+            if (argument.currentSignature() == QLatin1String("a{ss}")) {
+                const auto attributes = qdbus_cast<QMap<QString, QString>>(argument);
+                const QString display = attributes.value(QStringLiteral("display"));
+                if (!display.isEmpty())
+                    return !display.startsWith(QLatin1String("inline")) && display != QLatin1String("contents");
+            }
+        }
+        switch (m_backend.role(ref).value_or(ATSPI_ROLE_INVALID)) {
+        case ATSPI_ROLE_PARAGRAPH:
+        case ATSPI_ROLE_HEADING:
+        case ATSPI_ROLE_SECTION:
+        case ATSPI_ROLE_LIST:
+        case ATSPI_ROLE_LIST_ITEM:
+        case ATSPI_ROLE_BLOCK_QUOTE:
+        case ATSPI_ROLE_TABLE_ROW:
+        case ATSPI_ROLE_ARTICLE:
+        case ATSPI_ROLE_FORM:
+        case ATSPI_ROLE_PANEL:
+        case ATSPI_ROLE_CAPTION:
+        case ATSPI_ROLE_HEADER:
+        case ATSPI_ROLE_FOOTER:
+        case ATSPI_ROLE_LANDMARK:
+        case ATSPI_ROLE_DOCUMENT_WEB:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool isPassword(const HypertextSelection::Object &object) override
+    {
+        return m_backend.role(refOf(object)) == quint32(ATSPI_ROLE_PASSWORD_TEXT);
+    }
+
+    static Ref refOf(const HypertextSelection::Object &object) { return Ref{object.service, object.path}; }
+
+private:
+    AtspiBackend &m_backend;
+};
+
+bool AtspiBackend::isTopLevel(const Ref &ref)
+{
+    switch (role(ref).value_or(ATSPI_ROLE_INVALID)) {
+    case ATSPI_ROLE_APPLICATION:
+    case ATSPI_ROLE_FRAME:
+    case ATSPI_ROLE_WINDOW:
+    case ATSPI_ROLE_DESKTOP_FRAME:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<int> AtspiBackend::offsetInParent(const Ref &ref)
+{
+    const QVariant value = firstArgument(
+        call(ref, propertiesInterface, QStringLiteral("Get"), {hyperlinkInterface, QStringLiteral("StartIndex")}));
+    if (!value.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const int offset = value.value<QDBusVariant>().variant().toInt(&ok);
+    if (!ok || offset < 0)
+        return std::nullopt;
+    return offset;
+}
+
+std::optional<HypertextSelection::Selected> AtspiBackend::selection(const Ref &ref)
+{
+    // A window or the application is no text holder, whatever its Text interface says:
+    // Chromium and Electron applications answer there, with nothing selected, while
+    // they keep the page's tree to themselves. That is no answer.
+    if (isTopLevel(ref))
+        return std::nullopt;
+    const QVariant count = firstArgument(call(ref, textInterface, QStringLiteral("GetNSelections")));
+    if (!count.isValid())
+        return std::nullopt;
+    if (count.toInt() <= 0)
+        return HypertextSelection::Selected();
+    std::optional<std::pair<int, int>> range = selectionRange(ref);
+    if (!range)
+        return std::nullopt;
+    if (range->second <= range->first)
+        return HypertextSelection::Selected();
+    // A selection that goes on beyond this element (a link, a paragraph) belongs to the
+    // ancestor whose selected range holds this element's embedded character.
+    Ref holder = ref;
+    for (int depth = 0; depth < HypertextSelection::depthLimit; ++depth) {
+        const std::optional<int> offset = offsetInParent(holder);
+        if (!offset)
+            break;
+        const std::optional<Ref> up = parentRef(holder);
+        if (!up || isTopLevel(*up))
+            break;
+        const QVariant upCount = firstArgument(call(*up, textInterface, QStringLiteral("GetNSelections")));
+        if (!upCount.isValid() || upCount.toInt() <= 0)
+            break;
+        const std::optional<std::pair<int, int>> upRange = selectionRange(*up);
+        if (!upRange || *offset < upRange->first || *offset >= upRange->second)
+            break;
+        holder = *up;
+        range = upRange;
+    }
+    Hypertext source(*this);
+    return HypertextSelection::expand(source, {holder.service, holder.path}, range->first, range->second);
+}
+
 std::optional<QString> AtspiBackend::selectedText(const Element &element)
 {
     const auto ref = refOf(element);
     if (!ref)
         return std::nullopt;
-    const QVariant count = firstArgument(call(*ref, textInterface, QStringLiteral("GetNSelections")));
-    if (!count.isValid())
+    const std::optional<HypertextSelection::Selected> selected = selection(*ref);
+    if (!selected)
         return std::nullopt;
-    if (count.toInt() <= 0)
-        return QString();
-    const auto range = selectionRange(*ref);
-    if (!range)
-        return std::nullopt;
-    if (range->second <= range->first)
-        return QString();
-    const QVariant text = firstArgument(call(*ref, textInterface, QStringLiteral("GetText"), {range->first, range->second}));
-    if (!text.isValid())
-        return std::nullopt;
-    const QString selected = text.toString();
-    if (selected.contains(QChar(embeddedObject)))
-        return std::nullopt;
-    return selected;
+    return selected->text;
 }
 
 std::optional<QRectF> AtspiBackend::selectionBounds(const Element &element)
@@ -423,19 +563,24 @@ std::optional<QRectF> AtspiBackend::selectionBounds(const Element &element)
     const auto ref = refOf(element);
     if (!ref)
         return std::nullopt;
-    const auto range = selectionRange(*ref);
-    if (!range || range->second <= range->first)
+    const std::optional<HypertextSelection::Selected> selected = selection(*ref);
+    if (!selected)
         return std::nullopt;
     // Toolkits disagree on whether a range's end offset is measured too (Qt's bridge
     // measures it, which past the end of the text makes the application warn), so
     // only offsets of selected characters are asked for: the range up to the last
     // one, and the last one on its own.
-    const int last = range->second - 1;
     const uint screen = uint(ATSPI_COORD_TYPE_SCREEN);
-    std::optional<QRect> box = extents(*ref, QStringLiteral("GetCharacterExtents"), {last, screen});
-    if (last > range->first) {
-        if (const std::optional<QRect> rest = extents(*ref, QStringLiteral("GetRangeExtents"), {range->first, last, screen}))
-            box = box ? box->united(*rest) : *rest;
+    std::optional<QRect> box;
+    for (const HypertextSelection::Piece &piece : selected->pieces) {
+        const Ref at{piece.object.service, piece.object.path};
+        const int last = piece.end - 1;
+        if (const std::optional<QRect> end = extents(at, QStringLiteral("GetCharacterExtents"), {last, screen}))
+            box = box ? box->united(*end) : *end;
+        if (last > piece.start) {
+            if (const std::optional<QRect> rest = extents(at, QStringLiteral("GetRangeExtents"), {piece.start, last, screen}))
+                box = box ? box->united(*rest) : *rest;
+        }
     }
     if (!box)
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AccessibilityBackend.h"
+#include "platform/HypertextSelection.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -56,6 +57,7 @@ private:
         bool operator==(const Ref &) const = default;
     };
     class Handle;
+    class Hypertext;
 
     bool connected();
     QDBusMessage call(const Ref &ref, const QString &interface, const QString &method, const QVariantList &args = {});
@@ -68,6 +70,13 @@ private:
     QList<Ref> windows(const Ref &application, bool activeOnly);
     std::optional<Ref> focusIn(const Ref &window);
     std::optional<std::pair<int, int>> selectionRange(const Ref &ref);
+    // The element's selection as text and the runs it came from: none when the element
+    // gives no answer, an empty text when nothing is selected.
+    std::optional<HypertextSelection::Selected> selection(const Ref &ref);
+    // The application itself or one of its top-level windows: never where a selection lives.
+    bool isTopLevel(const Ref &ref);
+    // Where the element's embedded character sits in its parent's text.
+    std::optional<int> offsetInParent(const Ref &ref);
     // A box on screen in device pixels from an extents reply; none for an error or an empty box.
     std::optional<QRect> extents(const Ref &ref, const QString &method, const QVariantList &args);
 
