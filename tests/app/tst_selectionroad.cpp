@@ -22,6 +22,8 @@ private Q_SLOTS:
     void refusalReasons_data();
     void refusalReasons();
     void clickedElsewhereEvenWhileOff();
+    void aPasswordFieldIsLoggedOncePerGesture_data();
+    void aPasswordFieldIsLoggedOncePerGesture();
     void boundsBecomeTheAnchor();
     void sendKey_data();
     void sendKey();
@@ -361,6 +363,30 @@ void TestSelectionRoad::clickedElsewhereEvenWhileOff()
     QCOMPARE(road.f.balloons.calls, QStringList{"clickedElsewhere"});
     QVERIFY(road.log.contains(QStringLiteral("selection not sent: you clicked somewhere else")));
     QVERIFY(road.f.reader.reads.isEmpty());
+}
+
+void TestSelectionRoad::aPasswordFieldIsLoggedOncePerGesture_data()
+{
+    QTest::addColumn<QStringList>("triggers");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("a drag: the press, then the gesture") << QStringList{"press", "gesture"} << 1;
+    QTest::newRow("a double click: press, click, press, gesture")
+        << QStringList{"press", "click", "press", "gesture"} << 1;
+    QTest::newRow("a plain click selects nothing") << QStringList{"press", "click"} << 0;
+    QTest::newRow("two drags") << QStringList{"press", "gesture", "press", "gesture"} << 2;
+}
+
+// Every trigger of one gesture is read, and each read finds the password field.
+void TestSelectionRoad::aPasswordFieldIsLoggedOncePerGesture()
+{
+    QFETCH(QStringList, triggers);
+    QFETCH(int, lines);
+    RoadFixture road;
+    for (const QString &kind : std::as_const(triggers))
+        QVERIFY(road.run(RoadFixture::trigger(kindNamed(kind)), SelectionReader::Outcome::secure()));
+    const QString line = QStringLiteral("selection gesture in a password field: not read");
+    QCOMPARE(road.notes(), QStringList(lines, line));
+    QVERIFY(road.captures().isEmpty());
 }
 
 void TestSelectionRoad::boundsBecomeTheAnchor()
