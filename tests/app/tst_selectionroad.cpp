@@ -28,6 +28,7 @@ private Q_SLOTS:
     void sendKey_data();
     void sendKey();
     void sendKeyWithoutAccessAsks();
+    void theSendKeyOpensTheBalloonAtTheSelection();
     void copies_data();
     void copies();
     void readerOwnsItsChanges();
@@ -465,6 +466,22 @@ void TestSelectionRoad::sendKey()
         const QString text = outcome.section(u':', 1);
         QCOMPARE(road.model->selectionRoad().lastSeen().value(RoadFixture::readerPid), text);
     }
+}
+
+// Read through accessibility with bounds: the balloon goes beside the selection,
+// wherever the pointer is.
+void TestSelectionRoad::theSendKeyOpensTheBalloonAtTheSelection()
+{
+    RoadFixture road;
+    road.pointer = QPointF(1500, 900);
+    road.model->readSelectionNow();
+    QCOMPARE(road.f.reader.reads.size(), 1);
+    const QRectF selection(120, 140, 220, 18);
+    road.f.reader.complete(
+        RoadFixture::text(QStringLiteral("Read this sentence when the key is pressed."), false, false, selection));
+    QCoreApplication::sendPostedEvents(road.model, QEvent::MetaCall);
+    QCOMPARE(road.f.balloons.shown.size(), 1);
+    QCOMPARE(road.f.balloons.shown.constFirst().anchor, std::optional<QRectF>(selection));
 }
 
 void TestSelectionRoad::sendKeyWithoutAccessAsks()
