@@ -533,7 +533,7 @@ private Q_SLOTS:
         std::optional<Outcome> outcome;
         readWhileAKeyIsHeld(rig, pid, options, outcome);
         QVERIFY(outcome);
-        QCOMPARE(int(outcome->kind), int(Outcome::Kind::Text));
+        QVERIFY2(outcome->kind == Outcome::Kind::Text, qPrintable(QStringLiteral("outcome %1").arg(int(outcome->kind))));
         QCOMPARE(outcome->selection.text, QStringLiteral("quick brown"));
         QVERIFY(!outcome->selection.viaClipboard);
         QVERIFY2(outcome->selection.bounds, "no bounds");
