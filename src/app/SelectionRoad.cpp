@@ -116,7 +116,9 @@ void SelectionRoad::handleReadSelection(const Outcome &outcome, const GestureRea
     const QString name = appNameOf(read.app);
     switch (outcome.kind) {
     case Outcome::Kind::Secure:
-        appLogger().info(QStringLiteral("selection gesture in a password field: not read"));
+        // The press and the click before a gesture are read too: one line, for the gesture.
+        if (read.kind == Kind::Gesture)
+            appLogger().info(QStringLiteral("selection gesture in a password field: not read"));
         return;
     case Outcome::Kind::Text: {
         const QString text = TextUnits::trimWhitespace(outcome.selection.text);

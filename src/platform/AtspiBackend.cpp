@@ -8,8 +8,12 @@
 #include <QDBusError>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QMutexLocker>
+#include <QObject>
 #include <QQueue>
 #include <QUuid>
+
+#include <functional>
 
 #include <atspi/atspi-constants.h>
 
@@ -26,6 +30,10 @@ const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Propert
 const QString nullPath = QStringLiteral("/org/a11y/atspi/null");
 const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+const QString registryPath = QStringLiteral("/org/a11y/atspi/registry");
+const QString objectEventInterface = QStringLiteral("org.a11y.atspi.Event.Object");
+// Applications send an event only once someone has asked the registry for it.
+const QString focusEvent = QStringLiteral("object:state-changed:focused");
 
 bool hasState(quint64 states, AtspiStateType state)
 {
@@ -46,6 +54,32 @@ QVariant firstArgument(const QDBusMessage &reply)
     return reply.arguments().first();
 }
 
+// Receives the state-change events of the accessibility bus; hands on each element
+// that gains the focus.
+class FocusWatch final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FocusWatch(std::function<void(const QString &service, const QString &path)> gained)
+        : m_gained(std::move(gained))
+    {
+    }
+
+public Q_SLOTS:
+    void stateChanged(const QDBusMessage &message)
+    {
+        const QVariantList args = message.arguments();
+        if (args.size() < 2 || args.at(0).toString() != QLatin1String("focused") || args.at(1).toInt() != 1)
+            return;
+        if (!message.service().isEmpty() && !message.path().isEmpty())
+            m_gained(message.service(), message.path());
+    }
+
+private:
+    std::function<void(const QString &, const QString &)> m_gained;
+};
+
 } // namespace
 
 class AtspiBackend::Handle final : public AccessibilityBackend::Node
@@ -65,6 +99,9 @@ AtspiBackend::AtspiBackend()
 
 AtspiBackend::~AtspiBackend()
 {
+    m_focusWatch.reset();
+    if (m_x11)
+        xcb_disconnect(m_x11);
     if (m_bus) {
         m_bus.reset();
         QDBusConnection::disconnectFromBus(m_connectionName);
@@ -94,6 +131,7 @@ bool AtspiBackend::connected()
         return false;
     }
     m_bus = bus;
+    watchFocus();
     return true;
 }
 
@@ -302,6 +340,10 @@ AccessibilityBackend::Element AtspiBackend::focusedElement(const Element &applic
         if (const auto focus = focusIn(window))
             return element(*focus);
     }
+    if (active.isEmpty()) {
+        if (const auto focus = focusHiddenByGrab(*app))
+            return element(*focus);
+    }
     return {};
 }
 
@@ -320,7 +362,117 @@ AccessibilityBackend::Element AtspiBackend::systemFocusedElement()
                 return element(*focus);
         }
     }
+    // No window looks active: a held key may hide the focus of the active one.
+    const std::optional<qint64> activePid = activeWindowPid();
+    if (!activePid || *activePid == ownPid)
+        return {};
+    for (const Ref &app : applications) {
+        if (pidOf(app.service) != activePid)
+            continue;
+        if (const auto focus = focusHiddenByGrab(app))
+            return element(*focus);
+    }
     return {};
+}
+
+void AtspiBackend::followFocus()
+{
+    connected();
+}
+
+void AtspiBackend::watchFocus()
+{
+    // A new connection: the events are asked for again on it.
+    m_focusWatch = std::make_unique<FocusWatch>(
+        [this](const QString &service, const QString &path) { focusGained(service, path); });
+    const bool listening = m_bus->connect(QString(), QString(), objectEventInterface, QStringLiteral("StateChanged"),
+                                          m_focusWatch.get(), SLOT(stateChanged(QDBusMessage)));
+    if (!listening)
+        return;
+    QDBusMessage ask = QDBusMessage::createMethodCall(registryService, registryPath, QStringLiteral("org.a11y.atspi.Registry"),
+                                                      QStringLiteral("RegisterEvent"));
+    ask.setArguments({focusEvent});
+    m_bus->call(ask, QDBus::Block, callTimeoutMs);
+}
+
+void AtspiBackend::focusGained(const QString &service, const QString &path)
+{
+    const QMutexLocker lock(&m_focusLock);
+    m_lastFocus.insert(service, Ref{service, path});
+}
+
+std::optional<AtspiBackend::Ref> AtspiBackend::focusHiddenByGrab(const Ref &application)
+{
+    std::optional<Ref> last;
+    {
+        const QMutexLocker lock(&m_focusLock);
+        if (const auto it = m_lastFocus.constFind(application.service); it != m_lastFocus.cend())
+            last = *it;
+    }
+    if (!last)
+        return std::nullopt;
+    // Only the application the user is in: its window is the active one.
+    const std::optional<qint64> activePid = activeWindowPid();
+    if (!activePid || pidOf(application.service) != activePid)
+        return std::nullopt;
+    const std::optional<quint64> state = states(*last);
+    if (!state || hasState(*state, ATSPI_STATE_DEFUNCT) || !hasState(*state, ATSPI_STATE_SHOWING))
+        return std::nullopt;
+    return last;
+}
+
+std::optional<qint64> AtspiBackend::pidOf(const QString &service)
+{
+    if (const auto known = m_pidOfService.constFind(service); known != m_pidOfService.cend())
+        return *known;
+    if (!connected())
+        return std::nullopt;
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                      QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("GetConnectionUnixProcessID"));
+    ask.setArguments({service});
+    const QVariant answer = firstArgument(m_bus->call(ask, QDBus::Block, callTimeoutMs));
+    if (!answer.isValid())
+        return std::nullopt;
+    m_pidOfService.insert(service, answer.toLongLong());
+    return answer.toLongLong();
+}
+
+namespace {
+
+std::optional<quint32> firstCardinal(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property,
+                                     xcb_atom_t type)
+{
+    auto reply = ownedReply(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 1), nullptr));
+    if (!reply || reply->type != type || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return std::nullopt;
+    return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+}
+
+} // namespace
+
+std::optional<qint64> AtspiBackend::activeWindowPid()
+{
+    // A connection of the backend's own: the reads run on the reader's thread.
+    if (!m_x11Tried) {
+        m_x11Tried = true;
+        const X11Display display = connectToDisplay();
+        m_x11 = display.connection;
+        m_x11Root = display.root;
+        if (m_x11)
+            m_x11Atoms = std::make_unique<X11Atoms>(m_x11);
+    }
+    if (!m_x11 || xcb_connection_has_error(m_x11))
+        return std::nullopt;
+    const std::optional<quint32> window =
+        firstCardinal(m_x11, m_x11Root, m_x11Atoms->atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (!window || *window == XCB_NONE)
+        return std::nullopt;
+    const std::optional<quint32> pid = firstCardinal(m_x11, *window, m_x11Atoms->atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    if (!pid || *pid == 0)
+        return std::nullopt;
+    return qint64(*pid);
 }
 
 AccessibilityBackend::Element AtspiBackend::elementAt(const Element &application, QPointF position)
@@ -691,3 +843,5 @@ AccessibilityBackend::SwitchOn AtspiBackend::switchOnAccessibility()
     const QDBusMessage reply = session.call(set, QDBus::Block, callTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage ? SwitchOn::Changed : SwitchOn::Failed;
 }
+
+#include "AtspiBackend.moc"

@@ -22,10 +22,13 @@ private Q_SLOTS:
     void refusalReasons_data();
     void refusalReasons();
     void clickedElsewhereEvenWhileOff();
+    void aPasswordFieldIsLoggedOncePerGesture_data();
+    void aPasswordFieldIsLoggedOncePerGesture();
     void boundsBecomeTheAnchor();
     void sendKey_data();
     void sendKey();
     void sendKeyWithoutAccessAsks();
+    void theSendKeyOpensTheBalloonAtTheSelection();
     void copies_data();
     void copies();
     void readerOwnsItsChanges();
@@ -363,6 +366,30 @@ void TestSelectionRoad::clickedElsewhereEvenWhileOff()
     QVERIFY(road.f.reader.reads.isEmpty());
 }
 
+void TestSelectionRoad::aPasswordFieldIsLoggedOncePerGesture_data()
+{
+    QTest::addColumn<QStringList>("triggers");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("a drag: the press, then the gesture") << QStringList{"press", "gesture"} << 1;
+    QTest::newRow("a double click: press, click, press, gesture")
+        << QStringList{"press", "click", "press", "gesture"} << 1;
+    QTest::newRow("a plain click selects nothing") << QStringList{"press", "click"} << 0;
+    QTest::newRow("two drags") << QStringList{"press", "gesture", "press", "gesture"} << 2;
+}
+
+// Every trigger of one gesture is read, and each read finds the password field.
+void TestSelectionRoad::aPasswordFieldIsLoggedOncePerGesture()
+{
+    QFETCH(QStringList, triggers);
+    QFETCH(int, lines);
+    RoadFixture road;
+    for (const QString &kind : std::as_const(triggers))
+        QVERIFY(road.run(RoadFixture::trigger(kindNamed(kind)), SelectionReader::Outcome::secure()));
+    const QString line = QStringLiteral("selection gesture in a password field: not read");
+    QCOMPARE(road.notes(), QStringList(lines, line));
+    QVERIFY(road.captures().isEmpty());
+}
+
 void TestSelectionRoad::boundsBecomeTheAnchor()
 {
     RoadFixture road(QStringLiteral("sendTrigger=confirm"));
@@ -439,6 +466,22 @@ void TestSelectionRoad::sendKey()
         const QString text = outcome.section(u':', 1);
         QCOMPARE(road.model->selectionRoad().lastSeen().value(RoadFixture::readerPid), text);
     }
+}
+
+// Read through accessibility with bounds: the balloon goes beside the selection,
+// wherever the pointer is.
+void TestSelectionRoad::theSendKeyOpensTheBalloonAtTheSelection()
+{
+    RoadFixture road;
+    road.pointer = QPointF(1500, 900);
+    road.model->readSelectionNow();
+    QCOMPARE(road.f.reader.reads.size(), 1);
+    const QRectF selection(120, 140, 220, 18);
+    road.f.reader.complete(
+        RoadFixture::text(QStringLiteral("Read this sentence when the key is pressed."), false, false, selection));
+    QCoreApplication::sendPostedEvents(road.model, QEvent::MetaCall);
+    QCOMPARE(road.f.balloons.shown.size(), 1);
+    QCOMPARE(road.f.balloons.shown.constFirst().anchor, std::optional<QRectF>(selection));
 }
 
 void TestSelectionRoad::sendKeyWithoutAccessAsks()

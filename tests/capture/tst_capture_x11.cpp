@@ -11,6 +11,10 @@
 #include "platform/XInputMonitor.h"
 #include "platform/XTestKeySender.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStyleHints>
@@ -24,6 +28,7 @@ namespace {
 
 constexpr xcb_keysym_t escapeSym = 0xff1b;
 constexpr xcb_keysym_t altSym = 0xffe9;
+constexpr xcb_keysym_t f12Sym = 0xffc9;
 
 QString describe(const QList<Trigger> &triggers)
 {
@@ -55,6 +60,116 @@ struct ReaderRig
     X11FrontmostApp frontmost;
     SelectionReader reader{{accessibility, pasteboard, own, keys, frontmost}};
 };
+
+// A key held down under a passive grab on the root window, as while the user holds a
+// hot key: X tells the focused window it lost the focus until the key is released.
+class HeldKey
+{
+public:
+    HeldKey(XTestDriver &driver, xcb_keysym_t sym)
+        : m_driver(driver)
+        , m_sym(sym)
+    {
+        int screen = 0;
+        m_connection = xcb_connect(nullptr, &screen);
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+        for (int i = 0; i < screen && it.rem; ++i)
+            xcb_screen_next(&it);
+        m_root = it.data->root;
+        xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(m_connection);
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, sym);
+        m_code = codes ? codes[0] : 0;
+        std::free(codes);
+        xcb_key_symbols_free(symbols);
+        std::free(xcb_request_check(m_connection, xcb_grab_key_checked(m_connection, 1, m_root, XCB_MOD_MASK_ANY, m_code,
+                                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+        m_driver.keyDown(sym);
+    }
+    ~HeldKey()
+    {
+        m_driver.keyUp(m_sym);
+        xcb_ungrab_key(m_connection, m_code, m_root, XCB_MOD_MASK_ANY);
+        xcb_disconnect(m_connection);
+    }
+    HeldKey(const HeldKey &) = delete;
+    HeldKey &operator=(const HeldKey &) = delete;
+
+    // The press reached the grab: the grab is active.
+    bool grabbed()
+    {
+        while (auto *event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
+                m_pressed = true;
+            std::free(event);
+        }
+        return m_pressed;
+    }
+
+private:
+    XTestDriver &m_driver;
+    xcb_keysym_t m_sym;
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = XCB_NONE;
+    xcb_keycode_t m_code = 0;
+    bool m_pressed = false;
+};
+
+QList<std::pair<QString, QString>> accessibleChildren(QDBusConnection &bus, const QString &service, const QString &path)
+{
+    QDBusMessage ask = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.a11y.atspi.Accessible"),
+                                                      QStringLiteral("GetChildren"));
+    const QDBusMessage reply = bus.call(ask, QDBus::Block, 2000);
+    QList<std::pair<QString, QString>> out;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return out;
+    const QDBusArgument children = reply.arguments().first().value<QDBusArgument>();
+    children.beginArray();
+    while (!children.atEnd()) {
+        QString name;
+        QDBusObjectPath object;
+        children.beginStructure();
+        children >> name >> object;
+        children.endStructure();
+        out.append({name, object.path()});
+    }
+    children.endArray();
+    return out;
+}
+
+// Whether one of the process's windows shows the ACTIVE state to accessibility; none
+// when the process is not found there.
+std::optional<bool> activeToAccessibility(qint64 pid)
+{
+    QDBusMessage address = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                          QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    const QDBusMessage where = QDBusConnection::sessionBus().call(address);
+    if (where.arguments().isEmpty())
+        return std::nullopt;
+    QDBusConnection bus = QDBusConnection::connectToBus(where.arguments().first().toString(), QStringLiteral("tst-capture-a11y"));
+    const auto apps = accessibleChildren(bus, QStringLiteral("org.a11y.atspi.Registry"),
+                                         QStringLiteral("/org/a11y/atspi/accessible/root"));
+    for (const auto &[service, path] : apps) {
+        QDBusMessage owner = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                            QStringLiteral("org.freedesktop.DBus"),
+                                                            QStringLiteral("GetConnectionUnixProcessID"));
+        owner.setArguments({service});
+        const QDBusMessage ownerPid = bus.call(owner);
+        if (ownerPid.arguments().isEmpty() || ownerPid.arguments().first().toLongLong() != pid)
+            continue;
+        bool active = false;
+        for (const auto &[windowService, windowPath] : accessibleChildren(bus, service, path)) {
+            QDBusMessage ask = QDBusMessage::createMethodCall(windowService, windowPath, QStringLiteral("org.a11y.atspi.Accessible"),
+                                                              QStringLiteral("GetState"));
+            const QDBusMessage state = bus.call(ask);
+            if (state.arguments().isEmpty())
+                continue;
+            const QList<uint> words = qdbus_cast<QList<uint>>(state.arguments().first().value<QDBusArgument>());
+            active = active || (!words.isEmpty() && (words.first() & (1u << 1))); // ATSPI_STATE_ACTIVE
+        }
+        return active;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -103,6 +218,39 @@ class TestCaptureX11 : public QObject
             environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
         }
         return launch(QStringLiteral(BRINDLARK_SELECTION_WINDOW), arguments, true, environment);
+    }
+
+    QProcess *gtkWindow(const QStringList &arguments)
+    {
+        return launch(QStringLiteral(BRINDLARK_GTK_WINDOW), arguments, true);
+    }
+
+    // The toolkit's window ("gtk" or "qt") with these arguments.
+    QProcess *windowOf(const QString &toolkit, const QStringList &arguments)
+    {
+        return toolkit == QLatin1String("gtk") ? gtkWindow(arguments) : selectionWindow(arguments);
+    }
+
+    // Reads as the send key does: while the key is still held under its grab.
+    template<typename Keys>
+    void readWhileAKeyIsHeld(ReaderRig<Keys> &rig, qint64 pid, const SelectionReader::Options &options,
+                             std::optional<Outcome> &outcome)
+    {
+        HeldKey key(*m_driver, f12Sym);
+        QTRY_VERIFY_WITH_TIMEOUT(key.grabbed(), 5000);
+        // The application has heard that it lost the focus.
+        QTRY_COMPARE_WITH_TIMEOUT(activeToAccessibility(pid), std::optional<bool>(false), 5000);
+        rig.reader.read(pid, options, [&outcome](const Outcome &o) { outcome = o; });
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+    }
+
+    // The reader has started following the focus: every read waits behind that.
+    template<typename Keys>
+    void waitUntilStarted(ReaderRig<Keys> &rig)
+    {
+        bool done = false;
+        rig.reader.read(0, {}, [&done](const Outcome &) { done = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
     }
 
     QProcess *xterm(const QString &line)
@@ -315,6 +463,85 @@ private Q_SLOTS:
         reader.read(window->processId(), options, [&outcome](const Outcome &o) { outcome = o; });
         QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
         QCOMPARE(int(outcome->kind), int(Outcome::Kind::Secure));
+        QCOMPARE(keys.copiesSent, 0);
+    }
+
+    void aPasswordFieldIsNeverRead_data()
+    {
+        QTest::addColumn<QString>("toolkit");
+        QTest::addColumn<bool>("keyHeld");
+        QTest::newRow("GTK, the send key") << "gtk" << true;
+        QTest::newRow("GTK, a gesture") << "gtk" << false;
+        QTest::newRow("Qt, the send key") << "qt" << true;
+        QTest::newRow("Qt, a gesture") << "qt" << false;
+    }
+
+    // Selected all and read with the copy route allowed: nothing comes back as text,
+    // no key is typed and the clipboard stays as it was.
+    void aPasswordFieldIsNeverRead()
+    {
+        QFETCH(QString, toolkit);
+        QFETCH(bool, keyHeld);
+        // Started before the window, as the program is before the user opens one.
+        ReaderRig<FakeKeySender> rig(*m_x11);
+        auto [pasteboard, keys, reader] = rig.parts();
+        waitUntilStarted(rig);
+
+        QProcess *window = windowOf(toolkit, {"--password"});
+        QVERIFY(window);
+        const qint64 pid = window->processId();
+        QTRY_COMPARE_WITH_TIMEOUT(m_driver->activePid(), pid, 5000);
+        m_driver->move({1900, 1070});
+        const qint64 clipboardBefore = pasteboard.changeCount();
+
+        SelectionReader::Options options;
+        options.allowClipboard = true;
+        std::optional<Outcome> outcome;
+        if (keyHeld) {
+            readWhileAKeyIsHeld(rig, pid, options, outcome);
+        } else {
+            const QRect frame = m_driver->windowOf(pid);
+            options.point = QPointF(frame.center().x(), frame.bottom() - 30);
+            reader.read(pid, options, [&outcome](const Outcome &o) { outcome = o; });
+            QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+        }
+        QVERIFY(outcome);
+        QVERIFY2(outcome->kind != Outcome::Kind::Text, qPrintable(outcome->selection.text));
+        QCOMPARE(int(outcome->kind), int(Outcome::Kind::Secure));
+        QCOMPARE(keys.copiesSent, 0);
+        QCOMPARE(pasteboard.changeCount(), clipboardBefore);
+    }
+
+    // Selected by keyboard with the pointer elsewhere: the send key reads the
+    // selection through accessibility, with its place on screen.
+    void theSendKeyReadsAGtkSelectionWithItsBounds()
+    {
+        ReaderRig<FakeKeySender> rig(*m_x11);
+        auto [pasteboard, keys, reader] = rig.parts();
+        waitUntilStarted(rig);
+
+        QProcess *window = gtkWindow({"--text", "The quick brown fox jumps", "--select", "quick brown"});
+        QVERIFY(window);
+        const qint64 pid = window->processId();
+        QTRY_COMPARE_WITH_TIMEOUT(m_driver->activePid(), pid, 5000);
+        const QRect frame = m_driver->windowOf(pid);
+        const QPoint pointer(1900, 1070);
+        m_driver->move(pointer);
+
+        SelectionReader::Options options;
+        options.allowClipboard = true;
+        std::optional<Outcome> outcome;
+        readWhileAKeyIsHeld(rig, pid, options, outcome);
+        QVERIFY(outcome);
+        QVERIFY2(outcome->kind == Outcome::Kind::Text, qPrintable(QStringLiteral("outcome %1").arg(int(outcome->kind))));
+        QCOMPARE(outcome->selection.text, QStringLiteral("quick brown"));
+        QVERIFY(!outcome->selection.viaClipboard);
+        QVERIFY2(outcome->selection.bounds, "no bounds");
+        const QRectF bounds = *outcome->selection.bounds;
+        QVERIFY2(frame.contains(bounds.toRect()) && !bounds.contains(pointer),
+                 qPrintable(QStringLiteral("bounds %1,%2 %3x%4 in a window at %5,%6 %7x%8")
+                                .arg(bounds.x()).arg(bounds.y()).arg(bounds.width()).arg(bounds.height())
+                                .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
         QCOMPARE(keys.copiesSent, 0);
     }
 

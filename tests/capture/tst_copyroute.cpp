@@ -254,6 +254,61 @@ private Q_SLOTS:
         QCOMPARE(rig.pasteboard.changeCount(), count);
     }
 
+    void whenTheSelectionJustMadeIsTaken_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<std::optional<QString>>("primary");
+        QTest::addColumn<std::optional<QString>>("expected");
+        QTest::addColumn<int>("copiesSent");
+
+        const std::optional<QString> primary = QStringLiteral("primary words");
+        const std::optional<QString> copied = QStringLiteral("selected words");
+        const std::optional<QString> nothing;
+        QTest::newRow("accessibility knows the focused element: the selection just made")
+            << "focused" << primary << primary << 0;
+        QTest::newRow("a focused password field: nothing by any route") << "password" << primary << nothing << 0;
+        QTest::newRow("no focused element found: the application's own copy only")
+            << "unfocused" << primary << copied << 1;
+        QTest::newRow("an application without accessibility: its own copy only")
+            << "inaccessible" << primary << copied << 1;
+        QTest::newRow("a terminal without accessibility: the selection just made")
+            << "terminal window" << primary << primary << 0;
+        QTest::newRow("a terminal by its accessibility role: the selection just made")
+            << "terminal role" << primary << primary << 0;
+        QTest::newRow("a terminal with no selection just made: no key") << "terminal window" << nothing << nothing << 0;
+    }
+
+    // The selection just made holds a selected password as well (Chromium puts it
+    // there): it is taken only where the focused element is known not to be one.
+    void whenTheSelectionJustMadeIsTaken()
+    {
+        QFETCH(QString, scene);
+        QFETCH(std::optional<QString>, primary);
+        QFETCH(std::optional<QString>, expected);
+        QFETCH(int, copiesSent);
+        Rig rig;
+        rig.pasteboard.selectionJustMade = primary;
+        if (scene == QLatin1String("password"))
+            rig.ax.entry("field").password = true;
+        else if (scene == QLatin1String("unfocused"))
+            rig.ax.focused.clear();
+        else if (scene == QLatin1String("inaccessible"))
+            rig.ax.applications.clear();
+        else if (scene == QLatin1String("terminal window")) {
+            rig.ax.applications.clear();
+            rig.frontmost.info->isTerminal = true;
+        } else if (scene == QLatin1String("terminal role"))
+            rig.ax.entry("field").terminal = true;
+        const Pasteboard::Snapshot before = rig.pasteboard.contents;
+
+        QCOMPARE(rig.run(), expected);
+        QCOMPARE(rig.keys.copiesSent, copiesSent);
+        QVERIFY(rig.ax.pressed.isEmpty());
+        QCOMPARE(rig.pasteboard.contents, before);
+        const bool primaryAllowed = scene == QLatin1String("focused") || scene.startsWith(QLatin1String("terminal"));
+        QCOMPARE(rig.pasteboard.selectionReads, primaryAllowed ? 1 : 0);
+    }
+
     void noKeysWhereTheyWouldDoHarm_data()
     {
         QTest::addColumn<bool>("terminalRole");

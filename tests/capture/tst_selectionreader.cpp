@@ -306,14 +306,22 @@ private Q_SLOTS:
 
     void afterTheRetriesTheCopyRoute()
     {
+        // A browser that never shows its tree: whatever is in the selection just made
+        // (a selected password too) is left alone; the browser's own copy is used.
         Rig rig;
         rig.ax.applications.clear();
-        rig.pasteboard.selectionJustMade = QStringLiteral("via primary");
+        rig.pasteboard.selectionJustMade = QStringLiteral("hunter2");
+        qint64 copiedAt = -1;
+        rig.keys.onCopy = [&rig, &copiedAt] {
+            copiedAt = rig.clock.monotonicMs();
+            rig.pasteboard.copyText(QStringLiteral("via the browser's copy"));
+        };
         SelectionReader::Options options;
         options.bundleID = QStringLiteral("vivaldi-stable");
         options.allowClipboard = true;
-        QCOMPARE(rig.reader.readNow(appPid, options), Outcome::text(selected("via primary", false, {}, true)));
-        QCOMPARE(rig.clock.monotonicMs(), qint64(2400));
+        QCOMPARE(rig.reader.readNow(appPid, options), Outcome::text(selected("via the browser's copy", false, {}, true)));
+        QCOMPARE(copiedAt, qint64(2400));
+        QCOMPARE(rig.pasteboard.selectionReads, 0);
     }
 
     void skipAccessibility()
