@@ -149,10 +149,10 @@ void AppList::rebuildRows()
     // The focus on a row stays on the list: on the same application's new row, else
     // on the row that takes the old one's place. After the last row it goes on to the
     // add button, never back to the row before: a second Space there would silently
-    // remove an application the user did not choose (a password manager). Let go of it first: a focused control that
-    // hides hands its focus along the chain, past the other rows that go with it to
-    // the add button, and the page scrolls after it. (The window's focus, which it
-    // keeps while another window is active.)
+    // remove an application the user did not choose (a password manager). Let go of
+    // it first: a focused control that hides hands its focus along the chain, past
+    // the other rows that go with it to the add button, and the page scrolls after
+    // it. (The window's focus, which it keeps while another window is active.)
     QWidget *focus = m_box->window()->focusWidget();
     qsizetype focusedAt = -1;
     for (qsizetype i = 0; focus && i < m_rows.size(); ++i)

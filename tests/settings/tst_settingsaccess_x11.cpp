@@ -7,6 +7,7 @@
 
 #include "settings/AppList.h"
 #include "settings/AppsTab.h"
+#include "settings/Row.h"
 #include "settings/ModeCard.h"
 #include "settings/ModesTab.h"
 #include "settings/SegmentedPicker.h"
@@ -446,6 +447,40 @@ private Q_SLOTS:
         } else {
             QCOMPARE(triggered.size(), 0);
         }
+    }
+
+    void removingAnAppTellsWhereTheKeyboardIs_data()
+    {
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("a row in the middle") << 1 << QStringLiteral("Remove Text Editor");
+        QTest::newRow("the last row") << 2 << QStringLiteral("Add a running app…");
+    }
+
+    // Space on a row's Remove in "Never read in": the keyboard goes on to the row that
+    // takes its place, or to "Add a running app…" after the last row, never back to
+    // the row before; the screen reader is told where it is.
+    void removingAnAppTellsWhereTheKeyboardIs()
+    {
+        QFETCH(int, removed);
+        QFETCH(QString, next);
+        const QStringList apps{QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("firefox-esr"),
+                               QStringLiteral("org.gnome.TextEditor")};
+        Shown shown{SettingsTab::Capture, [&apps](AppModel &model) { model.setExcludedApps(apps); }};
+        QVERIFY(shown.show());
+        AppList *list = shown.view->page()->findChild<AppsTab *>()->excludedList();
+        QCOMPARE(list->apps(), apps);
+        QWidget *remove = list->rows().at(removed)->control();
+        remove->setFocus(Qt::TabFocusReason);
+        Listener listener;
+        QTest::keyClick(remove, Qt::Key_Space);
+        QStringList kept = apps;
+        kept.removeAt(removed);
+        QTRY_COMPARE(list->apps(), kept);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QCOMPARE(accessible(focus)->text(QAccessible::Name), next);
+        QVERIFY(listener.has(QAccessible::Focus, focus));
     }
 
     void everyTabStopShowsItsFocus_data()
