@@ -5,6 +5,7 @@
 #include "platform/Symbols.h"
 #include "settings/AppIcon.h"
 #include "settings/FocusChain.h"
+#include "settings/MenuHighlight.h"
 #include "settings/Row.h"
 #include "settings/Separated.h"
 #include "settings/SettingsLook.h"
@@ -112,6 +113,7 @@ AppList::AppList(Separated *box, AppIdentity &identity, RunningApps &running, co
     // Gathered when the menu opens: listing the running applications asks the X
     // server about every window, too much for every redraw of the page.
     connect(m_menu, &QMenu::aboutToShow, this, &AppList::fillMenu);
+    MenuHighlight::firstItemOnOpen(m_menu);
     m_box->add(m_addRow);
 }
 
@@ -145,11 +147,12 @@ void AppList::setShown(bool shown)
 void AppList::rebuildRows()
 {
     // The focus on a row stays on the list: on the same application's new row, else
-    // on the row that takes the old one's place, the one before it after the last,
-    // the add button when none is left. Let go of it first: a focused control that
-    // hides hands its focus along the chain, past the other rows that go with it to
-    // the add button, and the page scrolls after it. (The window's focus, which it
-    // keeps while another window is active.)
+    // on the row that takes the old one's place. After the last row it goes on to the
+    // add button, never back to the row before: a second Space there would silently
+    // remove an application the user did not choose (a password manager). Let go of
+    // it first: a focused control that hides hands its focus along the chain, past
+    // the other rows that go with it to the add button, and the page scrolls after
+    // it. (The window's focus, which it keeps while another window is active.)
     QWidget *focus = m_box->window()->focusWidget();
     qsizetype focusedAt = -1;
     for (qsizetype i = 0; focus && i < m_rows.size(); ++i)
@@ -188,8 +191,8 @@ void AppList::rebuildRows()
         for (qsizetype i = 0; i < m_rows.size(); ++i)
             if (m_rows.at(i)->property("appId").toString() == focusedId)
                 at = i;
-        if (at < 0 && !m_rows.isEmpty())
-            at = std::min(focusedAt, m_rows.size() - 1);
+        if (at < 0 && focusedAt < m_rows.size())
+            at = focusedAt;
         if (at >= 0)
             next = m_rows.at(at)->control();
         next->setFocus(reason);

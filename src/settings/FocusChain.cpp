@@ -24,7 +24,9 @@ void collect(QLayout *layout, QList<QWidget *> &order)
 
 void collect(QWidget *widget, QList<QWidget *> &order)
 {
-    if (!widget->isWindow() && (widget->focusPolicy() & Qt::TabFocus))
+    // Controls that take only a click are placed too: an option of a group that is
+    // not chosen becomes the group's Tab stop when it is chosen.
+    if (!widget->isWindow() && widget->focusPolicy() != Qt::NoFocus)
         order.append(widget);
     // A scroll area's page sits in its viewport, outside any layout.
     if (auto *scroll = qobject_cast<QScrollArea *>(widget)) {

@@ -7,9 +7,10 @@ class QWidget;
 // (a rebuilt list, a group made below its neighbours in code) would be reached last.
 namespace FocusChain {
 
-// Chains the controls of `widget`'s window that take Tab in the order its layouts
-// show them: top to bottom, leading to trailing, through scroll areas. Hidden and
-// disabled controls are placed too, so they stand in their place when they show.
+// Chains the controls of `widget`'s window that take the focus in the order its
+// layouts show them: top to bottom, leading to trailing, through scroll areas.
+// Hidden and disabled controls, and those Tab passes by for now, are placed too, so
+// they stand in their place when they become stops.
 // The first control stays where it is in the chain and the others follow it, so a
 // page made on its own is chained again once it is in its window.
 void followLayouts(QWidget *widget);

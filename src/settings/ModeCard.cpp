@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "core/AccentColors.h"
 #include "platform/Symbols.h"
+#include "settings/MenuHighlight.h"
 #include "settings/SettingsLook.h"
 #include "settings/ToneLabel.h"
 
@@ -169,6 +170,7 @@ ModeCard::ModeCard(AppModel &model, QWidget *parent)
     layout->addWidget(lowered(m_menuButton, 5), 0, Qt::AlignTop);
     // Filled as it opens, from what the card shows then.
     connect(m_menu, &QMenu::aboutToShow, this, &ModeCard::fillMenu);
+    MenuHighlight::firstItemOnOpen(m_menu);
 }
 
 bool ModeCard::isChanged() const

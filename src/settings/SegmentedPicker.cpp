@@ -7,6 +7,35 @@
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 
+#include <functional>
+
+namespace {
+
+// One option. Qt hands the Tab stop of a button group to whichever button takes the
+// focus (a press that slides off leaves it on an option not chosen): the picker puts
+// it back on the chosen one.
+class Segment final : public TintedButton
+{
+public:
+    Segment(const QString &title, Tint tint, std::function<void()> focused, QWidget *parent)
+        : TintedButton(title, std::move(tint), parent)
+        , m_focused(std::move(focused))
+    {
+    }
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        TintedButton::focusInEvent(event);
+        m_focused();
+    }
+
+private:
+    std::function<void()> m_focused;
+};
+
+} // namespace
+
 SegmentedPicker::SegmentedPicker(QWidget *parent)
     : QWidget(parent)
     , m_group(new QButtonGroup(this))
@@ -22,25 +51,42 @@ void SegmentedPicker::addOption(const QString &title, const QVariant &value)
 {
     // The chosen segment pressed in further than the style's pressed button, so it
     // is told from the others in dark too.
-    auto *button = new TintedButton(
+    auto *button = new Segment(
         title,
         [](const QAbstractButton &segment, QPalette &palette) {
             if (segment.isChecked())
                 palette.setColor(QPalette::Button, SettingsLook::chosenSegmentButton(palette));
         },
-        this);
+        [this] { keepTabStop(); }, this);
     button->setCheckable(true);
+    // An auto-exclusive checkable button is a radio button to assistive technology, and
+    // Qt moves the focus with the arrow keys among its group and checks the one it
+    // reaches. The group keeps the options exclusive.
+    button->setAutoExclusive(true);
     button->setFont(SettingsLook::font(12));
-    button->setFocusPolicy(Qt::StrongFocus);
     const int index = int(m_values.size());
     m_values.append(value);
     m_group->addButton(button, index);
     static_cast<QHBoxLayout *>(layout())->addWidget(button);
     // A toggle from the user or assistive technology (blocked while setValue runs).
     connect(button, &QAbstractButton::toggled, this, [this, index](bool on) {
-        if (on)
-            Q_EMIT activated(m_values.at(index));
+        if (!on)
+            return;
+        keepTabStop();
+        Q_EMIT activated(m_values.at(index));
     });
+    keepTabStop();
+}
+
+void SegmentedPicker::keepTabStop()
+{
+    const QList<QAbstractButton *> all = m_group->buttons();
+    QAbstractButton *stop = m_group->checkedButton();
+    if (!stop && !all.isEmpty())
+        stop = all.first();
+    // The others still take a click, and the arrow keys reach them.
+    for (QAbstractButton *button : all)
+        button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void SegmentedPicker::setValue(const std::optional<QVariant> &value)
@@ -61,6 +107,7 @@ void SegmentedPicker::setValue(const std::optional<QVariant> &value)
     }
     for (QAbstractButton *button : all)
         button->blockSignals(false);
+    keepTabStop();
 }
 
 std::optional<QVariant> SegmentedPicker::value() const

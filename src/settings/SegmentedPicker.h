@@ -11,7 +11,9 @@ class QButtonGroup;
 
 // A row of joined buttons of which one is chosen (a segmented picker). Each option
 // carries its raw value. `activated` reports a choice made by the user or assistive
-// technology, never one made by setValue.
+// technology, never one made by setValue. To the keyboard and assistive technology it
+// is a group of radio buttons: the chosen option is the group's one Tab stop (the
+// first when none is chosen), and the arrow keys move to a neighbour and choose it.
 class SegmentedPicker : public QWidget
 {
     Q_OBJECT
@@ -31,6 +33,9 @@ Q_SIGNALS:
     void activated(const QVariant &value);
 
 private:
+    // Makes the chosen option the group's only Tab stop.
+    void keepTabStop();
+
     QButtonGroup *m_group;
     QList<QVariant> m_values;
 };

@@ -83,6 +83,7 @@ SettingsView::SettingsView(AppModel &model, SettingsState &state, const Settings
     layout->setSpacing(0);
 
     auto *bar = new QWidget;
+    TabButton::makeTabList(bar);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 14, 16, 12);
     barLayout->setSpacing(4);

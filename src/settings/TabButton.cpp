@@ -5,6 +5,8 @@
 #include "settings/SettingsLook.h"
 #include "settings/SettingsState.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QPainter>
 
@@ -14,12 +16,66 @@ constexpr int symbolHeight = 20;
 constexpr int spacing = 5;
 constexpr int verticalMargin = 8;
 
+const char *const tabListProperty = "settingsTabList";
+
+// A tab button as assistive technology sees it: a page tab, selected while its page
+// shows, that shows its page when pressed.
+class TabAccessible final : public QAccessibleWidget
+{
+public:
+    explicit TabAccessible(TabButton *button)
+        : QAccessibleWidget(button, QAccessible::PageTab)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = button()->isSelected();
+        return state;
+    }
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    TabButton *button() const { return static_cast<TabButton *>(widget()); }
+};
+
+QAccessibleInterface *accessibleTabs(const QString &className, QObject *object)
+{
+    if (auto *button = qobject_cast<TabButton *>(object))
+        return new TabAccessible(button);
+    if (className == QLatin1String("QWidget") && object->property(tabListProperty).toBool())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::PageTabList);
+    return nullptr;
+}
+
+// Qt asks the factories the first time anything asks about an object, and keeps the answer.
+void installAccessibleTabs()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleTabs);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 } // namespace
 
 TabButton::TabButton(SettingsTab tab, QWidget *parent)
     : QAbstractButton(parent)
     , m_tab(tab)
 {
+    installAccessibleTabs();
     setText(SettingsState::title(tab));
     setAccessibleName(text());
     setFocusPolicy(Qt::StrongFocus);
@@ -33,6 +89,21 @@ void TabButton::setSelected(bool selected)
         return;
     m_selected = selected;
     update();
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent stateChange(this, changed);
+    QAccessible::updateAccessibility(&stateChange);
+    // Qt's AT-SPI bridge tells listeners of a selected state only from a selection event.
+    QAccessibleEvent selection(this, selected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
+    QAccessible::updateAccessibility(&selection);
+}
+
+void TabButton::makeTabList(QWidget *bar)
+{
+    installAccessibleTabs();
+    bar->setProperty(tabListProperty, true);
 }
 
 QColor TabButton::backgroundColor() const

@@ -74,11 +74,14 @@ QList<QWidget *> inShownOrder(QWidget *page)
         if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(page) || !widget->isEnabled()
             || widget->isWindow())
             continue;
-        // A set of options (an exclusive button group) is one stop, at its first
-        // option; arrow keys move between them.
-        if (auto *option = qobject_cast<QAbstractButton *>(widget);
-            option && option->group() && option->group()->exclusive() && option->group()->buttons().first() != option)
-            continue;
+        // A set of options (an exclusive button group) is one stop, at its chosen
+        // option (the first while none is chosen); arrow keys move between them.
+        if (auto *option = qobject_cast<QAbstractButton *>(widget); option && option->group()
+                                                                    && option->group()->exclusive()) {
+            QAbstractButton *chosen = option->group()->checkedButton();
+            if (option != (chosen ? chosen : option->group()->buttons().first()))
+                continue;
+        }
         placed.append({widget, QRect(widget->mapTo(page, QPoint(0, 0)), widget->size())});
     }
     std::stable_sort(placed.begin(), placed.end(),
@@ -393,8 +396,8 @@ void TestSettingsFocus::removingAnAppKeepsThePlace_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("removed");
     QTest::addColumn<bool>("byClick");
-    // Where the focus goes: the row now at the removed one's index, the one before
-    // it after the last, "Add a running app…" (-1) when none is left.
+    // Where the focus goes: the row now at the removed one's index; "Add a running
+    // app…" (-1) after the last row, never back to the row before it.
     QTest::addColumn<int>("next");
     struct Case
     {
@@ -404,7 +407,7 @@ void TestSettingsFocus::removingAnAppKeepsThePlace_data()
         int next;
     };
     const Case cases[] = {
-        {"first row", 3, 0, 1}, {"middle row", 3, 1, 2}, {"last row", 3, 2, 1}, {"only row", 1, 0, -1}};
+        {"first row", 3, 0, 1}, {"middle row", 3, 1, 2}, {"last row", 3, 2, -1}, {"only row", 1, 0, -1}};
     for (bool included : {true, false}) {
         for (const Case &each : cases) {
             for (bool byClick : {true, false}) {
