@@ -60,7 +60,7 @@ private:
     // Tabs until `target` has the keyboard; false when a round passes without it.
     bool tabTo(QWidget *target);
     // Waits for the listener to report a focus event that contains `text`.
-    bool heard(const QString &text);
+    bool heard(const QString &text, int timeoutMs = 10000);
 
     X11TestClient m_x;
     AppFixture m_f;
@@ -82,10 +82,18 @@ void TestMenuAccess::initTestCase()
     QTRY_VERIFY2_WITH_TIMEOUT((m_heard += QString::fromUtf8(m_listener.readAllStandardOutput())).contains(u"ready"),
                               qPrintable(m_heard + QString::fromUtf8(m_listener.readAllStandardError())), 20000);
     qApp->installEventFilter(&m_releases);
-    // The bridge has taken the listener in once it reports focus to it.
+    // The bridge has taken the listener in once it reports focus to it. It learns of
+    // the listener from the registry in its own time: until then a focus change goes
+    // unheard, so the list is left and entered again until one is heard.
     open();
-    QVERIFY(tabTo(m_window->view()->findChild<MenuCombo *>(QStringLiteral("modeMenu"))));
-    QVERIFY(heard(QStringLiteral("combo")));
+    auto *mode = m_window->view()->findChild<MenuCombo *>(QStringLiteral("modeMenu"));
+    bool taken = false;
+    for (int attempt = 0; attempt < 6 && !taken; ++attempt) {
+        QVERIFY(tabTo(m_window->view()->askBox()));
+        QVERIFY(tabTo(mode));
+        taken = heard(QStringLiteral("combo"), 5000);
+    }
+    QVERIFY2(taken, qPrintable(m_heard));
 }
 
 void TestMenuAccess::cleanupTestCase()
@@ -122,7 +130,7 @@ bool TestMenuAccess::tabTo(QWidget *target)
     return QApplication::focusWidget() == target;
 }
 
-bool TestMenuAccess::heard(const QString &text)
+bool TestMenuAccess::heard(const QString &text, int timeoutMs)
 {
     return QTest::qWaitFor(
         [&] {
@@ -132,7 +140,7 @@ bool TestMenuAccess::heard(const QString &text)
                 return line.startsWith(u"focus ") && line.contains(text);
             });
         },
-        10000);
+        timeoutMs);
 }
 
 void TestMenuAccess::escapeClosesTheListThenTheWindow()

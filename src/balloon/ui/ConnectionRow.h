@@ -17,7 +17,7 @@ public:
     QString line() const { return m_line; }
     QString meta() const { return m_meta; }
 
-    // The history window lets the keyboard reach its rows (balloons do not).
+    // Whether Tab reaches the row (in the history window, and in a balloon that holds the keyboard).
     void setFocusable(bool focusable);
 
     QSize sizeHint() const override;

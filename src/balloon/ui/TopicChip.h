@@ -26,7 +26,7 @@ public:
     // The cross shown by an active chip.
     bool showsCross() const { return m_active; }
 
-    // The history window lets the keyboard reach its chips (balloons do not).
+    // Whether Tab reaches the chip (in the history window, and in a balloon that holds the keyboard).
     void setFocusable(bool focusable);
     // A chip of the history list's filter turns its topic's filter on and off:
     // it is checkable, and checked while it is the filter in force.
