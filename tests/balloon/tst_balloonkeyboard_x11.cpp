@@ -369,7 +369,9 @@ private Q_SLOTS:
         QLineEdit *field = tell.view()->field();
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
         QTest::keyClick(panel->windowHandle(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+        // A window manager still settling the panel's activation can leave the
+        // window without the focus for a moment: the field is where it comes back.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(field);
         QVERIFY(face && !face->text(QAccessible::Name).isEmpty());
         QVERIFY(face->state().focusable && face->state().focused);
