@@ -1,3 +1,4 @@
+#include "AtspiChildren.h"
 #include "FakeKeySender.h"
 #include "XTestDriver.h"
 #include "capture/SelectionReader.h"
@@ -127,24 +128,7 @@ public:
 private:
     QList<std::pair<QString, QString>> children(const std::pair<QString, QString> &node)
     {
-        QList<std::pair<QString, QString>> out;
-        QDBusMessage ask = QDBusMessage::createMethodCall(node.first, node.second, QStringLiteral("org.a11y.atspi.Accessible"),
-                                                          QStringLiteral("GetChildren"));
-        const QDBusMessage reply = m_bus.call(ask, QDBus::Block, 2000);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return out;
-        const QDBusArgument list = reply.arguments().first().value<QDBusArgument>();
-        list.beginArray();
-        while (!list.atEnd()) {
-            QString service;
-            QDBusObjectPath path;
-            list.beginStructure();
-            list >> service >> path;
-            list.endStructure();
-            out.append({service, path.path()});
-        }
-        list.endArray();
-        return out;
+        return accessibleChildren(m_bus, node.first, node.second);
     }
 
     QDBusConnection m_bus;

@@ -1,4 +1,5 @@
 #include "FakeKeySender.h"
+#include "AtspiChildren.h"
 #include "XTestDriver.h"
 #include "capture/SelectionReader.h"
 #include "capture/SelectionWatcher.h"
@@ -113,28 +114,6 @@ private:
     xcb_keycode_t m_code = 0;
     bool m_pressed = false;
 };
-
-QList<std::pair<QString, QString>> accessibleChildren(QDBusConnection &bus, const QString &service, const QString &path)
-{
-    QDBusMessage ask = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.a11y.atspi.Accessible"),
-                                                      QStringLiteral("GetChildren"));
-    const QDBusMessage reply = bus.call(ask, QDBus::Block, 2000);
-    QList<std::pair<QString, QString>> out;
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return out;
-    const QDBusArgument children = reply.arguments().first().value<QDBusArgument>();
-    children.beginArray();
-    while (!children.atEnd()) {
-        QString name;
-        QDBusObjectPath object;
-        children.beginStructure();
-        children >> name >> object;
-        children.endStructure();
-        out.append({name, object.path()});
-    }
-    children.endArray();
-    return out;
-}
 
 // Whether one of the process's windows shows the ACTIVE state to accessibility; none
 // when the process is not found there.
