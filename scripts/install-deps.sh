@@ -29,6 +29,10 @@ PACKAGES=(
   # the web browsers the selection reader is tried against, and GTK for the test's
   # own password window
   firefox-esr chromium libgtk-3-dev
+  # GTK 4 for the test's own GTK 4 password window, and the GTK editors read in tests
+  libgtk-4-dev gedit gnome-text-editor
+  # the screen reader the accessibility tests listen through, speaking to a null device
+  orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng python3-speechd python3-pyatspi
   # companion link tests: local-network announcement inside a network namespace
   avahi-daemon avahi-utils iproute2
   # benchmarks
