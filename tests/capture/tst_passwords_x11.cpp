@@ -31,6 +31,7 @@ const QString secret = QStringLiteral("Zq9-Haddock-77");
 constexpr xcb_keysym_t controlSym = 0xffe3;
 constexpr xcb_keysym_t letterASym = 0x61;
 constexpr xcb_keysym_t tabSym = 0xff09;
+constexpr xcb_keysym_t shiftSym = 0xffe1;
 
 // The reader with the real platform and the key sender of the test's choice.
 template<typename Keys>
@@ -255,6 +256,9 @@ private Q_SLOTS:
         m_processes.removeAll(m_watcher);
         // A press somewhere harmless: every selection from here on is made after it.
         m_driver->click({1900, 1070});
+        // The first key from XTest switches the core keyboard over to its device, which
+        // every client hears about: done here, before any window that keys go to.
+        m_driver->tap(shiftSym);
     }
 
     void cleanup()
@@ -337,7 +341,7 @@ private Q_SLOTS:
         // As quickly as a user moves on.
         QTest::qWait(300);
         m_driver->tap(tabSym);
-        QVERIFY(waitForLine(window, "focus button"));
+        QVERIFY2(waitForLine(window, "focus button"), output(window).constData());
         QTest::qWait(300);
 
         const qint64 clipboardBefore = rig.pasteboard.changeCount();
