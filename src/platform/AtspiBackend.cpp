@@ -1,6 +1,7 @@
 #include "platform/AtspiBackend.h"
 
 #include "platform/Clock.h"
+#include "platform/X11ClientWindows.h"
 #include "platform/X11Connection.h"
 
 #include <QCoreApplication>
@@ -94,6 +95,7 @@ public:
 
 AtspiBackend::AtspiBackend()
     : m_connectionName(QStringLiteral("brindlark-a11y-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_clientWindows(std::make_unique<X11ClientWindows>())
 {
 }
 
@@ -319,7 +321,8 @@ std::optional<AtspiBackend::Ref> AtspiBackend::focusIn(const Ref &window)
             continue;
         if (hasState(*state, ATSPI_STATE_FOCUSED))
             return node;
-        if (node != window && !hasState(*state, ATSPI_STATE_SHOWING))
+        // GTK 4.8 gives no element below its window the showing state: visible will do.
+        if (node != window && !hasState(*state, ATSPI_STATE_SHOWING) && !hasState(*state, ATSPI_STATE_VISIBLE))
             continue;
         if (hasState(*state, ATSPI_STATE_MANAGES_DESCENDANTS))
             continue;
@@ -475,37 +478,84 @@ std::optional<qint64> AtspiBackend::activeWindowPid()
     return qint64(*pid);
 }
 
+std::optional<QRect> AtspiBackend::componentExtents(const Ref &ref, uint coordinates)
+{
+    const QVariant box = firstArgument(call(ref, componentInterface, QStringLiteral("GetExtents"), {coordinates}));
+    if (box.userType() != qMetaTypeId<QDBusArgument>())
+        return std::nullopt;
+    int x = 0, y = 0, w = 0, h = 0;
+    const QDBusArgument rect = box.value<QDBusArgument>();
+    rect.beginStructure();
+    rect >> x >> y >> w >> h;
+    rect.endStructure();
+    return QRect(x, y, w, h);
+}
+
 AccessibilityBackend::Element AtspiBackend::elementAt(const Element &application, QPointF position)
 {
     const auto app = refOf(application);
     if (!app)
         return {};
-    const QPointF device = X11Connection::toDevicePixels(position);
-    const QVariantList at{int(device.x()), int(device.y()), uint(ATSPI_COORD_TYPE_SCREEN)};
+    const QPoint device = X11Connection::toDevicePixels(position).toPoint();
     const QList<Ref> candidates = windows(*app, false);
+    std::optional<std::optional<QPoint>> origin;
     for (const Ref &window : candidates) {
-        const QDBusMessage extents = call(window, componentInterface, QStringLiteral("GetExtents"), {uint(ATSPI_COORD_TYPE_SCREEN)});
-        const QVariant box = firstArgument(extents);
-        if (box.userType() != qMetaTypeId<QDBusArgument>())
+        const std::optional<QRect> onScreen = componentExtents(window, ATSPI_COORD_TYPE_SCREEN);
+        if (!onScreen)
             continue;
-        int x = 0, y = 0, w = 0, h = 0;
-        const QDBusArgument rect = box.value<QDBusArgument>();
-        rect.beginStructure();
-        rect >> x >> y >> w >> h;
-        rect.endStructure();
-        if (!QRect(x, y, w, h).contains(device.toPoint()))
-            continue;
-        // Down to the deepest element at the point.
-        Ref deepest = window;
-        for (int depth = 0; depth < 32; ++depth) {
-            const auto inner = referenceFrom(firstArgument(call(deepest, componentInterface, QStringLiteral("GetAccessibleAtPoint"), at)));
-            if (!inner || (Ref{inner->first, inner->second} == deepest))
-                break;
-            deepest = Ref{inner->first, inner->second};
+        // GTK 4 measures from its window's corner whatever it is asked, and finds no
+        // entry or button by a point: there the point is made the window's own, and the
+        // search goes down by each child's box.
+        if (componentExtents(window, ATSPI_COORD_TYPE_WINDOW) == onScreen) {
+            if (!origin)
+                origin = m_clientWindows->originAt(device, pidOf(app->service).value_or(0));
+            if (!*origin)
+                continue;
+            const QPoint inWindow = device - **origin;
+            if (!onScreen->contains(inWindow))
+                continue;
+            return element(deepestAt(window, inWindow, ATSPI_COORD_TYPE_WINDOW, true));
         }
-        return element(deepest);
+        if (!onScreen->contains(device))
+            continue;
+        return element(deepestAt(window, device, ATSPI_COORD_TYPE_SCREEN, false));
     }
     return {};
+}
+
+AtspiBackend::Ref AtspiBackend::deepestAt(const Ref &window, QPoint point, uint coordinates, bool byBoxes)
+{
+    const QVariantList at{point.x(), point.y(), coordinates};
+    Ref deepest = window;
+    for (int depth = 0; depth < 32; ++depth) {
+        const auto inner = referenceFrom(firstArgument(call(deepest, componentInterface, QStringLiteral("GetAccessibleAtPoint"), at)));
+        if (!inner || (Ref{inner->first, inner->second} == deepest))
+            break;
+        deepest = Ref{inner->first, inner->second};
+    }
+    if (!byBoxes)
+        return deepest;
+    // On down through the children whose boxes hold the point, the last drawn first;
+    // never into a password field, whose parts are the field's.
+    int asked = 0;
+    for (int depth = 0; depth < 32 && asked < pointSearchBudget; ++depth) {
+        if (deepest != window && role(deepest) == quint32(ATSPI_ROLE_PASSWORD_TEXT))
+            break;
+        const QList<Ref> kids = children(deepest);
+        std::optional<Ref> holder;
+        for (auto kid = kids.crbegin(); kid != kids.crend() && asked < pointSearchBudget; ++kid) {
+            ++asked;
+            const std::optional<QRect> box = componentExtents(*kid, coordinates);
+            if (box && box->contains(point)) {
+                holder = *kid;
+                break;
+            }
+        }
+        if (!holder)
+            break;
+        deepest = *holder;
+    }
+    return deepest;
 }
 
 AccessibilityBackend::Element AtspiBackend::parent(const Element &element)
@@ -520,7 +570,13 @@ AccessibilityBackend::Element AtspiBackend::parent(const Element &element)
 bool AtspiBackend::isPasswordField(const Element &element)
 {
     const auto ref = refOf(element);
-    return ref && role(*ref) == quint32(ATSPI_ROLE_PASSWORD_TEXT);
+    if (!ref)
+        return false;
+    if (role(*ref) == quint32(ATSPI_ROLE_PASSWORD_TEXT))
+        return true;
+    // A part of one (GTK 4's peek icon) is in it too.
+    const std::optional<Ref> up = parentRef(*ref);
+    return up && role(*up) == quint32(ATSPI_ROLE_PASSWORD_TEXT);
 }
 
 bool AtspiBackend::isEditable(const Element &element)

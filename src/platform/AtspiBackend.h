@@ -16,6 +16,7 @@
 
 class QObject;
 class X11Atoms;
+class X11ClientWindows;
 struct xcb_connection_t;
 
 // The accessibility tree of other applications over AT-SPI2, spoken directly on the
@@ -35,6 +36,8 @@ public:
     static constexpr qint64 hungPauseMs = 3000;
     // How many elements a search for the focused element may look at.
     static constexpr int focusSearchBudget = 400;
+    // How many children a search for the element at a point may measure.
+    static constexpr int pointSearchBudget = 200;
 
     AtspiBackend();
     ~AtspiBackend() override;
@@ -82,6 +85,11 @@ private:
     std::optional<Ref> parentRef(const Ref &ref);
     QList<Ref> windows(const Ref &application, bool activeOnly);
     std::optional<Ref> focusIn(const Ref &window);
+    // The element's box from the Component interface, measured as asked (screen or window).
+    std::optional<QRect> componentExtents(const Ref &ref, uint coordinates);
+    // The deepest element of the window at a point, as the toolkit finds it; with
+    // `byBoxes`, on down through the children's boxes where the toolkit stops short.
+    Ref deepestAt(const Ref &window, QPoint point, uint coordinates, bool byBoxes);
     // The focused element of an application whose windows all look inactive because
     // a key grab hides their focus: the element that last gained the focus, when
     // the application owns the active X window and that element is still showing.
@@ -115,4 +123,6 @@ private:
     quint32 m_x11Root = 0;
     std::unique_ptr<X11Atoms> m_x11Atoms;
     bool m_x11Tried = false;
+    // Where the windows of toolkits that measure from their window's corner are.
+    std::unique_ptr<X11ClientWindows> m_clientWindows;
 };

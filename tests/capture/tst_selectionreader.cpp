@@ -92,6 +92,7 @@ struct Rig
         ax.onApplicationLookup = [this](qint64) { lookups << clock.monotonicMs(); };
         reader.setSleep([this](int ms) { clock.advance(ms); });
         frontmost.info = FrontmostApp::Info{appPid, "org.example.App", "App", "App", false};
+        pasteboard.selectionOwnerPid = appPid; // the application read made the selection just made
     }
 
     void set(const Scene &scene)
