@@ -37,6 +37,7 @@ constexpr xcb_keysym_t altSym = 0xffe9;
 constexpr xcb_keysym_t f12Sym = 0xffc9;
 constexpr xcb_keysym_t controlSym = 0xffe3;
 constexpr xcb_keysym_t letterASym = 0x61;
+constexpr xcb_keysym_t rightSym = 0xff53;
 
 QString describe(const QList<Trigger> &triggers)
 {
@@ -693,6 +694,20 @@ private Q_SLOTS:
             QVERIFY2(outcome->selection.text.contains(QLatin1String("quick brown")), qPrintable(outcome->selection.text));
             QVERIFY(!outcome->selection.viaClipboard);
         }
+
+        // Nothing selected any more: the text answers so, and its containers, which
+        // have no text, are not asked.
+        m_driver->tap(rightSym);
+        std::optional<Outcome> nothing;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            // Again while the application has not yet taken the key.
+            nothing.reset();
+            readWithTheSendKey(rig, pid, options, nothing);
+            QVERIFY(nothing);
+        } while (nothing->kind == Outcome::Kind::Text && waited.elapsed() < 5000);
+        QVERIFY2(nothing->kind == Outcome::Kind::Empty, qPrintable(QStringLiteral("outcome %1 \"%2\"").arg(int(nothing->kind)).arg(nothing->selection.text)));
 
         // Time for what the application printed while it was read to come through.
         window->waitForReadyRead(500);
