@@ -413,8 +413,8 @@ private Q_SLOTS:
     }
 
     // The accessibility backend finds GTK 4's password entry as the focused element,
-    // and under the pointer (on its text and on its peek icon) while the focus is on
-    // the button; the text view under the pointer is no password field.
+    // and under the pointer, on its text and on its peek icon; the text view under the
+    // pointer is no password field.
     void gtk4PasswordEntryFoundFocusedAndUnderThePointer()
     {
         QFETCH(bool, peek);
