@@ -9,7 +9,7 @@
 // It prints "ready" once its listeners are registered and the process's
 // application is found. Commands, one a line on its input:
 //   walks          -> "walks N nodes M ms T": walks finished so far, objects in
-//                     the last one and its length in milliseconds
+//                     the largest one, and the last one's length in milliseconds
 //   press NAME     -> "pressed" or "missing": runs the first action of the first
 //                     showing object named NAME
 //   where NAME     -> "at X Y W H" or "missing": the desktop box of that object
@@ -18,6 +18,7 @@
 // It ends when its input closes.
 #include <atspi/atspi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,7 +137,7 @@ gboolean walk(gpointer)
         ++nodes;
         return Next::Go;
     });
-    g_nodes = nodes;
+    g_nodes = std::max(g_nodes, nodes);
     g_lastWalkUs = g_get_monotonic_time() - start;
     ++g_walks;
     return G_SOURCE_CONTINUE;
