@@ -1,8 +1,9 @@
 // A screen reader's load, for tests: it listens to every event of the accessibility
 // bus and asks each event's source what it is, and every 50 ms it walks the whole
 // tree of one process, asking each object what a screen reader asks as it walks
-// (name, role, states, place, relations), with nothing cached on its side, so
-// every question reaches the application.
+// (name, role, states, place, relations, and its children by index, one past the
+// last too, as when a child went between two questions), with nothing cached on
+// its side, so every question reaches the application.
 //
 //   e2e_atspi_walker PID
 //
@@ -70,6 +71,15 @@ void read(AtspiAccessible *object)
         g_array_free(relations, TRUE);
     }
     forget(error);
+    // The child after the last, as a screen reader asks by an index it counted just
+    // before a child went: the application must answer with none.
+    const gint count = atspi_accessible_get_child_count(object, &error);
+    forget(error);
+    if (count >= 0) {
+        if (AtspiAccessible *gone = atspi_accessible_get_child_at_index(object, count, &error))
+            g_object_unref(gone);
+        forget(error);
+    }
 }
 
 enum class Next { Go, Skip, Stop };
