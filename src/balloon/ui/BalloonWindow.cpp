@@ -6,6 +6,7 @@
 #include "platform/FloatingWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
@@ -450,6 +451,16 @@ bool BalloonWindow::nativeEvent(const QByteArray &eventType, void *message, qint
         break;
     }
     return QWidget::nativeEvent(eventType, message, result);
+}
+
+void BalloonWindow::closeEvent(QCloseEvent *event)
+{
+    // Closed by the window manager: closed as by its own Close button, which lets the
+    // window go once the call returns. Accepted, Qt would only hide the window and
+    // destroy its native window under it, and the balloon would be kept hidden for good.
+    event->ignore();
+    if (const auto close = m_state.onClose)
+        close();
 }
 
 void BalloonWindow::changeEvent(QEvent *event)
