@@ -263,8 +263,9 @@ void Balloons::openAsWindow(const QUuid &card)
     // application: the card's window takes the keyboard, and a screen reader reads it.
     // Asked while another application has the keyboard (a balloon beside a selection),
     // the keyboard stays there.
-    const bool fromOwnWindow = QApplication::activeWindow() != nullptr || QApplication::activePopupWidget() != nullptr
-        || LastPress::shared().actInActiveWindow();
+    // Qt's own word on the active window can lag behind the server's: the act that
+    // asked is what counts.
+    const bool fromOwnWindow = LastPress::shared().actInActiveWindow();
     m_controller->openAsWindow(card);
     BalloonPanel *panel = m_controller->kept(card);
     auto *window = panel ? dynamic_cast<BalloonWindow *>(&panel->surface()) : nullptr;
