@@ -15,7 +15,7 @@ class SpokenNotice final : public QWidget
 public:
     explicit SpokenNotice(QWidget *parent);
 
-    // Has the text heard now, or as soon as the window shows.
+    // Has the text heard; the window must be showing.
     void say(const QString &title, const QString &text);
 
     QString title() const { return accessibleName(); }
