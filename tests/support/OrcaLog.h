@@ -63,8 +63,9 @@ public:
     }
 
     // Runs the event loop until an utterance after the mark matches, and returns it;
-    // a null string when none did in time.
-    QString waitForSpoken(qint64 mark, const QRegularExpression &pattern, int timeoutMs = 20000) const
+    // a null string when none did in time. Orca works through its events one by one
+    // and, on a loaded machine, speaks seconds behind.
+    QString waitForSpoken(qint64 mark, const QRegularExpression &pattern, int timeoutMs = 40000) const
     {
         QDeadlineTimer deadline(timeoutMs);
         for (;;) {

@@ -201,7 +201,7 @@ bool BalloonWindow::hasKeyboardFocus() const
     return m_focused;
 }
 
-void BalloonWindow::takeKeyboard()
+void BalloonWindow::takeKeyboard(std::optional<quint32> actTime)
 {
     if (m_mode != BalloonMode::Window)
         setFloatingFlags(true);
@@ -215,7 +215,7 @@ void BalloonWindow::takeKeyboard()
     // Where the keyboard goes back to when the balloon stops taking input.
     if (const quintptr active = FloatingWindow::activeWindow(); active != 0 && active != quintptr(winId()))
         m_keyboardFrom = active;
-    FloatingWindow::requestKeyboard(window, m_pressTime);
+    FloatingWindow::requestKeyboard(window, actTime.value_or(m_pressTime));
 }
 
 void BalloonWindow::giveUpFocus()
