@@ -92,11 +92,13 @@ qint64 TestMenuSpeech::enter(QWidget *target)
     if (at < 0)
         return -1;
     QWidget *before = stops.at((at + stops.size() - 1) % stops.size());
+    const qint64 settle = m_orca.mark();
     before->setFocus(Qt::TabFocusReason);
     if (!QTest::qWaitFor([before] { return QApplication::focusWidget() == before; }, 5000))
         return -1;
-    // Orca has taken in the focus change before the one that counts.
-    QTest::qWait(1000);
+    // Orca has spoken the stop before (it lags far behind on a loaded machine, and
+    // says nothing when the focus comes back to where it last was).
+    m_orca.waitForSpoken(settle, QRegularExpression(QStringLiteral(".")), 10000);
     const qint64 mark = m_orca.mark();
     m_x.type({}, XK_Tab);
     if (!QTest::qWaitFor([target] { return QApplication::focusWidget() == target; }, 5000))

@@ -81,6 +81,7 @@ bool TestSettingsSpeech::show(SettingsTab tab)
     m_view.reset();
     m_state.setTab(tab);
     m_view = std::make_unique<SettingsView>(*m_rig->f.model, m_state, m_rig->environment());
+    const qint64 mark = m_orca.mark();
     m_view->show();
     m_view->activateWindow();
     if (!QTest::qWaitForWindowActive(m_view.get()))
@@ -89,6 +90,9 @@ bool TestSettingsSpeech::show(SettingsTab tab)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
     }
+    // Orca has presented the new window: what it says for it later would stand for
+    // the focus the test moves meanwhile, without the group around it.
+    m_orca.waitForSpoken(mark, QRegularExpression(QStringLiteral(".")), 20000);
     return true;
 }
 
@@ -104,14 +108,16 @@ qint64 TestSettingsSpeech::enter(QWidget *target)
         if (!QTest::qWaitForWindowActive(m_view.get()))
             return -1;
     }
+    const qint64 settle = m_orca.mark();
     before->setFocus(Qt::TabFocusReason);
     if (!QTest::qWaitFor([before] { return QApplication::focusWidget() == before; }, 5000)) {
         qWarning() << "the stop before" << target << "is" << before << "; the keyboard is at"
                    << QApplication::focusWidget();
         return -1;
     }
-    // Orca has taken in the focus change before the one that counts.
-    QTest::qWait(1000);
+    // Orca has spoken the stop before (it lags far behind on a loaded machine, and
+    // says nothing when the focus comes back to where it last was).
+    m_orca.waitForSpoken(settle, QRegularExpression(QStringLiteral(".")), 10000);
     const qint64 mark = m_orca.mark();
     for (int i = 0; i < 10 && QApplication::focusWidget() != target; ++i) {
         QWidget *from = QApplication::focusWidget();
