@@ -3,6 +3,7 @@
 #include "history/LibraryList.h"
 #include "history/LibraryState.h"
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -104,6 +105,13 @@ private:
     void fitBannerText();
     void refreshDetail();
     void syncCurrentRow();
+    // Qt tells assistive technology that a list's current row is focused whether or
+    // not the list has the keyboard: the row is current only while the list holds
+    // the keyboard in its window, and is kept here meanwhile.
+    bool listHoldsKeyboard() const;
+    void setCurrentRow(const QModelIndex &index);
+    // The current row, also while the list is away.
+    QModelIndex currentRow() const;
     QString dayTitle(const std::optional<QDate> &day, const QDate &today);
     QString rowKey(const QUuid &id, int occurrence);
     void restyle();
@@ -127,6 +135,7 @@ private:
     QTimer m_midnightTimer;
     bool m_stale = true;
     bool m_syncing = false;
+    QPersistentModelIndex m_awayRow;
     int m_refreshes = 0;
     QHash<QDate, QString> m_titles;
     QHash<QUuid, std::pair<ReferenceSeconds, std::optional<QDate>>> m_dayOf;

@@ -282,15 +282,15 @@ void FloatingWindow::requestKeyboard(QWindow *window, quint32 clickTime)
     xcb_flush(c);
 }
 
-void FloatingWindow::giveKeyboardBack(QWindow *window, quintptr to)
+quintptr FloatingWindow::giveKeyboardBack(QWindow *window, quintptr to)
 {
     xcb_connection_t *c = x11Connection();
     if (!c || !window || !window->handle())
-        return;
+        return 0;
     const xcb_window_t id = xcb_window_t(window->winId());
     const auto focus = ownedReply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (!focus || focus->focus != id)
-        return;
+        return 0;
     const QList<quint32> managed = property32(c, rootOf(c), atom(c, "_NET_CLIENT_LIST"));
     // Still listed is not enough: the manager may not have heard yet that it went.
     const auto exists = [c](xcb_window_t window) {
@@ -322,6 +322,25 @@ void FloatingWindow::giveKeyboardBack(QWindow *window, quintptr to)
         // Focus on the root: the window manager, or the pointer, decides.
         const xcb_window_t focusTo = target != XCB_NONE ? target : xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT);
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, focusTo, XCB_CURRENT_TIME);
+    }
+    xcb_flush(c);
+    return target;
+}
+
+void FloatingWindow::orderAbove(QWindow *window, quintptr other)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window || !window->handle() || other == 0)
+        return;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    if (supportedByWindowManager(c, "_NET_RESTACK_WINDOW")) {
+        // Requests reach the manager in the order sent: this one comes after the activation it follows.
+        tellWindowManager(c, id, "_NET_RESTACK_WINDOW", {fromPager, quint32(other), XCB_STACK_MODE_ABOVE});
+    } else {
+        // A request to be stacked above a named sibling; the manager reads the
+        // sibling as the client window it frames.
+        const quint32 values[] = {quint32(other), XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(c, id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
     }
     xcb_flush(c);
 }

@@ -226,8 +226,13 @@ void BalloonWindow::giveUpFocus()
     // Refusing the keyboard first: a window manager that chooses where it goes must not choose this window.
     if (m_mode != BalloonMode::Window)
         setFloatingFlags(false);
-    if (m_focused)
-        FloatingWindow::giveKeyboardBack(windowHandle(), m_keyboardFrom);
+    if (m_focused) {
+        const quintptr to = FloatingWindow::giveKeyboardBack(windowHandle(), m_keyboardFrom);
+        // The manager raises the window it gives the keyboard to; a window (which
+        // stays out of the task bar, so nothing else brings it back) stays over it.
+        if (m_mode == BalloonMode::Window && isVisible())
+            FloatingWindow::orderAbove(windowHandle(), to);
+    }
     m_keyboardFrom = 0;
     m_focused = false;
 }
