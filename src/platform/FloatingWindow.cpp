@@ -282,7 +282,7 @@ void FloatingWindow::requestKeyboard(QWindow *window, quint32 clickTime)
     xcb_flush(c);
 }
 
-quintptr FloatingWindow::giveKeyboardBack(QWindow *window, quintptr to)
+quintptr FloatingWindow::giveKeyboardBack(QWindow *window, quintptr to, bool staysInFront)
 {
     xcb_connection_t *c = x11Connection();
     if (!c || !window || !window->handle())
@@ -315,7 +315,10 @@ quintptr FloatingWindow::giveKeyboardBack(QWindow *window, quintptr to)
                 target = *it;
         }
     }
-    if (target != XCB_NONE && supportedByWindowManager(c, "_NET_ACTIVE_WINDOW")) {
+    // A manager raises the window it activates. Where the window must stay in
+    // front and cannot be restacked over it afterwards, the focus moves by itself.
+    const bool activate = !staysInFront || supportedByWindowManager(c, "_NET_RESTACK_WINDOW");
+    if (target != XCB_NONE && activate && supportedByWindowManager(c, "_NET_ACTIVE_WINDOW")) {
         // The user's own word (the show-or-hide key, Esc), so asked as a pager asks.
         tellWindowManager(c, target, "_NET_ACTIVE_WINDOW", {fromPager, XCB_CURRENT_TIME, id});
     } else {
@@ -332,15 +335,12 @@ void FloatingWindow::orderAbove(QWindow *window, quintptr other)
     xcb_connection_t *c = x11Connection();
     if (!c || !window || !window->handle() || other == 0)
         return;
-    const xcb_window_t id = xcb_window_t(window->winId());
-    if (supportedByWindowManager(c, "_NET_RESTACK_WINDOW")) {
-        // Requests reach the manager in the order sent: this one comes after the activation it follows.
-        tellWindowManager(c, id, "_NET_RESTACK_WINDOW", {fromPager, quint32(other), XCB_STACK_MODE_ABOVE});
-    } else {
-        // A request to be stacked above a named sibling; the manager reads the
-        // sibling as the client window it frames.
-        const quint32 values[] = {quint32(other), XCB_STACK_MODE_ABOVE};
-        xcb_configure_window(c, id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
-    }
+    // Without it (xfwm4) a raise would be taken for a wish to be activated:
+    // giveKeyboardBack then moved the keyboard without the manager raising anything.
+    if (!supportedByWindowManager(c, "_NET_RESTACK_WINDOW"))
+        return;
+    // Requests reach the manager in the order sent: this one comes after the activation it follows.
+    tellWindowManager(c, xcb_window_t(window->winId()), "_NET_RESTACK_WINDOW",
+                      {fromPager, quint32(other), XCB_STACK_MODE_ABOVE});
     xcb_flush(c);
 }

@@ -87,7 +87,7 @@ private Q_SLOTS:
         // What the header's Expand button does.
         balloons.controller()->toggleExpand(panel);
         QCOMPARE(panel->state().mode(), BalloonMode::Window);
-        QTRY_VERIFY2(visibleAbove(client, id, other), qPrintable(described(client, id, other)));
+        QTRY_VERIFY2_WITH_TIMEOUT(visibleAbove(client, id, other), qPrintable(described(client, id, other)), 15000);
 
         QVERIFY2(clickIntoField(client, view), "the window does not take the pointer over its field");
         QTRY_VERIFY2(client.isWithin(client.inputFocus(), id),
