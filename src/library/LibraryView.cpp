@@ -805,7 +805,12 @@ bool LibraryView::listHoldsKeyboard() const
 QModelIndex LibraryView::currentRow() const
 {
     const QModelIndex current = m_listView->currentIndex();
-    return current.isValid() ? current : QModelIndex(m_awayRow);
+    if (current.isValid() || m_awayRow.isValid() || m_awayRowNumber < 0)
+        return current.isValid() ? current : QModelIndex(m_awayRow);
+    // The row went while the list was away: the one now in its place, as the view
+    // itself moves its current row when that row goes.
+    const int count = int(m_listModel->rows().size());
+    return count > 0 ? m_listModel->index(std::min(m_awayRowNumber, count - 1)) : QModelIndex();
 }
 
 void LibraryView::setCurrentRow(const QModelIndex &index)
@@ -813,9 +818,11 @@ void LibraryView::setCurrentRow(const QModelIndex &index)
     const bool syncing = std::exchange(m_syncing, true);
     if (listHoldsKeyboard()) {
         m_awayRow = QPersistentModelIndex();
+        m_awayRowNumber = -1;
         m_listView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     } else {
         m_awayRow = index;
+        m_awayRowNumber = index.isValid() ? index.row() : -1;
         m_listView->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
     m_syncing = syncing;

@@ -59,6 +59,9 @@ public:
     QPushButton *fileButton() const { return m_fileButton; }
     Spinner *bannerSpinner() const { return m_spinner; }
     QListView *listView() const { return m_listView; }
+    // The list's current row (the one the keyboard is on), also while the list
+    // does not hold the keyboard and the view has none current.
+    QModelIndex currentRow() const;
     LibraryListModel *listModel() const { return m_listModel; }
     QLabel *emptyText() const { return m_empty; }
     QWidget *listPane() const { return m_listPane; }
@@ -110,8 +113,6 @@ private:
     // the keyboard in its window, and is kept here meanwhile.
     bool listHoldsKeyboard() const;
     void setCurrentRow(const QModelIndex &index);
-    // The current row, also while the list is away.
-    QModelIndex currentRow() const;
     QString dayTitle(const std::optional<QDate> &day, const QDate &today);
     QString rowKey(const QUuid &id, int occurrence);
     void restyle();
@@ -136,6 +137,7 @@ private:
     bool m_stale = true;
     bool m_syncing = false;
     QPersistentModelIndex m_awayRow;
+    int m_awayRowNumber = -1;
     int m_refreshes = 0;
     QHash<QDate, QString> m_titles;
     QHash<QUuid, std::pair<ReferenceSeconds, std::optional<QDate>>> m_dayOf;
