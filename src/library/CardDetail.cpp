@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -67,6 +68,25 @@ void showElided(QLabel *label, const QString &whole, int budget)
     }
     label->setToolTip(shown == whole ? QString() : whole);
 }
+
+// A push button of the card's header that shows the keyboard focus with the
+// accent ring the answer views use: the style's own ring takes the window's
+// highlight, too pale against the card to be seen.
+class HeaderPushButton final : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPushButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        BalloonStyle::drawFocusRing(painter, QRectF(rect()), 4);
+    }
+};
 
 } // namespace
 
@@ -171,12 +191,12 @@ void CardDetail::buildHeader()
     BalloonStyle::tint(m_date, Palette::muted());
     header->addWidget(m_date);
     header->addStretch(1);
-    m_open = new QPushButton(tr("Open in a window"), m_content);
+    m_open = new HeaderPushButton(tr("Open in a window"), m_content);
     m_open->setToolTip(tr("A floating window you can keep beside your work"));
     m_open->setFont(BalloonStyle::systemFont(11.5));
     connect(m_open, &QPushButton::clicked, this, [this] { m_model.balloons().openAsWindow(m_card.id); });
     header->addWidget(m_open);
-    m_delete = new QPushButton(tr("Delete"), m_content);
+    m_delete = new HeaderPushButton(tr("Delete"), m_content);
     m_delete->setFont(BalloonStyle::systemFont(11.5));
     connect(m_delete, &QPushButton::clicked, this, &CardDetail::askToDelete);
     header->addWidget(m_delete);

@@ -797,6 +797,37 @@ QString LibraryView::dayTitle(const std::optional<QDate> &day, const QDate &toda
     return *it;
 }
 
+bool LibraryView::listHoldsKeyboard() const
+{
+    return m_listView->window()->focusWidget() == m_listView;
+}
+
+QModelIndex LibraryView::currentRow() const
+{
+    const QModelIndex current = m_listView->currentIndex();
+    if (current.isValid() || m_awayRow.isValid() || m_awayRowNumber < 0)
+        return current.isValid() ? current : QModelIndex(m_awayRow);
+    // The row went while the list was away: the one now in its place, as the view
+    // itself moves its current row when that row goes.
+    const int count = int(m_listModel->rows().size());
+    return count > 0 ? m_listModel->index(std::min(m_awayRowNumber, count - 1)) : QModelIndex();
+}
+
+void LibraryView::setCurrentRow(const QModelIndex &index)
+{
+    const bool syncing = std::exchange(m_syncing, true);
+    if (listHoldsKeyboard()) {
+        m_awayRow = QPersistentModelIndex();
+        m_awayRowNumber = -1;
+        m_listView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    } else {
+        m_awayRow = index;
+        m_awayRowNumber = index.isValid() ? index.row() : -1;
+        m_listView->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    m_syncing = syncing;
+}
+
 void LibraryView::syncCurrentRow()
 {
     const std::optional<QUuid> selection = m_state.selection();
@@ -805,8 +836,9 @@ void LibraryView::syncCurrentRow()
     const int row = selection && m_state.tab() == LibraryState::Tab::List ? m_listModel->rowOf(*selection) : -1;
     if (row >= 0) {
         const QModelIndex index = m_listModel->index(row);
-        if (selectionModel->currentIndex() != index) {
-            selectionModel->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        if (currentRow() != index) {
+            selectionModel->select(index, QItemSelectionModel::ClearAndSelect);
+            setCurrentRow(index);
             m_listView->scrollTo(index);
         } else if (!selectionModel->isSelected(index)) {
             // Opened by Return on the current row.
@@ -929,10 +961,10 @@ void LibraryView::refreshDetail()
             }
     }
     // A card chosen on the map: its row, shown whole.
-    if (before == m_graph && m_listView->isVisible() && m_listView->currentIndex().isValid()
-        && m_state.selection() && m_listView->currentIndex().row() == m_listModel->rowOf(*m_state.selection())) {
+    if (before == m_graph && m_listView->isVisible() && currentRow().isValid() && m_state.selection()
+        && currentRow().row() == m_listModel->rowOf(*m_state.selection())) {
         m_listView->setFocus(Qt::OtherFocusReason);
-        m_listView->scrollTo(m_listView->currentIndex(), QAbstractItemView::EnsureVisible);
+        m_listView->scrollTo(currentRow(), QAbstractItemView::EnsureVisible);
         return;
     }
     // Another card opened from a card's pane: the new pane's first control.
@@ -1015,6 +1047,12 @@ bool LibraryView::eventFilter(QObject *watched, QEvent *event)
         QScrollBar *bar = m_chipScroller->horizontalScrollBar();
         bar->setValue(bar->value() - step);
         return true;
+    }
+    if (watched == m_listView && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // Before the view's own handling, which draws the ring on the current row.
+        const QModelIndex row = currentRow();
+        if (row.isValid())
+            setCurrentRow(row);
     }
     if (event->type() == QEvent::FocusIn) {
         if (auto *chip = qobject_cast<TopicChip *>(watched))

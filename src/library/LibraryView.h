@@ -3,6 +3,7 @@
 #include "history/LibraryList.h"
 #include "history/LibraryState.h"
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -58,6 +59,9 @@ public:
     QPushButton *fileButton() const { return m_fileButton; }
     Spinner *bannerSpinner() const { return m_spinner; }
     QListView *listView() const { return m_listView; }
+    // The list's current row (the one the keyboard is on), also while the list
+    // does not hold the keyboard and the view has none current.
+    QModelIndex currentRow() const;
     LibraryListModel *listModel() const { return m_listModel; }
     QLabel *emptyText() const { return m_empty; }
     QWidget *listPane() const { return m_listPane; }
@@ -104,6 +108,11 @@ private:
     void fitBannerText();
     void refreshDetail();
     void syncCurrentRow();
+    // Qt tells assistive technology that a list's current row is focused whether or
+    // not the list has the keyboard: the row is current only while the list holds
+    // the keyboard in its window, and is kept here meanwhile.
+    bool listHoldsKeyboard() const;
+    void setCurrentRow(const QModelIndex &index);
     QString dayTitle(const std::optional<QDate> &day, const QDate &today);
     QString rowKey(const QUuid &id, int occurrence);
     void restyle();
@@ -127,6 +136,8 @@ private:
     QTimer m_midnightTimer;
     bool m_stale = true;
     bool m_syncing = false;
+    QPersistentModelIndex m_awayRow;
+    int m_awayRowNumber = -1;
     int m_refreshes = 0;
     QHash<QDate, QString> m_titles;
     QHash<QUuid, std::pair<ReferenceSeconds, std::optional<QDate>>> m_dayOf;

@@ -282,15 +282,15 @@ void FloatingWindow::requestKeyboard(QWindow *window, quint32 clickTime)
     xcb_flush(c);
 }
 
-void FloatingWindow::giveKeyboardBack(QWindow *window, quintptr to)
+quintptr FloatingWindow::giveKeyboardBack(QWindow *window, quintptr to, bool staysInFront)
 {
     xcb_connection_t *c = x11Connection();
     if (!c || !window || !window->handle())
-        return;
+        return 0;
     const xcb_window_t id = xcb_window_t(window->winId());
     const auto focus = ownedReply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     if (!focus || focus->focus != id)
-        return;
+        return 0;
     const QList<quint32> managed = property32(c, rootOf(c), atom(c, "_NET_CLIENT_LIST"));
     // Still listed is not enough: the manager may not have heard yet that it went.
     const auto exists = [c](xcb_window_t window) {
@@ -315,7 +315,10 @@ void FloatingWindow::giveKeyboardBack(QWindow *window, quintptr to)
                 target = *it;
         }
     }
-    if (target != XCB_NONE && supportedByWindowManager(c, "_NET_ACTIVE_WINDOW")) {
+    // A manager raises the window it activates. Where the window must stay in
+    // front and cannot be restacked over it afterwards, the focus moves by itself.
+    const bool activate = !staysInFront || supportedByWindowManager(c, "_NET_RESTACK_WINDOW");
+    if (target != XCB_NONE && activate && supportedByWindowManager(c, "_NET_ACTIVE_WINDOW")) {
         // The user's own word (the show-or-hide key, Esc), so asked as a pager asks.
         tellWindowManager(c, target, "_NET_ACTIVE_WINDOW", {fromPager, XCB_CURRENT_TIME, id});
     } else {
@@ -323,5 +326,21 @@ void FloatingWindow::giveKeyboardBack(QWindow *window, quintptr to)
         const xcb_window_t focusTo = target != XCB_NONE ? target : xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT);
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, focusTo, XCB_CURRENT_TIME);
     }
+    xcb_flush(c);
+    return target;
+}
+
+void FloatingWindow::orderAbove(QWindow *window, quintptr other)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window || !window->handle() || other == 0)
+        return;
+    // Without it (xfwm4) a raise would be taken for a wish to be activated:
+    // giveKeyboardBack then moved the keyboard without the manager raising anything.
+    if (!supportedByWindowManager(c, "_NET_RESTACK_WINDOW"))
+        return;
+    // Requests reach the manager in the order sent: this one comes after the activation it follows.
+    tellWindowManager(c, xcb_window_t(window->winId()), "_NET_RESTACK_WINDOW",
+                      {fromPager, quint32(other), XCB_STACK_MODE_ABOVE});
     xcb_flush(c);
 }

@@ -79,5 +79,12 @@ public:
     // When the window holds the keyboard, hands it to `to` (a window that
     // activeWindow() named); when `to` is 0 or gone, to the window that the
     // window manager stacks highest, and failing that the manager chooses.
-    static void giveKeyboardBack(QWindow *window, quintptr to);
+    // Returns the window the keyboard was handed to; 0 when none was. A window
+    // that staysInFront is then ordered above it with orderAbove.
+    static quintptr giveKeyboardBack(QWindow *window, quintptr to, bool staysInFront = false);
+    // Stacks a shown window just above `other` (a window of another client that
+    // the window manager manages), without giving it the keyboard. A window
+    // manager raises the window it activates: a window that must stay in view
+    // over it asks for this after the activation, as a pager would.
+    static void orderAbove(QWindow *window, quintptr other);
 };

@@ -95,6 +95,8 @@ AnswersTab::AnswersTab(AppModel &model, const SettingsEnvironment &environment, 
     m_save = SettingsLook::button(localized("Save"));
     m_save->setEnabled(false);
     m_remove = SettingsLook::button(localized("Remove"));
+    // Beside the field's own name, "Remove" alone does not say what goes.
+    m_remove->setAccessibleName(localized("Remove key"));
     fieldLine->addWidget(m_keyField, 1);
     fieldLine->addWidget(m_save);
     fieldLine->addWidget(m_remove);

@@ -4,7 +4,9 @@
 // bare container, scroll area or viewport) and says what it is: its accessible name
 // is not empty, its role fits the control, it exposes the states a screen reader
 // reads (focusable and focused; checked for what can be checked), and it shows the
-// focus (its pixels differ with and without it). Accessibility is on, as with a
+// focus (its pixels differ with and without it, and what changes stands out from
+// what it covers by at least 3:1, all round what it marks). While a stop has the
+// focus no other accessible object of the window says it is focused. Accessibility is on, as with a
 // screen reader running. Every field and every button that shows only a symbol has
 // a name too, whether Tab reaches it or not, and every list is heard by its row's
 // label with its current entry as its value.
@@ -39,9 +41,11 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWindow>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -98,6 +102,28 @@ QStringList stopFaults(QWidget *widget, const QWidget *window)
     return faults;
 }
 
+QString roleName(QAccessible::Role role)
+{
+    const char *key = QMetaEnum::fromType<QAccessible::Role>().valueToKey(role);
+    return key ? QString::fromLatin1(key) : QString::number(int(role), 16);
+}
+
+// Controls whose focus ring does not yet stand out by 3:1 all round, still to be
+// mended: Settings' tabs, switches, place cards, tinted buttons and a mode's name
+// field, the menu window's switch, recent rows and tool buttons, and the map.
+// Every other stop must show a ring that does.
+bool ringStillFaint(const QWidget *widget)
+{
+    if (qobject_cast<const QToolButton *>(widget))
+        return true;
+    const QByteArray kind = widget->metaObject()->className();
+    static const QList<QByteArray> kinds{"TabButton",   "Switch",    "PlaceCard", "TintedButton",
+                                         "OnOffSwitch", "RecentRow", "GraphView"};
+    if (kinds.contains(kind))
+        return true;
+    return kind == "QLineEdit" && widget->window()->objectName() == QLatin1String("settingsWindow");
+}
+
 // One Tab stop as it was when the focus reached it.
 struct Stop
 {
@@ -106,12 +132,135 @@ struct Stop
     QImage focused;
     QAccessible::Role role = QAccessible::NoRole;
     QAccessible::State state;
+    // Every accessible object of the window that said it was focused then.
+    QStringList focusedObjects;
 };
 
-QString roleName(QAccessible::Role role)
+// The shown accessible objects under `face` that report the focused state,
+// described, leaving out `stop` and what it holds (a list's current row).
+void collectFocused(QAccessibleInterface *face, const QObject *stop, QStringList *found, int depth = 0)
 {
-    const char *key = QMetaEnum::fromType<QAccessible::Role>().valueToKey(role);
-    return key ? QString::fromLatin1(key) : QString::number(int(role), 16);
+    // What is not shown (a closed list's pop-up) is nothing a person or a screen reader is on.
+    if (!face || !face->isValid() || face->state().invisible || depth > 40)
+        return;
+    if (stop && face->object() == stop)
+        return;
+    if (face->state().focused) {
+        const QObject *object = face->object();
+        *found << QStringLiteral("%1 \"%2\"").arg(object ? QString::fromLatin1(object->metaObject()->className())
+                                                           : roleName(face->role()),
+                                                    face->text(QAccessible::Name).left(40));
+    }
+    for (int i = 0; i < face->childCount(); ++i)
+        collectFocused(face->child(i), stop, found, depth + 1);
+}
+
+// WCAG's relative luminance of a colour, and the contrast ratio of two.
+double luminance(QRgb rgb)
+{
+    const auto channel = [](int value) {
+        const double s = value / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What the focus changes in a control's place on the screen: the pixels that
+// differ with and without it, and how many of those stand out by at least 3:1
+// from the pixels around them that the focus leaves alone. A ring is seen when
+// those make at least a line all round the place they mark (the box of what
+// changes), a little short for rounded corners: a sparse dotted box or a faint
+// outline is not.
+struct Ring
+{
+    int changed = 0;
+    int strong = 0;
+    QRect box;
+    double best = 1;
+
+    // The pixels of a solid one-pixel line round the box; a box one or two
+    // pixels across (a text cursor) is such a line itself.
+    int round() const
+    {
+        if (box.width() <= 2 || box.height() <= 2)
+            return box.width() * box.height();
+        return 2 * (box.width() + box.height()) - 4;
+    }
+    bool seen() const { return changed > 0 && strong >= 0.7 * round(); }
+    QString describe() const
+    {
+        return QStringLiteral("%1 pixels change in a %2x%3 box, %4 of them by 3:1 or more (at best %5:1); a line "
+                              "all round wants %6")
+            .arg(changed)
+            .arg(box.width())
+            .arg(box.height())
+            .arg(strong)
+            .arg(best, 0, 'f', 2)
+            .arg(int(std::ceil(0.7 * round())));
+    }
+};
+
+// The control's place in its window, as the screen shows it, a few pixels
+// wider all round for a ring drawn outside the control.
+QImage placeOnScreen(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    const QRect place = QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).adjusted(-3, -3, 3, 3);
+    return window->grab(place & window->rect()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+Ring measureRing(QWidget *widget)
+{
+    // In view in every scroll area around it, as Tab would bring it.
+    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(parent))
+            area->ensureWidgetVisible(widget, 0, 0);
+    widget->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QImage with = placeOnScreen(widget);
+    widget->clearFocus();
+    QApplication::processEvents();
+    const QImage without = placeOnScreen(widget);
+    Ring ring;
+    if (with.size() != without.size())
+        return ring;
+    const auto changed = [&](int x, int y) { return with.pixel(x, y) != without.pixel(x, y); };
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            if (!changed(x, y))
+                continue;
+            ++ring.changed;
+            ring.box |= QRect(x, y, 1, 1);
+            // Against what surrounds it: the pixels near it that the focus leaves
+            // as they were, on whichever side stands out least; deep inside a
+            // thick ring, against what it covers.
+            const QRgb a = with.pixel(x, y);
+            double ratio = 0;
+            for (int dy = -2; dy <= 2; ++dy) {
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= with.width() || ny >= with.height() || changed(nx, ny))
+                        continue;
+                    const double against = contrast(a, with.pixel(nx, ny));
+                    ratio = ratio == 0 ? against : std::min(ratio, against);
+                }
+            }
+            if (ratio == 0)
+                ratio = contrast(a, without.pixel(x, y));
+            ring.best = std::max(ring.best, ratio);
+            if (ratio >= 3.0)
+                ++ring.strong;
+        }
+    }
+    return ring;
 }
 
 // Presses Tab in the window until the focus comes back to the first control it
@@ -153,6 +302,7 @@ QList<Stop> tabAround(QWidget *window, QString *trouble)
                 stop.role = face->role();
                 stop.state = face->state();
             }
+            collectFocused(QAccessible::queryAccessibleInterface(window), now, &stop.focusedObjects);
             stops.append(stop);
         }
         previous = now;
@@ -427,6 +577,24 @@ private Q_SLOTS:
         for (const Stop &stop : stops)
             if (stop.widget && stop.widget->grab().toImage() == stop.focused)
                 unseen << describe(stop.widget) + QStringLiteral(": looks the same with and without the focus");
+        // Only the stop says it has the focus: a screen reader follows one object.
+        QStringList doubled;
+        for (const Stop &stop : stops)
+            if (stop.widget && !stop.focusedObjects.isEmpty())
+                doubled << describe(stop.widget) + QStringLiteral(": focused together with ")
+                               + stop.focusedObjects.join(QStringLiteral(", "));
+        // Its ring, where the screen shows it.
+        QStringList faint;
+        QStringList knownFaint;
+        for (const Stop &stop : stops) {
+            if (!stop.widget)
+                continue;
+            if (const Ring ring = measureRing(stop.widget); !ring.seen()) {
+                const QString fault = describe(stop.widget) + QStringLiteral(": ") + ring.describe();
+                qWarning("faint focus ring: %s", qPrintable(fault));
+                (ringStillFaint(stop.widget) ? knownFaint : faint) << fault;
+            }
+        }
         const QString round = QStringLiteral("\n  (round: ") + route.join(QStringLiteral(" -> ")) + QStringLiteral(")");
         auto report = [&round](const QStringList &found) {
             return QStringLiteral("\n  ") + found.join(QStringLiteral("\n  ")) + round;
@@ -436,6 +604,11 @@ private Q_SLOTS:
         QVERIFY2(roles.isEmpty(), qPrintable(report(roles)));
         QVERIFY2(states.isEmpty(), qPrintable(report(states)));
         QVERIFY2(unseen.isEmpty(), qPrintable(report(unseen)));
+        QVERIFY2(doubled.isEmpty(), qPrintable(report(doubled)));
+        QVERIFY2(faint.isEmpty(), qPrintable(report(faint)));
+        if (!knownFaint.isEmpty())
+            QEXPECT_FAIL("", "some controls' focus rings are still below 3:1 (see ringStillFaint)", Continue);
+        QVERIFY2(knownFaint.isEmpty(), qPrintable(report(knownFaint)));
     }
 
     void everyFieldAndSymbolButtonHasAName_data() { addWindows(); }

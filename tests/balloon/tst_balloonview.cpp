@@ -497,7 +497,8 @@ private Q_SLOTS:
         PillButton *copy = row->button(Pill::Copy);
         QVERIFY(copy->isIconOnly());
         QCOMPARE(copy->toolTip(), QStringLiteral("Copy"));
-        QCOMPARE(copy->accessibleName(), QStringLiteral("Copy"));
+        // Heard apart from a code block's own Copy.
+        QCOMPARE(copy->accessibleName(), QStringLiteral("Copy answer"));
         QVERIFY(!row->button(Pill::Simpler)->isIconOnly());
     }
 

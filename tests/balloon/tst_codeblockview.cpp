@@ -136,6 +136,8 @@ private Q_SLOTS:
         f.pasteboard.copyText(QStringLiteral("what the user copied"));
         QCOMPARE(code->copyButton()->label(), QStringLiteral("Copy"));
         QCOMPARE(code->copyButton()->symbol(), QStringLiteral("doc.on.doc"));
+        // Heard apart from the answer's own Copy.
+        QCOMPARE(code->copyButton()->accessibleName(), QStringLiteral("Copy code"));
 
         QTest::mouseClick(code->copyButton(), Qt::LeftButton);
         QCOMPARE(f.pasteboard.text(), std::optional<QString>(QStringLiteral("echo hi\nls")));
@@ -145,6 +147,7 @@ private Q_SLOTS:
         QVERIFY(code->showsCopied());
         QCOMPARE(code->copyButton()->label(), QStringLiteral("Copied"));
         QCOMPARE(code->copyButton()->symbol(), QStringLiteral("checkmark"));
+        QCOMPARE(code->copyButton()->accessibleName(), QStringLiteral("Code copied"));
 
         f.timers.advance(CodeBlockView::copiedFeedbackMs - 1);
         QVERIFY(code->showsCopied());

@@ -194,11 +194,11 @@ void TestListInPlace::comesOrGoes()
     if (rows.isEmpty())
         QCOMPARE(view->emptyText()->text(), QStringLiteral("Nothing matches."));
     const int selectedRow = view->listModel()->rowOf(selected.id);
-    QCOMPARE(view->listView()->currentIndex().isValid() && view->listView()->selectionModel()->isSelected(
-                 view->listView()->currentIndex()),
+    // The current row, kept by the view while the list does not hold the keyboard.
+    QCOMPARE(view->currentRow().isValid() && view->listView()->selectionModel()->isSelected(view->currentRow()),
              selectedRow >= 0);
     if (selectedRow >= 0)
-        QCOMPARE(view->listView()->currentIndex().row(), selectedRow);
+        QCOMPARE(view->currentRow().row(), selectedRow);
 
     // What a full refresh makes of the same store, keys included.
     const QStringList keys = rowKeys(view);
@@ -257,7 +257,7 @@ void TestListInPlace::scrollAndSelectionKept()
     const int topY = list->visualRect(top).top();
     const int bottomRow = list->indexAt(QPoint(4, list->viewport()->height() - 4)).row();
     QVERIFY(bottomRow > top.row());
-    QCOMPARE(list->currentIndex().data(LibraryListModel::CardIdRole).value<QUuid>(), selected.id);
+    QCOMPARE(view->currentRow().data(LibraryListModel::CardIdRole).value<QUuid>(), selected.id);
 
     // Newest first: the later cards are above. Odd cards come, even ones leave.
     const int shownRow = above ? 2 : int(view->listModel()->rows().size()) - 2;
@@ -280,10 +280,10 @@ void TestListInPlace::scrollAndSelectionKept()
     const QModelIndex nowTop = list->indexAt(QPoint(4, 4));
     QCOMPARE(view->listModel()->rowAt(nowTop.row()).key, topKey);
     QCOMPARE(list->visualRect(nowTop).top(), topY);
-    QCOMPARE(list->currentIndex().data(LibraryListModel::CardIdRole).value<QUuid>(), selected.id);
-    QVERIFY(list->selectionModel()->isSelected(list->currentIndex()));
+    QCOMPARE(view->currentRow().data(LibraryListModel::CardIdRole).value<QUuid>(), selected.id);
+    QVERIFY(list->selectionModel()->isSelected(view->currentRow()));
     QCOMPARE(rig.state().selection(), std::optional<QUuid>(selected.id));
-    QVERIFY(view->listModel()->rowAt(list->currentIndex().row()).selected);
+    QVERIFY(view->listModel()->rowAt(view->currentRow().row()).selected);
 }
 
 void TestListInPlace::bannerFollowsOneCard_data()

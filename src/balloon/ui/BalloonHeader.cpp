@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 
 using namespace BalloonViewModel;
 
@@ -55,8 +56,12 @@ BalloonHeader::BalloonHeader(BalloonState &state, QWidget *parent)
         connect(button, &QAbstractButton::clicked, this, [this, callback] {
             // A copy: the call may close the balloon and let this header go.
             const auto call = m_state.*callback;
+            const QPointer<BalloonHeader> self(this);
             if (call)
                 call();
+            // A switch turned by the press shows the mode, whatever the call did.
+            if (self)
+                self->showSwitches();
         });
         row->addWidget(button);
         return button;
@@ -90,9 +95,17 @@ void BalloonHeader::showCard(const std::optional<Card> &card, std::optional<int>
     const HeaderButtonSpec pin = BalloonViewModel::pinButton(mode);
     const HeaderButtonSpec expand = BalloonViewModel::expandButton(mode);
     const HeaderButtonSpec close = BalloonViewModel::closeButton();
+    showSwitches();
     m_pin->set(pin.symbol, pin.help, pin.active);
     m_expand->set(expand.symbol, expand.help, expand.active);
     m_close->set(close.symbol, close.help, close.active);
+}
+
+void BalloonHeader::showSwitches()
+{
+    const BalloonMode mode = m_state.mode();
+    m_pin->setSwitch(tr("Pin"), mode == BalloonMode::Pinned);
+    m_expand->setSwitch(tr("Expand into a window"), mode == BalloonMode::Window);
 }
 
 QString BalloonHeader::actionSymbol() const

@@ -44,6 +44,9 @@ Q_SIGNALS:
     void connectedClicked();
 
 private:
+    // Pin and Expand say whether the balloon is pinned or in a window.
+    void showSwitches();
+
     BalloonState &m_state;
     SymbolView *m_symbol;
     ElidedLabel *m_source;

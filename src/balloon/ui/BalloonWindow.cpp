@@ -227,8 +227,17 @@ void BalloonWindow::giveUpFocus()
     // Refusing the keyboard first: a window manager that chooses where it goes must not choose this window.
     if (m_mode != BalloonMode::Window)
         setFloatingFlags(false);
-    if (m_focused)
-        FloatingWindow::giveKeyboardBack(windowHandle(), m_keyboardFrom);
+    if (m_focused) {
+        // The manager raises the window it gives the keyboard to; a window (which
+        // stays out of the task bar, so nothing else brings it back) stays over it.
+        const bool staysInFront = m_mode == BalloonMode::Window && isVisible();
+        const quintptr to = FloatingWindow::giveKeyboardBack(windowHandle(), m_keyboardFrom, staysInFront);
+        if (staysInFront) {
+            FloatingWindow::orderAbove(windowHandle(), to);
+            // Again once the keyboard has gone: a manager may raise that window only then.
+            m_stayAbove = to;
+        }
+    }
     m_keyboardFrom = 0;
     m_focused = false;
 }
@@ -446,6 +455,8 @@ bool BalloonWindow::nativeEvent(const QByteArray &eventType, void *message, qint
         break;
     case FloatingWindow::FocusChange::Lost:
         m_focused = false;
+        if (const quintptr other = std::exchange(m_stayAbove, 0); other != 0 && isVisible())
+            FloatingWindow::orderAbove(windowHandle(), other);
         break;
     case FloatingWindow::FocusChange::None:
         break;

@@ -99,6 +99,9 @@ private:
     bool m_focused = false;
     // The window that had the keyboard before the balloon took it, 0 for none.
     quintptr m_keyboardFrom = 0;
+    // The window the keyboard went back to on Escape in window mode, which this
+    // window stays above once the keyboard has gone; 0 for none.
+    quintptr m_stayAbove = 0;
     // The X time of the last press inside the window.
     quint32 m_pressTime = 0;
     // Brought to the front once the window manager has mapped it.

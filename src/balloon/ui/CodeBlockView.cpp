@@ -21,6 +21,7 @@ constexpr int kHeaderLeading = 14;
 constexpr int kHeaderTrailing = 12;
 constexpr int kHeaderVertical = 9;
 constexpr int kHeaderSpacing = 14;
+constexpr int kRingRoom = 4;
 
 } // namespace
 
@@ -98,6 +99,8 @@ void CodeBlockView::renderHeader()
     m_copyButton->setColor(secondary);
     m_copyButton->setSymbol(m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
     m_copyButton->setLabel(m_copied ? tr("Copied") : tr("Copy"));
+    // Heard apart from the answer's own Copy under the balloon.
+    m_copyButton->setAccessibleName(m_copied ? tr("Code copied") : tr("Copy code"));
     m_copyButton->setEnabled(context().clipboard != nullptr);
     layoutChildren();
 }
@@ -199,9 +202,14 @@ void CodeBlockView::layoutChildren()
     const QSize wrap = m_wrapButton->sizeHint();
     const int content = header - 2 * kHeaderVertical;
     int x = width() - kHeaderTrailing - copy.width();
-    m_copyButton->setGeometry(x, kHeaderVertical + (content - copy.height()) / 2, copy.width(), copy.height());
+    // Each button reaches a few pixels into the header's padding, where its focus
+    // ring shows round its symbol and text rather than over them.
+    const QMargins ringRoom(kRingRoom, kRingRoom, kRingRoom, kRingRoom);
+    m_copyButton->setGeometry(
+        QRect(x, kHeaderVertical + (content - copy.height()) / 2, copy.width(), copy.height()) + ringRoom);
     x -= kHeaderSpacing + wrap.width();
-    m_wrapButton->setGeometry(x, kHeaderVertical + (content - wrap.height()) / 2, wrap.width(), wrap.height());
+    m_wrapButton->setGeometry(
+        QRect(x, kHeaderVertical + (content - wrap.height()) / 2, wrap.width(), wrap.height()) + ringRoom);
 
     const int top = header + 1;
     const int codeWidth = codeContentWidth(width());
@@ -222,7 +230,7 @@ void CodeBlockView::paintEvent(QPaintEvent *)
 
     painter.setFont(labelFont());
     painter.setPen(color(Palette::muted()));
-    const int labelRight = m_wrapButton->geometry().left() - kHeaderSpacing;
+    const int labelRight = m_wrapButton->geometry().left() + kRingRoom - kHeaderSpacing;
     const QRect labelRect(kHeaderLeading, kHeaderVertical, qMax(0, labelRight - kHeaderLeading),
                           header - 2 * kHeaderVertical);
     const QString elided = QFontMetricsF(painter.font()).elidedText(label(), Qt::ElideRight, labelRect.width());

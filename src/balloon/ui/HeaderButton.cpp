@@ -22,8 +22,18 @@ void HeaderButton::set(const QString &symbol, const QString &help, bool active)
     m_symbol = symbol;
     m_active = active;
     setToolTip(help);
-    setAccessibleName(help);
+    if (!isCheckable())
+        setAccessibleName(help);
     update();
+}
+
+void HeaderButton::setSwitch(const QString &name, bool on)
+{
+    setCheckable(true);
+    if (accessibleName() != name)
+        setAccessibleName(name);
+    // A press has already turned it; this only follows what the press did.
+    setChecked(on);
 }
 
 void HeaderButton::paintEvent(QPaintEvent *)

@@ -45,10 +45,18 @@ void PillButton::setIconOnly(bool iconOnly)
     updateTexts();
 }
 
+void PillButton::setSpokenTitle(const QString &spoken)
+{
+    if (m_spokenTitle == spoken)
+        return;
+    m_spokenTitle = spoken;
+    updateTexts();
+}
+
 void PillButton::updateTexts()
 {
     setText(m_title);
-    setAccessibleName(m_title);
+    setAccessibleName(m_spokenTitle.isEmpty() ? m_title : m_spokenTitle);
     setToolTip(m_iconOnly ? m_title : QString());
     updateGeometry();
     update();

@@ -20,6 +20,9 @@ public:
 
     void set(const QString &title, const QString &symbol, bool iconOnly);
     void setIconOnly(bool iconOnly);
+    // The name a screen reader hears where the title alone would be ambiguous
+    // ("Copy" beside a code block's own Copy); empty hears the title.
+    void setSpokenTitle(const QString &spoken);
     QString title() const { return m_title; }
     QString symbol() const { return m_symbol; }
     bool isIconOnly() const { return m_iconOnly; }
@@ -36,6 +39,7 @@ private:
     void updateTexts();
 
     QString m_title;
+    QString m_spokenTitle;
     QString m_symbol;
     bool m_iconOnly = false;
     Look m_look;

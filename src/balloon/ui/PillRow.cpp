@@ -63,6 +63,8 @@ void PillRow::setPills(const QList<Pill> &pills, bool copied)
         const Pill pill = m_kinds.at(i);
         PillButton *button = m_buttons.at(i);
         button->set(pillTitle(pill, copied), pillSymbol(pill, copied), button->isIconOnly());
+        if (pill == Pill::Copy)
+            button->setSpokenTitle(copied ? tr("Answer copied") : tr("Copy answer"));
     }
     applyFit();
 }

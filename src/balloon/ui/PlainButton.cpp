@@ -1,5 +1,6 @@
 #include "balloon/ui/PlainButton.h"
 
+#include "balloon/ui/BalloonStyle.h"
 #include "platform/Symbols.h"
 
 #include <QFontMetricsF>
@@ -81,10 +82,8 @@ void PlainButton::paintEvent(QPaintEvent *)
     const QRect symbolRect(isRightToLeft() ? left + hint.width() - size : left, top + (hint.height() - size) / 2,
                            size, size);
     painter.drawPixmap(symbolRect, Symbols::pixmap(m_symbol, QSize(size, size), devicePixelRatioF(), ink));
-    if (hasFocus()) {
-        painter.setPen(QPen(ink, 1, Qt::DotLine));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
+    if (hasFocus())
+        BalloonStyle::drawFocusRing(painter, QRectF(rect()), 4);
     if (m_label.isEmpty())
         return;
     painter.setFont(m_font);

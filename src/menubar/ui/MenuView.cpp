@@ -45,6 +45,19 @@ QString localized(const char *english)
     return QCoreApplication::translate("Brindlark", english);
 }
 
+// The keyboard focus on the window's own flat controls: two whole pixels in the
+// text's colour, which stands out from the window as the text does (the
+// highlight colour, at a pixel and a half, was too faint to see).
+void paintFocusRing(QPainter &painter, const QWidget *widget)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(MenuLook::text(widget->palette(), MenuLook::Level::Primary), 2));
+    painter.drawRoundedRect(QRectF(widget->rect()).adjusted(1, 1, -1, -1), 5, 5);
+    painter.restore();
+}
+
 // A thin rule across the column with room above and below.
 class Divider : public QWidget
 {
@@ -115,10 +128,8 @@ protected:
         const QColor secondary = MenuLook::text(palette(), MenuLook::Level::Secondary);
         if (isDown() || underMouse())
             MenuLook::paintRowWash(painter, this, isDown());
-        if (hasFocus()) {
-            painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
-        }
+        if (hasFocus())
+            paintFocusRing(painter, this);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const QRect inner = rect().adjusted(6, 0, -6, 0);
         const int icon = 14;
@@ -187,8 +198,7 @@ protected:
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+        paintFocusRing(painter, this);
     }
 };
 
