@@ -224,7 +224,7 @@ class TestReaderLoad : public QObject
             QVERIFY2(!close.isEmpty() && programLives(), "the expanded window shows no Close button");
             // Resting on it first, as a hand does: its tool tip shows.
             m_input.move(close.center());
-            QTest::qWait(1200);
+            QTest::qWait(900);
             clickAt(close);
             break;
         }
@@ -295,6 +295,8 @@ private Q_SLOTS:
         QVERIFY(m_desktop.ok());
         QVERIFY(m_home.isValid());
         QVERIFY(m_server.listen());
+        // Answers come quickly: the time goes to the windows, not to the stream.
+        m_server.setPauseMs(5);
         LibsecretStore secrets;
         QVERIFY(secrets.write(kApiKeyAccount, QString::fromLatin1(FakeAnthropic::kApiKey)));
 
