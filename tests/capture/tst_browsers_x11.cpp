@@ -1,5 +1,6 @@
 #include "AtspiChildren.h"
 #include "FakeKeySender.h"
+#include "ReaderRig.h"
 #include "XTestDriver.h"
 #include "capture/SelectionReader.h"
 #include "capture/SelectionWatcher.h"
@@ -183,25 +184,6 @@ private:
     xcb_window_t m_root = XCB_NONE;
     xcb_keycode_t m_code = 0;
     int m_presses = 0;
-};
-
-// The reader with the real platform and the key sender of the test's choice.
-template<typename Keys>
-struct ReaderRig
-{
-    explicit ReaderRig(X11Connection &x11)
-        : pasteboard(&x11)
-        , frontmost(x11, identity)
-    {
-    }
-
-    AtspiBackend accessibility;
-    QtPasteboard pasteboard;
-    OwnClipboard own{pasteboard};
-    Keys keys;
-    AppIdentity identity;
-    X11FrontmostApp frontmost;
-    SelectionReader reader{{accessibility, pasteboard, own, keys, frontmost}};
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 // PRIMARY hold. Nothing of a password may come out of a read, nor pass through the
 // user's clipboard, and no Control+C may be typed into a password field.
 #include "FakeKeySender.h"
+#include "ReaderRig.h"
 #include "XTestDriver.h"
 #include "capture/SelectionReader.h"
 #include "platform/AppIdentity.h"
@@ -32,25 +33,6 @@ constexpr xcb_keysym_t controlSym = 0xffe3;
 constexpr xcb_keysym_t letterASym = 0x61;
 constexpr xcb_keysym_t tabSym = 0xff09;
 constexpr xcb_keysym_t shiftSym = 0xffe1;
-
-// The reader with the real platform and the key sender of the test's choice.
-template<typename Keys>
-struct ReaderRig
-{
-    explicit ReaderRig(X11Connection &x11)
-        : pasteboard(&x11)
-        , frontmost(x11, identity)
-    {
-    }
-
-    AtspiBackend accessibility;
-    QtPasteboard pasteboard;
-    OwnClipboard own{pasteboard};
-    Keys keys;
-    AppIdentity identity;
-    X11FrontmostApp frontmost;
-    SelectionReader reader{{accessibility, pasteboard, own, keys, frontmost}};
-};
 
 QString describe(const Outcome &outcome)
 {

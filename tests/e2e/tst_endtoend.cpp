@@ -6,6 +6,7 @@
 #include "DesktopProbe.h"
 #include "FakeAnthropic.h"
 #include "ProcessMemory.h"
+#include "ProgramUnderTest.h"
 #include "XTestDriver.h"
 
 #include "engines/AnthropicEngine.h"
@@ -133,16 +134,10 @@ class TestEndToEnd : public QObject
     // through its argument domain, and waits until its tray icon is up.
     void startProgram(const QStringList &settings = {})
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ANTHROPIC_BASE_URL"), m_server.baseUrl().toString());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataDir());
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->filePath(QStringLiteral("cache")));
         m_program = new QProcess(this);
-        m_program->setProcessEnvironment(environment);
+        m_program->setProcessEnvironment(ProgramUnderTest::environment(m_server.baseUrl(), *m_home));
         m_program->setProcessChannelMode(QProcess::SeparateChannels);
-        m_program->start(QStringLiteral(BRINDLARK_PROGRAM),
-                         QStringList{QStringLiteral("-capturing"), QStringLiteral("true")} + settings);
+        m_program->start(QStringLiteral(BRINDLARK_PROGRAM), ProgramUnderTest::arguments(settings));
         QVERIFY2(m_program->waitForStarted(5000), "brindlark did not start");
         // Its start line follows switching capture on (where the log goes to stderr:
         // without a journal), and its tray icon shows once the event loop runs.
@@ -166,13 +161,7 @@ class TestEndToEnd : public QObject
     {
         if (!m_program)
             return;
-        if (m_program->state() != QProcess::NotRunning) {
-            m_program->terminate();
-            if (!m_program->waitForFinished(5000)) {
-                m_program->kill();
-                m_program->waitForFinished(3000);
-            }
-        }
+        ProgramUnderTest::stop(*m_program);
         delete m_program;
         m_program = nullptr;
         m_programLog.clear();

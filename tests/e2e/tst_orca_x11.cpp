@@ -5,6 +5,7 @@
 #include "DesktopProbe.h"
 #include "FakeAnthropic.h"
 #include "OrcaLog.h"
+#include "ProgramUnderTest.h"
 #include "XTestDriver.h"
 
 #include "platform/LibsecretStore.h"
@@ -35,15 +36,9 @@ class TestOrca : public QObject
     // tray icon is up.
     void startProgram(const QStringList &settings = {})
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ANTHROPIC_BASE_URL"), m_server.baseUrl().toString());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->filePath(QStringLiteral("cache")));
         m_program = new QProcess(this);
-        m_program->setProcessEnvironment(environment);
-        m_program->start(QStringLiteral(BRINDLARK_PROGRAM),
-                         QStringList{QStringLiteral("-capturing"), QStringLiteral("true")} + settings);
+        m_program->setProcessEnvironment(ProgramUnderTest::environment(m_server.baseUrl(), *m_home));
+        m_program->start(QStringLiteral(BRINDLARK_PROGRAM), ProgramUnderTest::arguments(settings));
         QVERIFY2(m_program->waitForStarted(5000), "brindlark did not start");
         QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->windowsOf(m_program->processId()).isEmpty(), 10000);
         QTest::qWait(300);
@@ -122,11 +117,7 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             qInfo("brindlark's log:\n%s", qPrintable(programLog()));
         if (m_program) {
-            m_program->terminate();
-            if (!m_program->waitForFinished(5000)) {
-                m_program->kill();
-                m_program->waitForFinished(3000);
-            }
+            ProgramUnderTest::stop(*m_program);
             delete m_program;
             m_program = nullptr;
         }

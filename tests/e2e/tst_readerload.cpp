@@ -6,6 +6,7 @@
 // close too. The program must live through all of it.
 #include "DesktopProbe.h"
 #include "FakeAnthropic.h"
+#include "ProgramUnderTest.h"
 #include "XTestDriver.h"
 
 #include "platform/LibsecretStore.h"
@@ -300,14 +301,10 @@ private Q_SLOTS:
         LibsecretStore secrets;
         QVERIFY(secrets.write(kApiKeyAccount, QString::fromLatin1(FakeAnthropic::kApiKey)));
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ANTHROPIC_BASE_URL"), m_server.baseUrl().toString());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+        QProcessEnvironment environment = ProgramUnderTest::environment(m_server.baseUrl(), m_home);
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         m_program.setProcessEnvironment(environment);
-        m_program.start(QStringLiteral(BRINDLARK_PROGRAM), {QStringLiteral("-capturing"), QStringLiteral("true")});
+        m_program.start(QStringLiteral(BRINDLARK_PROGRAM), ProgramUnderTest::arguments());
         QVERIFY2(m_program.waitForStarted(5000), "brindlark did not start");
         // Its start line follows switching capture on.
         QTRY_VERIFY_WITH_TIMEOUT(programLog().contains(QStringLiteral("started: ")), 20000);
@@ -342,11 +339,7 @@ private Q_SLOTS:
         m_walker.closeWriteChannel();
         if (!m_walker.waitForFinished(5000))
             m_walker.kill();
-        if (m_program.state() != QProcess::NotRunning) {
-            m_program.terminate();
-            if (!m_program.waitForFinished(10000))
-                m_program.kill();
-        }
+        ProgramUnderTest::stop(m_program, 10000);
         m_reader.kill();
         m_reader.waitForFinished(3000);
     }

@@ -557,7 +557,7 @@ void TestLibraryView::streaming()
     QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0);
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
     const int scroll = list->verticalScrollBar()->value();
-    const QModelIndex current = list->currentIndex();
+    const QModelIndex current = view->currentRow();
     QVERIFY(current.isValid());
     CardDetail *detail = view->detail();
     QCOMPARE(detail->turnViews().first().answer, nullptr);
@@ -573,7 +573,7 @@ void TestLibraryView::streaming()
     QCOMPARE(view->detail(), detail);
     QCOMPARE(detail->turnViews().first().answer, answer);
     QCOMPARE(list->verticalScrollBar()->value(), scroll);
-    QCOMPARE(list->currentIndex().row(), current.row());
+    QCOMPARE(view->currentRow().row(), current.row());
     QCOMPARE(resets, 0);
 }
 

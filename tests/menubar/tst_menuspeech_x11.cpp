@@ -37,7 +37,6 @@ private:
     qint64 enter(QWidget *target);
     // Waits until Orca has said, after `mark`, utterances matching `patterns` in this
     // order (others may come between).
-    bool saidInOrder(qint64 mark, const QStringList &patterns, int timeoutMs = 30000) const;
     MenuCombo *list(const QString &name) const;
 
     X11TestClient m_x;
@@ -106,19 +105,6 @@ qint64 TestMenuSpeech::enter(QWidget *target)
     return mark;
 }
 
-bool TestMenuSpeech::saidInOrder(qint64 mark, const QStringList &patterns, int timeoutMs) const
-{
-    return QTest::qWaitFor(
-        [&] {
-            qsizetype next = 0;
-            for (const QString &said : m_orca.spokenSince(mark))
-                if (next < patterns.size() && QRegularExpression(patterns.at(next)).match(said).hasMatch())
-                    ++next;
-            return next == patterns.size();
-        },
-        timeoutMs);
-}
-
 // Orca's own utterance for a text, as it ends a phrase with a full stop.
 static QString utterance(const QString &text)
 {
@@ -146,7 +132,7 @@ void TestMenuSpeech::listsAreHeardWithTheirEntry()
     QVERIFY(!box->currentText().isEmpty());
     const qint64 mark = enter(box);
     QVERIFY(mark >= 0);
-    QVERIFY2(saidInOrder(mark, {QStringLiteral("^%1 combo box").arg(QRegularExpression::escape(label)),
+    QVERIFY2(m_orca.spokeInOrder(mark, {QStringLiteral("^%1 combo box").arg(QRegularExpression::escape(label)),
                                 utterance(box->currentText())}),
              qPrintable(QStringLiteral("expected \"%1 combo box.\" \"%2.\"; %3")
                             .arg(label, box->currentText(), m_orca.spokenSinceText(mark))));
@@ -161,7 +147,7 @@ void TestMenuSpeech::downOnAClosedListSaysTheNewEntry()
     qint64 mark = enter(box);
     QVERIFY(mark >= 0);
     // The focus has been spoken before the key comes.
-    QVERIFY2(saidInOrder(mark, {QStringLiteral("^Answer style combo box")}), qPrintable(m_orca.spokenSinceText(mark)));
+    QVERIFY2(m_orca.spokeInOrder(mark, {QStringLiteral("^Answer style combo box")}), qPrintable(m_orca.spokenSinceText(mark)));
 
     const int before = box->currentIndex();
     const bool down = before + 1 < box->count();
@@ -170,7 +156,7 @@ void TestMenuSpeech::downOnAClosedListSaysTheNewEntry()
     QTRY_VERIFY_WITH_TIMEOUT(box->currentIndex() != before, 10000);
     QVERIFY2(!box->view()->isVisible(), "the key opened the list");
     const QString entry = box->currentText();
-    QVERIFY2(saidInOrder(mark, {utterance(entry)}),
+    QVERIFY2(m_orca.spokeInOrder(mark, {utterance(entry)}),
              qPrintable(QStringLiteral("expected \"%1.\"; %2").arg(entry, m_orca.spokenSinceText(mark))));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box));
 }

@@ -56,7 +56,6 @@ private:
     qint64 enter(QWidget *target);
     // Waits until Orca has said, after `mark`, utterances matching `patterns` in this
     // order (others may come between).
-    bool saidInOrder(qint64 mark, const QStringList &patterns, int timeoutMs = 30000) const;
 
     X11TestClient m_x;
     OrcaLog m_orca;
@@ -132,19 +131,6 @@ qint64 TestSettingsSpeech::enter(QWidget *target)
     return mark;
 }
 
-bool TestSettingsSpeech::saidInOrder(qint64 mark, const QStringList &patterns, int timeoutMs) const
-{
-    return QTest::qWaitFor(
-        [&] {
-            qsizetype next = 0;
-            for (const QString &said : m_orca.spokenSince(mark))
-                if (next < patterns.size() && QRegularExpression(patterns.at(next)).match(said).hasMatch())
-                    ++next;
-            return next == patterns.size();
-        },
-        timeoutMs);
-}
-
 void TestSettingsSpeech::heardAsTheKeyboardEnters_data()
 {
     // A choice group names one of its options; a list gives its label. "%1" stands
@@ -206,7 +192,7 @@ void TestSettingsSpeech::heardAsTheKeyboardEnters()
         QVERIFY(mark >= 0);
         speaking = !m_orca.waitForSpoken(mark, QRegularExpression(utterance(shown)), 20000).isNull();
     }
-    QVERIFY2(saidInOrder(mark, heard), qPrintable(QStringLiteral("expected «%1»; %2")
+    QVERIFY2(m_orca.spokeInOrder(mark, heard), qPrintable(QStringLiteral("expected «%1»; %2")
                                                       .arg(heard.join(QStringLiteral("» «")),
                                                            m_orca.spokenSinceText(mark))));
 }

@@ -78,6 +78,21 @@ public:
         }
     }
 
+    // Whether utterances matching `patterns`, one after another (others may come
+    // between), have been spoken since `mark`; waits up to `timeoutMs` for them.
+    bool spokeInOrder(qint64 mark, const QStringList &patterns, int timeoutMs = 30000) const
+    {
+        return QTest::qWaitFor(
+            [&] {
+                qsizetype next = 0;
+                for (const QString &said : spokenSince(mark))
+                    if (next < patterns.size() && QRegularExpression(patterns.at(next)).match(said).hasMatch())
+                        ++next;
+                return next == patterns.size();
+            },
+            timeoutMs);
+    }
+
     // Splits log text into utterances (public so a test can feed it a sample).
     static QStringList utterances(const QString &log)
     {
