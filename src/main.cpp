@@ -13,6 +13,7 @@
 #include "app/WindowHandlers.h"
 #include "balloon/ui/BalloonWiring.h"
 #include "balloon/ui/Balloons.h"
+#include "balloon/ui/ScrollAreaAccessible.h"
 #include "capture/ClipboardWatcher.h"
 #include "capture/HotKeys.h"
 #include "capture/SelectionReader.h"
@@ -123,6 +124,8 @@ int main(int argc, char *argv[])
         return displays;
     });
     QApplication app(argc, argv);
+    // Before any window: a screen reader may ask a scroll area for a child it no longer has.
+    ScrollAreaAccessible::install();
     // The keyring is asked what the controller needs when it is made (whether a key is
     // stored) while the rest starts.
     secrets.prepareInBackground({QString::fromLatin1(AppModel::apiKeyAccount)});

@@ -246,6 +246,7 @@ void SelectionRoad::readSelectionNow()
     options.allowClipboard = m_model.m_showOnMac;
     options.bundleID = app->appId;
     options.skipAccessibility = false;
+    options.afterHotKey = true;
     QPointer<AppModel> self(&m_model);
     const FrontmostApp::Info info = *app;
     m_model.m_services.reader.read(app->pid, options, [self, info](const Outcome &outcome) {

@@ -57,6 +57,8 @@ public:
         QString bundleID;
         // No accessibility reading; the copy route alone.
         bool skipAccessibility = false;
+        // Asked by a hot key: the read starts once every key is up.
+        bool afterHotKey = false;
     };
 
     struct Outcome
@@ -85,6 +87,12 @@ public:
     static constexpr int searchedElements = 10;
     // The waits before each read after switching accessibility on.
     static constexpr int retryDelaysMs[] = {300, 500, 700, 900};
+    // How long a read after a hot key waits for the user to let go of its keys.
+    static constexpr int hotKeyReleaseWaitMs = 1000;
+    // Then how often, and how far apart, the application is asked for its focus
+    // while it takes the focus back.
+    static constexpr int focusReturnPolls = 15;
+    static constexpr int focusReturnPollMs = 20;
     // Browsers that keep their accessibility tree off until it is switched on, by the
     // start of their desktop-file ids.
     static const QStringList browserPrefixes;
@@ -109,7 +117,8 @@ public:
     void setSleep(std::function<void(int ms)> sleep);
 
 private:
-    Outcome accessibilityRead(qint64 pid, const std::optional<QPointF> &point);
+    // `focusReturning`: just after a hot key, when the application may not show its focus yet.
+    Outcome accessibilityRead(qint64 pid, const std::optional<QPointF> &point, bool focusReturning);
     Outcome readElement(const AccessibilityBackend::Element &element);
     Outcome selectedText(AccessibilityBackend::Element element, bool editable);
     Outcome viaCopyRoute(qint64 pid);

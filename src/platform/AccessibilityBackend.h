@@ -37,9 +37,6 @@ public:
     virtual Element focusedElement(const Element &application) = 0;
     // The focused element of whichever application has the active window.
     virtual Element systemFocusedElement() = 0;
-    // Starts following focus changes, so that the focused element is still known
-    // while a held key hides it; called once, on the thread that reads.
-    virtual void followFocus() {}
     // The deepest element of the application at a desktop position.
     virtual Element elementAt(const Element &application, QPointF position) = 0;
     virtual Element parent(const Element &element) = 0;

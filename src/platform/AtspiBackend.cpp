@@ -1,6 +1,7 @@
 #include "platform/AtspiBackend.h"
 
 #include "platform/Clock.h"
+#include "platform/X11ClientWindows.h"
 #include "platform/X11Connection.h"
 
 #include <QCoreApplication>
@@ -8,12 +9,8 @@
 #include <QDBusError>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <QMutexLocker>
-#include <QObject>
 #include <QQueue>
 #include <QUuid>
-
-#include <functional>
 
 #include <atspi/atspi-constants.h>
 
@@ -28,12 +25,10 @@ const QString hypertextInterface = QStringLiteral("org.a11y.atspi.Hypertext");
 const QString hyperlinkInterface = QStringLiteral("org.a11y.atspi.Hyperlink");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString nullPath = QStringLiteral("/org/a11y/atspi/null");
+// Stands for every interface of an element that does not list its own.
+const QString anyInterface = QStringLiteral("*");
 const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
-const QString registryPath = QStringLiteral("/org/a11y/atspi/registry");
-const QString objectEventInterface = QStringLiteral("org.a11y.atspi.Event.Object");
-// Applications send an event only once someone has asked the registry for it.
-const QString focusEvent = QStringLiteral("object:state-changed:focused");
 
 bool hasState(quint64 states, AtspiStateType state)
 {
@@ -54,32 +49,6 @@ QVariant firstArgument(const QDBusMessage &reply)
     return reply.arguments().first();
 }
 
-// Receives the state-change events of the accessibility bus; hands on each element
-// that gains the focus.
-class FocusWatch final : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit FocusWatch(std::function<void(const QString &service, const QString &path)> gained)
-        : m_gained(std::move(gained))
-    {
-    }
-
-public Q_SLOTS:
-    void stateChanged(const QDBusMessage &message)
-    {
-        const QVariantList args = message.arguments();
-        if (args.size() < 2 || args.at(0).toString() != QLatin1String("focused") || args.at(1).toInt() != 1)
-            return;
-        if (!message.service().isEmpty() && !message.path().isEmpty())
-            m_gained(message.service(), message.path());
-    }
-
-private:
-    std::function<void(const QString &, const QString &)> m_gained;
-};
-
 } // namespace
 
 class AtspiBackend::Handle final : public AccessibilityBackend::Node
@@ -94,14 +63,12 @@ public:
 
 AtspiBackend::AtspiBackend()
     : m_connectionName(QStringLiteral("brindlark-a11y-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_clientWindows(std::make_unique<X11ClientWindows>())
 {
 }
 
 AtspiBackend::~AtspiBackend()
 {
-    m_focusWatch.reset();
-    if (m_x11)
-        xcb_disconnect(m_x11);
     if (m_bus) {
         m_bus.reset();
         QDBusConnection::disconnectFromBus(m_connectionName);
@@ -116,6 +83,8 @@ bool AtspiBackend::connected()
         m_bus.reset();
         QDBusConnection::disconnectFromBus(m_connectionName);
         m_pidOfService.clear();
+        m_hungUntil.clear();
+        m_interfaces.clear();
     }
     QString address = qEnvironmentVariable("AT_SPI_BUS_ADDRESS");
     if (address.isEmpty()) {
@@ -131,7 +100,6 @@ bool AtspiBackend::connected()
         return false;
     }
     m_bus = bus;
-    watchFocus();
     return true;
 }
 
@@ -248,7 +216,10 @@ AccessibilityBackend::Element AtspiBackend::application(qint64 pid)
 {
     if (pid <= 0 || !connected())
         return {};
+    // Each read starts here: what earlier reads learnt of elements may be out of date.
+    m_interfaces.clear();
     const QList<Ref> applications = children(Ref{registryService, rootPath});
+    forgetDeparted(applications);
     for (const Ref &app : applications) {
         auto known = m_pidOfService.constFind(app.service);
         if (known == m_pidOfService.cend()) {
@@ -265,6 +236,48 @@ AccessibilityBackend::Element AtspiBackend::application(qint64 pid)
             return element(app);
     }
     return {};
+}
+
+QList<qint64> AtspiBackend::rememberedProcesses() const
+{
+    return m_pidOfService.values();
+}
+
+void AtspiBackend::forgetDeparted(const QList<Ref> &applications)
+{
+    // An empty list may be a registry that did not answer: nothing is forgotten on it.
+    if (applications.isEmpty())
+        return;
+    QSet<QString> present{registryService};
+    for (const Ref &app : applications)
+        present.insert(app.service);
+    const qint64 now = Clock::system().monotonicMs();
+    for (auto it = m_pidOfService.begin(); it != m_pidOfService.end();)
+        it = present.contains(it.key()) ? std::next(it) : m_pidOfService.erase(it);
+    for (auto it = m_hungUntil.begin(); it != m_hungUntil.end();)
+        it = present.contains(it.key()) && *it > now ? std::next(it) : m_hungUntil.erase(it);
+}
+
+bool AtspiBackend::offers(const Ref &ref, const QString &interface)
+{
+    const QString key = ref.service + QLatin1Char(' ') + ref.path;
+    auto known = m_interfaces.constFind(key);
+    if (known == m_interfaces.cend()) {
+        // Asking an element through an interface it lacks makes some toolkits (GTK's
+        // bridge) log a critical warning in the application: its own list first.
+        const QDBusMessage reply = call(ref, accessibleInterface, QStringLiteral("GetInterfaces"));
+        if (reply.type() == QDBusMessage::ErrorMessage
+            && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")) {
+            // A toolkit that keeps no list: every interface is tried, as it answers.
+            known = m_interfaces.insert(key, {anyInterface});
+        } else {
+            const QVariant value = firstArgument(reply);
+            if (!value.isValid())
+                return false;
+            known = m_interfaces.insert(key, value.toStringList());
+        }
+    }
+    return known->contains(interface) || known->contains(anyInterface);
 }
 
 QList<AtspiBackend::Ref> AtspiBackend::windows(const Ref &application, bool activeOnly)
@@ -319,7 +332,8 @@ std::optional<AtspiBackend::Ref> AtspiBackend::focusIn(const Ref &window)
             continue;
         if (hasState(*state, ATSPI_STATE_FOCUSED))
             return node;
-        if (node != window && !hasState(*state, ATSPI_STATE_SHOWING))
+        // GTK 4.8 gives no element below its window the showing state: visible will do.
+        if (node != window && !hasState(*state, ATSPI_STATE_SHOWING) && !hasState(*state, ATSPI_STATE_VISIBLE))
             continue;
         if (hasState(*state, ATSPI_STATE_MANAGES_DESCENDANTS))
             continue;
@@ -340,10 +354,6 @@ AccessibilityBackend::Element AtspiBackend::focusedElement(const Element &applic
         if (const auto focus = focusIn(window))
             return element(*focus);
     }
-    if (active.isEmpty()) {
-        if (const auto focus = focusHiddenByGrab(*app))
-            return element(*focus);
-    }
     return {};
 }
 
@@ -353,6 +363,7 @@ AccessibilityBackend::Element AtspiBackend::systemFocusedElement()
         return {};
     const qint64 ownPid = QCoreApplication::applicationPid();
     const QList<Ref> applications = children(Ref{registryService, rootPath});
+    forgetDeparted(applications);
     for (const Ref &app : applications) {
         if (m_pidOfService.value(app.service, 0) == ownPid)
             continue;
@@ -362,63 +373,7 @@ AccessibilityBackend::Element AtspiBackend::systemFocusedElement()
                 return element(*focus);
         }
     }
-    // No window looks active: a held key may hide the focus of the active one.
-    const std::optional<qint64> activePid = activeWindowPid();
-    if (!activePid || *activePid == ownPid)
-        return {};
-    for (const Ref &app : applications) {
-        if (pidOf(app.service) != activePid)
-            continue;
-        if (const auto focus = focusHiddenByGrab(app))
-            return element(*focus);
-    }
     return {};
-}
-
-void AtspiBackend::followFocus()
-{
-    connected();
-}
-
-void AtspiBackend::watchFocus()
-{
-    // A new connection: the events are asked for again on it.
-    m_focusWatch = std::make_unique<FocusWatch>(
-        [this](const QString &service, const QString &path) { focusGained(service, path); });
-    const bool listening = m_bus->connect(QString(), QString(), objectEventInterface, QStringLiteral("StateChanged"),
-                                          m_focusWatch.get(), SLOT(stateChanged(QDBusMessage)));
-    if (!listening)
-        return;
-    QDBusMessage ask = QDBusMessage::createMethodCall(registryService, registryPath, QStringLiteral("org.a11y.atspi.Registry"),
-                                                      QStringLiteral("RegisterEvent"));
-    ask.setArguments({focusEvent});
-    m_bus->call(ask, QDBus::Block, callTimeoutMs);
-}
-
-void AtspiBackend::focusGained(const QString &service, const QString &path)
-{
-    const QMutexLocker lock(&m_focusLock);
-    m_lastFocus.insert(service, Ref{service, path});
-}
-
-std::optional<AtspiBackend::Ref> AtspiBackend::focusHiddenByGrab(const Ref &application)
-{
-    std::optional<Ref> last;
-    {
-        const QMutexLocker lock(&m_focusLock);
-        if (const auto it = m_lastFocus.constFind(application.service); it != m_lastFocus.cend())
-            last = *it;
-    }
-    if (!last)
-        return std::nullopt;
-    // Only the application the user is in: its window is the active one.
-    const std::optional<qint64> activePid = activeWindowPid();
-    if (!activePid || pidOf(application.service) != activePid)
-        return std::nullopt;
-    const std::optional<quint64> state = states(*last);
-    if (!state || hasState(*state, ATSPI_STATE_DEFUNCT) || !hasState(*state, ATSPI_STATE_SHOWING))
-        return std::nullopt;
-    return last;
 }
 
 std::optional<qint64> AtspiBackend::pidOf(const QString &service)
@@ -438,41 +393,17 @@ std::optional<qint64> AtspiBackend::pidOf(const QString &service)
     return answer.toLongLong();
 }
 
-namespace {
-
-std::optional<quint32> firstCardinal(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property,
-                                     xcb_atom_t type)
+std::optional<QRect> AtspiBackend::componentExtents(const Ref &ref, uint coordinates)
 {
-    auto reply = ownedReply(
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 1), nullptr));
-    if (!reply || reply->type != type || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+    const QVariant box = firstArgument(call(ref, componentInterface, QStringLiteral("GetExtents"), {coordinates}));
+    if (box.userType() != qMetaTypeId<QDBusArgument>())
         return std::nullopt;
-    return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
-}
-
-} // namespace
-
-std::optional<qint64> AtspiBackend::activeWindowPid()
-{
-    // A connection of the backend's own: the reads run on the reader's thread.
-    if (!m_x11Tried) {
-        m_x11Tried = true;
-        const X11Display display = connectToDisplay();
-        m_x11 = display.connection;
-        m_x11Root = display.root;
-        if (m_x11)
-            m_x11Atoms = std::make_unique<X11Atoms>(m_x11);
-    }
-    if (!m_x11 || xcb_connection_has_error(m_x11))
-        return std::nullopt;
-    const std::optional<quint32> window =
-        firstCardinal(m_x11, m_x11Root, m_x11Atoms->atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
-    if (!window || *window == XCB_NONE)
-        return std::nullopt;
-    const std::optional<quint32> pid = firstCardinal(m_x11, *window, m_x11Atoms->atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
-    if (!pid || *pid == 0)
-        return std::nullopt;
-    return qint64(*pid);
+    int x = 0, y = 0, w = 0, h = 0;
+    const QDBusArgument rect = box.value<QDBusArgument>();
+    rect.beginStructure();
+    rect >> x >> y >> w >> h;
+    rect.endStructure();
+    return QRect(x, y, w, h);
 }
 
 AccessibilityBackend::Element AtspiBackend::elementAt(const Element &application, QPointF position)
@@ -480,32 +411,66 @@ AccessibilityBackend::Element AtspiBackend::elementAt(const Element &application
     const auto app = refOf(application);
     if (!app)
         return {};
-    const QPointF device = X11Connection::toDevicePixels(position);
-    const QVariantList at{int(device.x()), int(device.y()), uint(ATSPI_COORD_TYPE_SCREEN)};
+    const QPoint device = X11Connection::toDevicePixels(position).toPoint();
     const QList<Ref> candidates = windows(*app, false);
+    std::optional<std::optional<QPoint>> origin;
     for (const Ref &window : candidates) {
-        const QDBusMessage extents = call(window, componentInterface, QStringLiteral("GetExtents"), {uint(ATSPI_COORD_TYPE_SCREEN)});
-        const QVariant box = firstArgument(extents);
-        if (box.userType() != qMetaTypeId<QDBusArgument>())
+        const std::optional<QRect> onScreen = componentExtents(window, ATSPI_COORD_TYPE_SCREEN);
+        if (!onScreen)
             continue;
-        int x = 0, y = 0, w = 0, h = 0;
-        const QDBusArgument rect = box.value<QDBusArgument>();
-        rect.beginStructure();
-        rect >> x >> y >> w >> h;
-        rect.endStructure();
-        if (!QRect(x, y, w, h).contains(device.toPoint()))
-            continue;
-        // Down to the deepest element at the point.
-        Ref deepest = window;
-        for (int depth = 0; depth < 32; ++depth) {
-            const auto inner = referenceFrom(firstArgument(call(deepest, componentInterface, QStringLiteral("GetAccessibleAtPoint"), at)));
-            if (!inner || (Ref{inner->first, inner->second} == deepest))
-                break;
-            deepest = Ref{inner->first, inner->second};
+        // GTK 4 measures from its window's corner whatever it is asked, and finds no
+        // entry or button by a point: there the point is made the window's own, and the
+        // search goes down by each child's box.
+        if (componentExtents(window, ATSPI_COORD_TYPE_WINDOW) == onScreen) {
+            if (!origin)
+                origin = m_clientWindows->originAt(device, pidOf(app->service).value_or(0));
+            if (!*origin)
+                continue;
+            const QPoint inWindow = device - **origin;
+            if (!onScreen->contains(inWindow))
+                continue;
+            return element(deepestAt(window, inWindow, ATSPI_COORD_TYPE_WINDOW, true));
         }
-        return element(deepest);
+        if (!onScreen->contains(device))
+            continue;
+        return element(deepestAt(window, device, ATSPI_COORD_TYPE_SCREEN, false));
     }
     return {};
+}
+
+AtspiBackend::Ref AtspiBackend::deepestAt(const Ref &window, QPoint point, uint coordinates, bool byBoxes)
+{
+    const QVariantList at{point.x(), point.y(), coordinates};
+    Ref deepest = window;
+    for (int depth = 0; depth < 32; ++depth) {
+        const auto inner = referenceFrom(firstArgument(call(deepest, componentInterface, QStringLiteral("GetAccessibleAtPoint"), at)));
+        if (!inner || (Ref{inner->first, inner->second} == deepest))
+            break;
+        deepest = Ref{inner->first, inner->second};
+    }
+    if (!byBoxes)
+        return deepest;
+    // On down through the children whose boxes hold the point, the last drawn first;
+    // never into a password field, whose parts are the field's.
+    int asked = 0;
+    for (int depth = 0; depth < 32 && asked < pointSearchBudget; ++depth) {
+        if (deepest != window && role(deepest) == quint32(ATSPI_ROLE_PASSWORD_TEXT))
+            break;
+        const QList<Ref> kids = children(deepest);
+        std::optional<Ref> holder;
+        for (auto kid = kids.crbegin(); kid != kids.crend() && asked < pointSearchBudget; ++kid) {
+            ++asked;
+            const std::optional<QRect> box = componentExtents(*kid, coordinates);
+            if (box && box->contains(point)) {
+                holder = *kid;
+                break;
+            }
+        }
+        if (!holder)
+            break;
+        deepest = *holder;
+    }
+    return deepest;
 }
 
 AccessibilityBackend::Element AtspiBackend::parent(const Element &element)
@@ -520,7 +485,13 @@ AccessibilityBackend::Element AtspiBackend::parent(const Element &element)
 bool AtspiBackend::isPasswordField(const Element &element)
 {
     const auto ref = refOf(element);
-    return ref && role(*ref) == quint32(ATSPI_ROLE_PASSWORD_TEXT);
+    if (!ref)
+        return false;
+    if (role(*ref) == quint32(ATSPI_ROLE_PASSWORD_TEXT))
+        return true;
+    // A part of one (GTK 4's peek icon) is in it too.
+    const std::optional<Ref> up = parentRef(*ref);
+    return up && role(*up) == quint32(ATSPI_ROLE_PASSWORD_TEXT);
 }
 
 bool AtspiBackend::isEditable(const Element &element)
@@ -555,6 +526,8 @@ public:
 
     std::optional<QString> text(const HypertextSelection::Object &object, int start, int end) override
     {
+        if (!m_backend.offers(refOf(object), textInterface))
+            return std::nullopt;
         const QVariant value = firstArgument(m_backend.call(refOf(object), textInterface, QStringLiteral("GetText"), {start, end}));
         if (!value.isValid())
             return std::nullopt;
@@ -564,6 +537,8 @@ public:
     std::optional<std::pair<int, int>> selection(const HypertextSelection::Object &object) override
     {
         const Ref ref = refOf(object);
+        if (!m_backend.offers(ref, textInterface))
+            return std::nullopt;
         const QVariant count = firstArgument(m_backend.call(ref, textInterface, QStringLiteral("GetNSelections")));
         if (!count.isValid() || count.toInt() <= 0)
             return std::nullopt;
@@ -573,6 +548,8 @@ public:
     std::optional<HypertextSelection::Object> embedded(const HypertextSelection::Object &object, int offset) override
     {
         const Ref ref = refOf(object);
+        if (!m_backend.offers(ref, hypertextInterface))
+            return std::nullopt;
         const QVariant index = firstArgument(m_backend.call(ref, hypertextInterface, QStringLiteral("GetLinkIndex"), {offset}));
         if (!index.isValid() || index.toInt() < 0)
             return std::nullopt;
@@ -648,6 +625,8 @@ bool AtspiBackend::isTopLevel(const Ref &ref)
 
 std::optional<int> AtspiBackend::offsetInParent(const Ref &ref)
 {
+    if (!offers(ref, hyperlinkInterface))
+        return std::nullopt;
     const QVariant value = firstArgument(
         call(ref, propertiesInterface, QStringLiteral("Get"), {hyperlinkInterface, QStringLiteral("StartIndex")}));
     if (!value.isValid())
@@ -664,7 +643,7 @@ std::optional<HypertextSelection::Selected> AtspiBackend::selection(const Ref &r
     // A window or the application is no text holder, whatever its Text interface says:
     // Chromium and Electron applications answer there, with nothing selected, while
     // they keep the page's tree to themselves. That is no answer.
-    if (isTopLevel(ref))
+    if (!offers(ref, textInterface) || isTopLevel(ref))
         return std::nullopt;
     const QVariant count = firstArgument(call(ref, textInterface, QStringLiteral("GetNSelections")));
     if (!count.isValid())
@@ -684,7 +663,7 @@ std::optional<HypertextSelection::Selected> AtspiBackend::selection(const Ref &r
         if (!offset)
             break;
         const std::optional<Ref> up = parentRef(holder);
-        if (!up || isTopLevel(*up))
+        if (!up || !offers(*up, textInterface) || isTopLevel(*up))
             break;
         const QVariant upCount = firstArgument(call(*up, textInterface, QStringLiteral("GetNSelections")));
         if (!upCount.isValid() || upCount.toInt() <= 0)
@@ -741,6 +720,8 @@ std::optional<QRectF> AtspiBackend::selectionBounds(const Element &element)
 
 std::optional<QRect> AtspiBackend::extents(const Ref &ref, const QString &method, const QVariantList &args)
 {
+    if (!offers(ref, textInterface))
+        return std::nullopt;
     const QDBusMessage reply = call(ref, textInterface, method, args);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 4)
         return std::nullopt;
@@ -843,5 +824,3 @@ AccessibilityBackend::SwitchOn AtspiBackend::switchOnAccessibility()
     const QDBusMessage reply = session.call(set, QDBus::Block, callTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage ? SwitchOn::Changed : SwitchOn::Failed;
 }
-
-#include "AtspiBackend.moc"

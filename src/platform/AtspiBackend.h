@@ -6,28 +6,24 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QHash>
-#include <QMutex>
 #include <QRect>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
 
-class QObject;
-class X11Atoms;
-struct xcb_connection_t;
+class X11ClientWindows;
 
 // The accessibility tree of other applications over AT-SPI2, spoken directly on the
 // accessibility bus with QtDBus. Every call waits at most callTimeoutMs; an
 // application that lets a call time out is left alone for a while, so one frozen
 // program cannot make a read take minutes. Create anywhere; use from one thread.
 //
-// While a key is held under a passive grab (a hot key), X tells the focused window
-// it lost the focus: GTK and Qt then drop both the ACTIVE state of the window and
-// the FOCUSED state of the widget until the key is released. So the backend follows
-// the focus events applications send and, while the application owns the active X
-// window yet shows no active window, takes the element that last gained the focus.
+// The backend registers for no accessibility event: once anyone listens, toolkits
+// such as Qt 6 hold back every key of every application for a round trip to the
+// registry. It asks each element only through the interfaces the element offers.
 class AtspiBackend final : public AccessibilityBackend
 {
 public:
@@ -35,6 +31,8 @@ public:
     static constexpr qint64 hungPauseMs = 3000;
     // How many elements a search for the focused element may look at.
     static constexpr int focusSearchBudget = 400;
+    // How many children a search for the element at a point may measure.
+    static constexpr int pointSearchBudget = 200;
 
     AtspiBackend();
     ~AtspiBackend() override;
@@ -42,7 +40,6 @@ public:
     Element application(qint64 pid) override;
     Element focusedElement(const Element &application) override;
     Element systemFocusedElement() override;
-    void followFocus() override;
     Element elementAt(const Element &application, QPointF position) override;
     Element parent(const Element &element) override;
 
@@ -61,6 +58,11 @@ public:
     bool press(const Element &item) override;
 
     SwitchOn switchOnAccessibility() override;
+
+    // The processes of the applications the backend remembers something of (tests
+    // check that one that left the bus is forgotten). From the reading thread, or
+    // while no read runs.
+    QList<qint64> rememberedProcesses() const;
 
 private:
     struct Ref
@@ -82,15 +84,17 @@ private:
     std::optional<Ref> parentRef(const Ref &ref);
     QList<Ref> windows(const Ref &application, bool activeOnly);
     std::optional<Ref> focusIn(const Ref &window);
-    // The focused element of an application whose windows all look inactive because
-    // a key grab hides their focus: the element that last gained the focus, when
-    // the application owns the active X window and that element is still showing.
-    std::optional<Ref> focusHiddenByGrab(const Ref &application);
+    // The element's box from the Component interface, measured as asked (screen or window).
+    std::optional<QRect> componentExtents(const Ref &ref, uint coordinates);
+    // The deepest element of the window at a point, as the toolkit finds it; with
+    // `byBoxes`, on down through the children's boxes where the toolkit stops short.
+    Ref deepestAt(const Ref &window, QPoint point, uint coordinates, bool byBoxes);
     std::optional<qint64> pidOf(const QString &service);
-    // The process of the window the window manager calls active; none without X.
-    std::optional<qint64> activeWindowPid();
-    void watchFocus();
-    void focusGained(const QString &service, const QString &path);
+    // Whether the element offers the interface (its own list, asked once a read).
+    bool offers(const Ref &ref, const QString &interface);
+    // Forgets what is known of applications that are no longer among `applications`,
+    // the registry's current list.
+    void forgetDeparted(const QList<Ref> &applications);
     std::optional<std::pair<int, int>> selectionRange(const Ref &ref);
     // The element's selection as text and the runs it came from: none when the element
     // gives no answer, an empty text when nothing is selected.
@@ -106,13 +110,8 @@ private:
     std::optional<QDBusConnection> m_bus;
     QHash<QString, qint64> m_pidOfService;
     QHash<QString, qint64> m_hungUntil;
-
-    // Focus events may arrive on another thread than the one reading.
-    QMutex m_focusLock;
-    QHash<QString, Ref> m_lastFocus; // application's bus name -> element that last gained the focus
-    std::unique_ptr<QObject> m_focusWatch;
-    xcb_connection_t *m_x11 = nullptr;
-    quint32 m_x11Root = 0;
-    std::unique_ptr<X11Atoms> m_x11Atoms;
-    bool m_x11Tried = false;
+    // Element (bus name and path) -> the interfaces it offers; emptied as each read starts.
+    QHash<QString, QStringList> m_interfaces;
+    // Where the windows of toolkits that measure from their window's corner are.
+    std::unique_ptr<X11ClientWindows> m_clientWindows;
 };

@@ -33,6 +33,7 @@ public:
     void readLater(Source source, Want want, int deadlineMs, QObject *context,
                    std::function<void(const Reading &)> done) override;
     bool selectionIsFresh() override;
+    SelectionOwner selectionOwner() override;
     std::optional<qint64> ownerPid() const override;
 
 private:

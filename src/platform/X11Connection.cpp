@@ -39,6 +39,24 @@ xcb_connection_t *applicationConnection()
     return app ? app->connection() : nullptr;
 }
 
+std::optional<qint64> windowClientPid(xcb_connection_t *connection, xcb_window_t window)
+{
+    if (!connection || window == XCB_NONE)
+        return std::nullopt;
+    const xcb_query_extension_reply_t *res = xcb_get_extension_data(connection, &xcb_res_id);
+    if (!res || !res->present)
+        return std::nullopt;
+    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    auto ids = ownedReply(xcb_res_query_client_ids_reply(connection, xcb_res_query_client_ids(connection, 1, &spec), nullptr));
+    if (!ids)
+        return std::nullopt;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem; xcb_res_client_id_value_next(&it)) {
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && xcb_res_client_id_value_value_length(it.data) >= 1)
+            return qint64(*xcb_res_client_id_value_value(it.data));
+    }
+    return std::nullopt;
+}
+
 X11Display connectToDisplay()
 {
     int screen = 0;
@@ -252,18 +270,14 @@ std::optional<qint64> X11Connection::selectionOwnerPid(xcb_atom_t selection)
 
     // Toolkits rarely mark the hidden window that owns a selection; the server knows
     // which local process made it.
-    const xcb_query_extension_reply_t *res = xcb_get_extension_data(m_connection, &xcb_res_id);
-    if (!res || !res->present)
+    return windowClientPid(m_connection, window);
+}
+
+std::optional<qint64> X11Connection::primaryOwnerPid()
+{
+    if (m_primaryOwner == XCB_NONE)
         return std::nullopt;
-    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    auto ids = ownedReply(xcb_res_query_client_ids_reply(m_connection, xcb_res_query_client_ids(m_connection, 1, &spec), nullptr));
-    if (!ids)
-        return std::nullopt;
-    for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem; xcb_res_client_id_value_next(&it)) {
-        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && xcb_res_client_id_value_value_length(it.data) >= 1)
-            return qint64(*xcb_res_client_id_value_value(it.data));
-    }
-    return std::nullopt;
+    return windowClientPid(m_connection, m_primaryOwner);
 }
 
 bool X11Connection::primaryChangedSinceLastPress() const
@@ -310,6 +324,8 @@ void X11Connection::handle(const xcb_generic_event_t *event)
             m_primaryChangeSeen = true;
             m_primaryChangedAt = notify->timestamp;
             m_primaryOwner = notify->owner;
+            ++m_primaryChanges;
+            Q_EMIT primaryChanged();
         }
     }
 }

@@ -33,6 +33,11 @@ X11Display connectToDisplay();
 // Qt's own connection to the display, the one its windows are made on; null off X11.
 xcb_connection_t *applicationConnection();
 
+// The process that made a window, as the X server itself records it (X Resource
+// extension): unlike a window property, no client can make it name another process.
+// None for a client on another machine, or without the extension.
+std::optional<qint64> windowClientPid(xcb_connection_t *connection, xcb_window_t window);
+
 // Atoms and their names on one connection, each asked of the server once. Not
 // locked: whoever owns it keeps to one thread at a time.
 class X11Atoms
@@ -99,6 +104,12 @@ public:
     // The PRIMARY selection changed hands after the last left-button press (or since
     // this connection opened, when there was none), and another program owns it.
     bool primaryChangedSinceLastPress() const;
+    // How many times PRIMARY has been taken (by a new owner, or again by the same
+    // one) since this connection opened, as far as its events have been handled.
+    qint64 primaryChanges() const { return m_primaryChanges; }
+    // The process of PRIMARY's owner window (the last one seen taking it), as the X
+    // server records it; none without an owner or when the server cannot tell.
+    std::optional<qint64> primaryOwnerPid();
 
     // Reads and handles every event that has arrived.
     void processEvents();
@@ -114,6 +125,8 @@ public:
 Q_SIGNALS:
     // Every event, on the main thread, before this connection's own bookkeeping.
     void eventArrived(const xcb_generic_event_t *event);
+    // PRIMARY was taken (see primaryChanges()).
+    void primaryChanged();
 
 private:
     explicit X11Connection(X11Display display);
@@ -137,4 +150,5 @@ private:
     bool m_primaryChangeSeen = false;
     quint32 m_primaryChangedAt = 0;
     xcb_window_t m_primaryOwner = XCB_NONE;
+    qint64 m_primaryChanges = 0;
 };

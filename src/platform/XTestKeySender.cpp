@@ -20,6 +20,9 @@ std::unique_ptr<Reply, decltype(&std::free)> owned(Reply *reply)
 constexpr xcb_keysym_t controlLeft = 0xffe3;
 constexpr xcb_keysym_t letterC = 0x63;
 constexpr xcb_keysym_t numLock = 0xff7f;
+constexpr xcb_keysym_t capsLock = 0xffe5;
+constexpr xcb_keysym_t shiftLock = 0xffe6;
+constexpr xcb_keysym_t scrollLock = 0xff14;
 
 } // namespace
 
@@ -48,45 +51,38 @@ bool XTestKeySender::connect()
         m_failed = true;
         return false;
     }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screen && it.rem; ++i)
-        xcb_screen_next(&it);
-    m_root = it.rem ? it.data->root : XCB_NONE;
     m_connection = connection;
     m_keySymbols = xcb_key_symbols_alloc(connection);
     return true;
 }
 
-quint16 XTestKeySender::heldModifierMask()
+bool XTestKeySender::anyKeyHeld()
 {
-    auto pointer = owned(xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
-    if (!pointer)
-        return 0;
-    // Everything but Caps Lock and Num Lock, which are states, not held keys.
-    quint16 locks = XCB_MOD_MASK_LOCK;
-    auto mapping = owned(xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr));
-    if (mapping && m_keySymbols) {
-        const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(mapping.get());
-        for (int index = 3; index < 8; ++index) {
-            for (int i = 0; i < mapping->keycodes_per_modifier; ++i) {
-                const xcb_keycode_t code = codes[index * mapping->keycodes_per_modifier + i];
-                if (code && xcb_key_symbols_get_keysym(m_keySymbols, code, 0) == numLock)
-                    locks |= quint16(1u << index);
-            }
+    auto keymap = owned(xcb_query_keymap_reply(m_connection, xcb_query_keymap(m_connection), nullptr));
+    if (!keymap)
+        return false;
+    for (int byte = 0; byte < 32; ++byte) {
+        for (int bit = 0; bit < 8; ++bit) {
+            if (!(keymap->keys[byte] & (1u << bit)))
+                continue;
+            const xcb_keycode_t code = xcb_keycode_t(byte * 8 + bit);
+            // Lock keys are states the user switches, not keys a grab waits on.
+            const xcb_keysym_t sym = m_keySymbols ? xcb_key_symbols_get_keysym(m_keySymbols, code, 0) : 0;
+            if (sym == capsLock || sym == shiftLock || sym == numLock || sym == scrollLock)
+                continue;
+            return true;
         }
     }
-    const quint16 modifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_2
-        | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
-    return pointer->mask & modifiers & ~locks;
+    return false;
 }
 
-bool XTestKeySender::waitForModifiersReleased(int timeoutMs)
+bool XTestKeySender::waitForKeysReleased(int timeoutMs)
 {
     if (!connect())
         return false;
     QElapsedTimer waited;
     waited.start();
-    while (heldModifierMask() != 0) {
+    while (anyKeyHeld()) {
         if (waited.elapsed() >= timeoutMs)
             return false;
         QThread::msleep(10);

@@ -18,15 +18,14 @@ public:
     XTestKeySender(const XTestKeySender &) = delete;
     XTestKeySender &operator=(const XTestKeySender &) = delete;
 
-    bool waitForModifiersReleased(int timeoutMs) override;
+    bool waitForKeysReleased(int timeoutMs) override;
     bool sendCopy() override;
 
 private:
     bool connect();
-    quint16 heldModifierMask();
+    bool anyKeyHeld();
 
     xcb_connection_t *m_connection = nullptr;
-    xcb_window_t m_root = XCB_NONE;
     _XCBKeySymbols *m_keySymbols = nullptr;
     bool m_failed = false;
 };

@@ -160,6 +160,7 @@ AnswersTab::AnswersTab(AppModel &model, const SettingsEnvironment &environment, 
     auto *depthRow = answer->add(new Row(localized("Depth"), QStringLiteral("speedometer")));
     depthRow->setHint(localized("Quick answers start soonest. Deep thinks longer first."));
     m_depth = new SegmentedPicker;
+    m_depth->setAccessibleName(depthRow->label());
     for (AppSettings::Depth depth : AppSettings::Depth::allCases())
         m_depth->addOption(depth.title(), depth.rawValue());
     depthRow->setControl(m_depth);

@@ -156,7 +156,12 @@ DisplayTab::DisplayTab(AppModel &model, const SettingsEnvironment &environment, 
     auto *heading = new ToneLabel(13, SettingsLook::Tone::Primary, QFont::DemiBold);
     heading->setText(localized("Where answers appear"));
     placeLayout->addWidget(heading);
-    auto *cards = new QHBoxLayout;
+    // The cards are the options of one choice: a group of radio buttons, named by the heading.
+    auto *choices = new QWidget;
+    makeChoiceGroup(choices);
+    choices->setAccessibleName(heading->text());
+    auto *cards = new QHBoxLayout(choices);
+    cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(12);
     m_besideCard = new PlaceCard(localized("Beside the selection"),
                                  localized("A balloon opens next to what you selected. A linked iPhone or iPad shows "
@@ -170,7 +175,7 @@ DisplayTab::DisplayTab(AppModel &model, const SettingsEnvironment &environment, 
     // row's height, which the taller one sets.
     cards->addWidget(m_besideCard, 1);
     cards->addWidget(m_companionCard, 1);
-    placeLayout->addLayout(cards);
+    placeLayout->addWidget(choices);
 
     auto *status = new QHBoxLayout;
     status->setContentsMargins(2, 2, 2, 0);
@@ -312,6 +317,10 @@ void DisplayTab::refresh()
     const bool here = m_model.showOnMac();
     m_besideCard->setSelected(here);
     m_companionCard->setSelected(!here);
+    // As in every choice group, the chosen option is the one Tab stop; the arrow keys
+    // reach the other and choose it.
+    for (PlaceCard *card : placeCards())
+        card->setFocusPolicy(card->isSelected() ? Qt::StrongFocus : Qt::ClickFocus);
 
     QStringList names;
     for (const LinkService::Peer &peer : m_model.link().peers())

@@ -100,10 +100,15 @@ PlaceCard::PlaceCard(const QString &title, const QString &text, QWidget *art, st
     for (QWidget *child : findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
 
+    // One of the page's cards is chosen: to assistive technology they are radio
+    // buttons, and the arrow keys move to the other card and choose it (a click).
+    setAutoExclusive(true);
+
     connect(this, &QAbstractButton::clicked, this, [this] { run(); });
-    // Assistive technology toggles a checkable button without clicking it.
-    connect(this, &QAbstractButton::toggled, this, [this] {
-        if (!m_clicking && !m_quiet)
+    // Assistive technology checks a radio button without clicking it. The card that
+    // choosing another lets go of runs nothing.
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on && !m_clicking && !m_quiet)
             run();
     });
 }

@@ -9,7 +9,9 @@ class ToneLabel;
 // A choice drawn as a card: an illustration, a selection mark with the title, and a
 // wrapping text. The whole card takes clicks. Its checked state is the selection
 // (set by the page from the setting); a click, Space, or a toggle from assistive
-// technology runs the action, also on the card already chosen.
+// technology runs the action, also on the card already chosen. The cards of one
+// parent are exclusive, radio buttons to assistive technology: an arrow key moves
+// from the chosen card to the next and runs its action.
 class PlaceCard : public QAbstractButton
 {
     Q_OBJECT

@@ -3,6 +3,8 @@
 #include "settings/SettingsLook.h"
 #include "settings/TintedButton.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -10,6 +12,16 @@
 #include <functional>
 
 namespace {
+
+// Marks a widget made a choice group: the factory answers for these alone.
+constexpr char choiceGroup[] = "brindlarkChoiceGroup";
+
+QAccessibleInterface *createGroupAccessible(const QString &, QObject *object)
+{
+    if (!object->isWidgetType() || !object->property(choiceGroup).toBool())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
+}
 
 // One option. Qt hands the Tab stop of a button group to whichever button takes the
 // focus (a press that slides off leaves it on an option not chosen): the picker puts
@@ -36,10 +48,25 @@ private:
 
 } // namespace
 
+void makeChoiceGroup(QWidget *group)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(createGroupAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    group->setProperty(choiceGroup, true);
+    // An interface Qt made for the widget before it was marked is made again, as a group.
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(group);
+        made && made->role() != QAccessible::Grouping)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
 SegmentedPicker::SegmentedPicker(QWidget *parent)
     : QWidget(parent)
     , m_group(new QButtonGroup(this))
 {
+    makeChoiceGroup(this);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

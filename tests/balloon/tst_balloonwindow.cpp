@@ -105,6 +105,22 @@ private Q_SLOTS:
         QCOMPARE(escapes, 1);
         QCOMPARE(interactions, 2);
     }
+
+    // A close from the window manager is the balloon's own close: the logic lets the
+    // window go; Qt neither hides it nor destroys its native window behind the logic's back.
+    void closedByTheWindowManagerClosesTheBalloon()
+    {
+        BalloonState state(QUuid::createUuid());
+        BalloonWindow window(state);
+        int closes = 0;
+        state.onClose = [&] { ++closes; };
+        window.showWithoutFocus();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY2(!window.windowHandle()->close(), "the close went on to Qt, which hid the window");
+        QCOMPARE(closes, 1);
+        QVERIFY(window.isVisible());
+        QVERIFY(window.windowHandle()->handle());
+    }
 };
 
 QTEST_MAIN(TestBalloonWindow)

@@ -33,7 +33,9 @@ using Outcome = SelectionReader::Outcome;
 namespace {
 
 constexpr xcb_keysym_t controlSym = 0xffe3;
+constexpr xcb_keysym_t altSym = 0xffe9;
 constexpr xcb_keysym_t letterASym = 0x61;
+constexpr xcb_keysym_t letterGSym = 0x67;
 
 // The page's layout (fixtures/reading-page.html): a red bar 40 characters wide and
 // 8 pixels high, then one line of 32 pixels for each paragraph, in a monospaced font.
@@ -132,6 +134,55 @@ private:
     }
 
     QDBusConnection m_bus;
+};
+
+// Control+Alt+G grabbed on the root window of a connection of its own, as the
+// program grabs its send key: while G is down every key goes to this connection.
+class SendKeyGrab
+{
+public:
+    SendKeyGrab()
+    {
+        int screen = 0;
+        m_connection = xcb_connect(nullptr, &screen);
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+        for (int i = 0; i < screen && it.rem; ++i)
+            xcb_screen_next(&it);
+        m_root = it.data->root;
+        xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(m_connection);
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, letterGSym);
+        m_code = codes ? codes[0] : 0;
+        std::free(codes);
+        xcb_key_symbols_free(symbols);
+        std::free(xcb_request_check(m_connection, xcb_grab_key_checked(m_connection, 1, m_root,
+                                                                        XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, m_code,
+                                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+    }
+    ~SendKeyGrab()
+    {
+        xcb_ungrab_key(m_connection, m_code, m_root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+        xcb_disconnect(m_connection);
+    }
+    SendKeyGrab(const SendKeyGrab &) = delete;
+    SendKeyGrab &operator=(const SendKeyGrab &) = delete;
+
+    // How many presses of the send key have reached the grab so far.
+    int presses()
+    {
+        while (auto *event = xcb_poll_for_event(m_connection)) {
+            const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS && key->detail == m_code)
+                ++m_presses;
+            std::free(event);
+        }
+        return m_presses;
+    }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = XCB_NONE;
+    xcb_keycode_t m_code = 0;
+    int m_presses = 0;
 };
 
 // The reader with the real platform and the key sender of the test's choice.
@@ -426,7 +477,14 @@ private Q_SLOTS:
         stop(m_clipboardOwner);
     }
 
-    void firefox_data() { gestures(); }
+    void firefox_data()
+    {
+        gestures();
+        // Line 6: "a cheerful 🌊⚙️🌾 sea breeze 😀", characters of which Firefox follows
+        // with a zero-width no-break space in its accessibility text.
+        QTest::newRow("a triple click on emoji") << Gesture{6, 3, 0, 0, 3, 6, 0, 6, 5}
+                                                 << QStringLiteral(u"a cheerful \U0001F30A\u2699\uFE0F\U0001F33E sea breeze \U0001F600");
+    }
 
     // Through accessibility, with the selection's place on screen.
     void firefox()
@@ -492,6 +550,51 @@ private Q_SLOTS:
         QVERIFY2(lines.contains("text/plain " + QByteArray("the user's clipboard").toHex()), lines.join('|').constData());
         QVERIFY2(lines.contains("application/x-brindlark-test " + QByteArray("\x00\x01\x02\xfe\xff binary", 12).toHex()),
                  lines.join('|').constData());
+    }
+
+    // A click on blank space, Control+A, then the send key as one quick chord whose
+    // letter is let go last: the copy is typed only once the send key's grab has
+    // ended, so Chromium gets it. Ten times in a row.
+    void chromiumSelectAllThenTheSendKey()
+    {
+        const Layout &page = m_chromiumPage;
+        SendKeyGrab grab;
+        for (int attempt = 1; attempt <= 10; ++attempt) {
+            m_driver->click(page.at(9, 10));
+            QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+            m_driver->keyDown(controlSym);
+            m_driver->tap(letterASym);
+            m_driver->keyUp(controlSym);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                QGuiApplication::clipboard()->text(QClipboard::Selection).contains(QLatin1String("Water bears")), 5000);
+
+            const int pressesBefore = grab.presses();
+            m_driver->keyDown(controlSym);
+            m_driver->keyDown(altSym);
+            m_driver->keyDown(letterGSym);
+            QTRY_COMPARE_WITH_TIMEOUT(grab.presses(), pressesBefore + 1, 5000);
+            // The program reads from the press on; the user lets go a moment later, G last.
+            SelectionReader::Options options;
+            options.allowClipboard = true;
+            options.bundleID = QStringLiteral("chromium");
+            options.afterHotKey = true;
+            std::optional<Outcome> outcome;
+            m_chromiumRig->reader.read(m_chromium->processId(), options, [&outcome](const Outcome &o) { outcome = o; });
+            QTest::qWait(100);
+            m_driver->keyUp(controlSym);
+            m_driver->keyUp(altSym);
+            QTest::qWait(50);
+            m_driver->keyUp(letterGSym);
+            QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 30000);
+
+            const QString tried = QStringLiteral("try %1 of 10").arg(attempt);
+            QVERIFY2(outcome->kind == Outcome::Kind::Text, qPrintable(tried + QStringLiteral(": nothing read")));
+            const QString text = folded(outcome->selection.text);
+            QVERIFY2(text.contains(QLatin1String("Water bears live in moss and sand."))
+                         && text.contains(QLatin1String("preformatted text line")),
+                     qPrintable(tried + QStringLiteral(": ") + text));
+            QVERIFY(outcome->selection.viaClipboard);
+        }
     }
 
     void firefoxPasswordField()

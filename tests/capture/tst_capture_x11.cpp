@@ -19,8 +19,13 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStyleHints>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 #include <QWidget>
+
+#include <thread>
+#include <type_traits>
 
 using Trigger = SelectionWatcher::Trigger;
 using Outcome = SelectionReader::Outcome;
@@ -30,6 +35,9 @@ namespace {
 constexpr xcb_keysym_t escapeSym = 0xff1b;
 constexpr xcb_keysym_t altSym = 0xffe9;
 constexpr xcb_keysym_t f12Sym = 0xffc9;
+constexpr xcb_keysym_t controlSym = 0xffe3;
+constexpr xcb_keysym_t letterASym = 0x61;
+constexpr xcb_keysym_t rightSym = 0xff53;
 
 QString describe(const QList<Trigger> &triggers)
 {
@@ -42,7 +50,8 @@ QString describe(const QList<Trigger> &triggers)
     return parts.join(QLatin1Char(' '));
 }
 
-// The reader with the real platform and the key sender of the test's choice.
+// The reader with the real platform and the key sender of the test's choice. A fake
+// key sender still waits on the real keyboard for the keys to be let go.
 template<typename Keys>
 struct ReaderRig
 {
@@ -50,12 +59,15 @@ struct ReaderRig
         : pasteboard(&x11)
         , frontmost(x11, identity)
     {
+        if constexpr (std::is_same_v<Keys, FakeKeySender>)
+            keys.onWait = [this](int timeoutMs) { return keyboard.waitForKeysReleased(timeoutMs); };
     }
     std::tuple<QtPasteboard &, Keys &, SelectionReader &> parts() { return {pasteboard, keys, reader}; }
 
     AtspiBackend accessibility;
     QtPasteboard pasteboard;
     OwnClipboard own{pasteboard};
+    XTestKeySender keyboard;
     Keys keys;
     AppIdentity identity;
     X11FrontmostApp frontmost;
@@ -210,20 +222,23 @@ class TestCaptureX11 : public QObject
         return toolkit == QLatin1String("gtk") ? gtkWindow(arguments) : selectionWindow(arguments);
     }
 
-    // Reads as the send key does: while the key is still held under its grab.
+    // Reads as the send key does: asked while the key is still held under its grab,
+    // then the user lets go of it.
     template<typename Keys>
-    void readWhileAKeyIsHeld(ReaderRig<Keys> &rig, qint64 pid, const SelectionReader::Options &options,
-                             std::optional<Outcome> &outcome)
+    void readWithTheSendKey(ReaderRig<Keys> &rig, qint64 pid, SelectionReader::Options options,
+                            std::optional<Outcome> &outcome)
     {
-        HeldKey key(*m_driver, f12Sym);
-        QTRY_VERIFY_WITH_TIMEOUT(key.grabbed(), 5000);
+        auto key = std::make_unique<HeldKey>(*m_driver, f12Sym);
+        QTRY_VERIFY_WITH_TIMEOUT(key->grabbed(), 5000);
         // The application has heard that it lost the focus.
         QTRY_COMPARE_WITH_TIMEOUT(activeToAccessibility(pid), std::optional<bool>(false), 5000);
+        options.afterHotKey = true;
         rig.reader.read(pid, options, [&outcome](const Outcome &o) { outcome = o; });
+        key.reset();
         QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
     }
 
-    // The reader has started following the focus: every read waits behind that.
+    // The reader has started and read once, as the program has by the time a user opens a window.
     template<typename Keys>
     void waitUntilStarted(ReaderRig<Keys> &rig)
     {
@@ -477,7 +492,7 @@ private Q_SLOTS:
         options.allowClipboard = true;
         std::optional<Outcome> outcome;
         if (keyHeld) {
-            readWhileAKeyIsHeld(rig, pid, options, outcome);
+            readWithTheSendKey(rig, pid, options, outcome);
         } else {
             const QRect frame = m_driver->windowOf(pid);
             options.point = QPointF(frame.center().x(), frame.bottom() - 30);
@@ -510,7 +525,7 @@ private Q_SLOTS:
         SelectionReader::Options options;
         options.allowClipboard = true;
         std::optional<Outcome> outcome;
-        readWhileAKeyIsHeld(rig, pid, options, outcome);
+        readWithTheSendKey(rig, pid, options, outcome);
         QVERIFY(outcome);
         QVERIFY2(outcome->kind == Outcome::Kind::Text, qPrintable(QStringLiteral("outcome %1").arg(int(outcome->kind))));
         QCOMPARE(outcome->selection.text, QStringLiteral("quick brown"));
@@ -522,6 +537,182 @@ private Q_SLOTS:
                                 .arg(bounds.x()).arg(bounds.y()).arg(bounds.width()).arg(bounds.height())
                                 .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
         QCOMPARE(keys.copiesSent, 0);
+    }
+
+    // With the reader running and no assistive technology, a Qt 6 application gets its
+    // keys from the window system: its accessibility bridge holds none back to post a
+    // copy later (a copy carries the timestamp 0 and is not spontaneous).
+    void aQtWindowGetsItsKeysFromTheWindowSystem()
+    {
+        ReaderRig<FakeKeySender> rig(*m_x11);
+        waitUntilStarted(rig);
+        QProcess *window = selectionWindow({"--log-keys"});
+        QVERIFY(window);
+        const qint64 pid = window->processId();
+        QTRY_COMPARE_WITH_TIMEOUT(m_driver->activePid(), pid, 5000);
+        // Its bridge is up and shows the window as active.
+        QTRY_COMPARE_WITH_TIMEOUT(activeToAccessibility(pid), std::optional<bool>(true), 10000);
+
+        // Read as after a gesture, and as after the send key.
+        std::optional<Outcome> outcome;
+        rig.reader.read(pid, {}, [&outcome](const Outcome &o) { outcome = o; });
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+        outcome.reset();
+        readWithTheSendKey(rig, pid, {}, outcome);
+        QTRY_COMPARE_WITH_TIMEOUT(activeToAccessibility(pid), std::optional<bool>(true), 5000);
+        window->readAllStandardOutput();
+
+        // Typed from a thread of its own, as by a user at the keyboard.
+        constexpr int typed = 20;
+        std::thread typist([] {
+            XTestDriver keyboard;
+            for (int i = 0; i < typed; ++i) {
+                keyboard.tap(letterASym);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        typist.join();
+
+        QList<QByteArray> presses;
+        QElapsedTimer waited;
+        waited.start();
+        while (presses.size() < typed && waited.elapsed() < 10000) {
+            window->waitForReadyRead(100);
+            while (window->canReadLine()) {
+                const QByteArray line = window->readLine().trimmed();
+                if (line.startsWith("key "))
+                    presses << line;
+            }
+        }
+        QCOMPARE(presses.size(), typed);
+        for (const QByteArray &press : std::as_const(presses))
+            QVERIFY2(!press.startsWith("key 0 ") && press.endsWith(" 1"),
+                     qPrintable(QStringLiteral("a key posted again by the bridge (\"key TIMESTAMP SPONTANEOUS\"): ")
+                                + QString::fromLatin1(presses.join(", "))));
+    }
+
+    // The backend remembers each application's process while it is on the bus, and
+    // forgets it once it has left.
+    void anApplicationThatLeftIsForgotten()
+    {
+        ReaderRig<FakeKeySender> rig(*m_x11);
+        QProcess *first = selectionWindow({"--text", "The first window", "--select", "first"});
+        QVERIFY(first);
+        const qint64 firstPid = first->processId();
+        std::optional<Outcome> outcome;
+        rig.reader.read(firstPid, {}, [&outcome](const Outcome &o) { outcome = o; });
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+        QCOMPARE(outcome->selection.text, QStringLiteral("first"));
+        QVERIFY(rig.accessibility.rememberedProcesses().contains(firstPid));
+
+        first->kill();
+        first->waitForFinished(3000);
+        QProcess *second = selectionWindow({"--text", "The second window", "--select", "second", "--geometry", "700,100"});
+        QVERIFY(second);
+        // Read until the registry no longer lists the first (it learns of the departure in its own time).
+        QElapsedTimer waited;
+        waited.start();
+        bool forgotten = false;
+        while (!forgotten && waited.elapsed() < 10000) {
+            outcome.reset();
+            rig.reader.read(second->processId(), {}, [&outcome](const Outcome &o) { outcome = o; });
+            QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+            QCOMPARE(outcome->selection.text, QStringLiteral("second"));
+            forgotten = !rig.accessibility.rememberedProcesses().contains(firstPid);
+            QTest::qWait(forgotten ? 0 : 200);
+        }
+        QVERIFY2(forgotten, "the first window's process is still remembered");
+        QVERIFY(rig.accessibility.rememberedProcesses().contains(second->processId()));
+    }
+
+    void gtkApplicationsLogNoCriticalWarnings_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("the test's GTK window") << "gtk-window";
+        QTest::newRow("gedit") << "gedit";
+    }
+
+    // Reading through accessibility asks no element for what it does not offer: GTK's
+    // bridge logs a critical warning in the application for each such call.
+    void gtkApplicationsLogNoCriticalWarnings()
+    {
+        QFETCH(QString, program);
+        ReaderRig<FakeKeySender> rig(*m_x11);
+        waitUntilStarted(rig);
+
+        const QString line = QStringLiteral("The quick brown fox jumps over the lazy dog");
+        QProcess *window = nullptr;
+        QTemporaryDir scratch;
+        if (program == QLatin1String("gedit")) {
+            QVERIFY(scratch.isValid());
+            QFile file(scratch.filePath(QStringLiteral("words.txt")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(line.toUtf8());
+            file.close();
+            window = launch(QStringLiteral("gedit"), {"--standalone", file.fileName()}, false);
+            QVERIFY(window);
+            QTRY_COMPARE_WITH_TIMEOUT(m_driver->activePid(), window->processId(), 10000);
+            // The document shows, then everything in it is selected from the keyboard.
+            QTRY_VERIFY_WITH_TIMEOUT(activeToAccessibility(window->processId()) == std::optional<bool>(true), 10000);
+            QTest::qWait(500);
+            m_driver->keyDown(controlSym);
+            m_driver->tap(letterASym);
+            m_driver->keyUp(controlSym);
+        } else {
+            window = gtkWindow({"--text", line, "--select", "quick brown"});
+            QVERIFY(window);
+        }
+        const qint64 pid = window->processId();
+        QTRY_COMPARE_WITH_TIMEOUT(m_driver->activePid(), pid, 5000);
+        const QRect frame = m_driver->windowOf(pid);
+        m_driver->move({1900, 1070});
+
+        SelectionReader::Options options;
+        options.allowClipboard = true;
+        // A gesture: the pointer over the text, then the send key.
+        for (int round = 0; round < 2; ++round) {
+            std::optional<Outcome> outcome;
+            if (round == 0) {
+                SelectionReader::Options gesture = options;
+                gesture.point = QPointF(frame.center());
+                // Again until the application has made its selection.
+                QElapsedTimer waited;
+                waited.start();
+                for (;;) {
+                    outcome.reset();
+                    rig.reader.read(pid, gesture, [&outcome](const Outcome &o) { outcome = o; });
+                    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+                    if (outcome->kind == Outcome::Kind::Text || waited.elapsed() > 10000)
+                        break;
+                    QTest::qWait(200);
+                }
+            } else {
+                readWithTheSendKey(rig, pid, options, outcome);
+            }
+            QVERIFY(outcome);
+            QVERIFY2(outcome->kind == Outcome::Kind::Text, qPrintable(QStringLiteral("round %1, outcome %2").arg(round).arg(int(outcome->kind))));
+            QVERIFY2(outcome->selection.text.contains(QLatin1String("quick brown")), qPrintable(outcome->selection.text));
+            QVERIFY(!outcome->selection.viaClipboard);
+        }
+
+        // Nothing selected any more: the text answers so, and its containers, which
+        // have no text, are not asked.
+        m_driver->tap(rightSym);
+        std::optional<Outcome> nothing;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            // Again while the application has not yet taken the key.
+            nothing.reset();
+            readWithTheSendKey(rig, pid, options, nothing);
+            QVERIFY(nothing);
+        } while (nothing->kind == Outcome::Kind::Text && waited.elapsed() < 5000);
+        QVERIFY2(nothing->kind == Outcome::Kind::Empty, qPrintable(QStringLiteral("outcome %1 \"%2\"").arg(int(nothing->kind)).arg(nothing->selection.text)));
+
+        // Time for what the application printed while it was read to come through.
+        window->waitForReadyRead(500);
+        const QByteArray printed = window->readAllStandardError();
+        QVERIFY2(!printed.contains("CRITICAL"), printed.constData());
     }
 
     void aTerminalSelectionComesThroughPrimary()

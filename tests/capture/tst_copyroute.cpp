@@ -43,6 +43,7 @@ struct Rig
         keys.onCopy = [this] { copyDueAt = clock.monotonicMs() + copyDelayMs; };
         ax.onPress = [this](const QString &) { copyDueAt = clock.monotonicMs() + copyDelayMs; };
         pasteboard.copy({{plain, "user's clipboard"}, {custom, QByteArray("\x00\x01\xff", 3)}});
+        pasteboard.selectionOwnerPid = appPid;
     }
 
     void sleep(int ms)
@@ -306,7 +307,110 @@ private Q_SLOTS:
         QVERIFY(rig.ax.pressed.isEmpty());
         QCOMPARE(rig.pasteboard.contents, before);
         const bool primaryAllowed = scene == QLatin1String("focused") || scene.startsWith(QLatin1String("terminal"));
-        QCOMPARE(rig.pasteboard.selectionReads, primaryAllowed ? 1 : 0);
+        QCOMPARE(rig.pasteboard.selectionReads, primaryAllowed && primary ? 1 : 0);
+    }
+
+    void theSelectionJustMadeComesFromItsOwnerOnly_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("owner");
+        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<bool>("takenWhileRead");
+        QTest::addColumn<std::optional<QString>>("expected");
+        QTest::addColumn<int>("copiesSent");
+
+        const std::optional<qint64> app = appPid;
+        const std::optional<qint64> other = otherPid;
+        const std::optional<QString> primary = QStringLiteral("primary words");
+        const std::optional<QString> copied = QStringLiteral("selected words");
+        QTest::newRow("made by the application read: taken") << app << false << false << primary << 0;
+        QTest::newRow("made by another application: the application's own copy")
+            << other << false << false << copied << 1;
+        QTest::newRow("an owner whose process cannot be told: the application's own copy")
+            << std::optional<qint64>() << false << false << copied << 1;
+        QTest::newRow("a terminal's own selection: taken") << app << true << false << primary << 0;
+        QTest::newRow("a terminal, the selection made elsewhere: nothing, no key")
+            << other << true << false << std::optional<QString>() << 0;
+        QTest::newRow("taken by another program while it was read: not used")
+            << app << false << true << copied << 1;
+    }
+
+    // Whatever is selected anywhere lands in the selection just made, a password in
+    // one application before a switch by keyboard to another too: it is the read
+    // application's only when that application owns it, before and after the read.
+    void theSelectionJustMadeComesFromItsOwnerOnly()
+    {
+        QFETCH(std::optional<qint64>, owner);
+        QFETCH(bool, terminal);
+        QFETCH(bool, takenWhileRead);
+        QFETCH(std::optional<QString>, expected);
+        QFETCH(int, copiesSent);
+        Rig rig;
+        rig.pasteboard.select(QStringLiteral("primary words"), owner);
+        rig.frontmost.info->isTerminal = terminal;
+        if (takenWhileRead)
+            rig.pasteboard.onSelectionRead = [&rig] { rig.pasteboard.select(QStringLiteral("Zq9-Haddock-77"), otherPid); };
+        const Pasteboard::Snapshot before = rig.pasteboard.contents;
+
+        QCOMPARE(rig.run(), expected);
+        QCOMPARE(rig.keys.copiesSent, copiesSent);
+        QCOMPARE(rig.pasteboard.selectionReads, owner == appPid ? 1 : 0);
+        QCOMPARE(rig.pasteboard.contents, before);
+    }
+
+    void aSelectionMadeInAPasswordFieldIsNeverRead_data()
+    {
+        QTest::addColumn<bool>("menuItem");
+        QTest::newRow("Control+C would be typed") << false;
+        QTest::newRow("the Copy item would be pressed") << true;
+    }
+
+    // A GTK entry puts its mask in the selection when all of it is selected; Tab then
+    // moves the focus to a button of the same window. What the application showed
+    // when it took the selection is what counts, until the selection is taken again.
+    void aSelectionMadeInAPasswordFieldIsNeverRead()
+    {
+        QFETCH(bool, menuItem);
+        Rig rig;
+        if (menuItem)
+            rig.addMenus({{}, {"<Control>c"}});
+        FakeAccessibility::Entry field{"pw", "app"};
+        field.password = true;
+        rig.ax.add({field, {"button", "app"}, {"view", "app"}});
+        rig.ax.focused.insert("app", "pw");
+        rig.pasteboard.select(QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022\u2022"), appPid);
+        rig.route.noteSelectionChange();
+        rig.ax.focused.insert("app", "button");
+        const Pasteboard::Snapshot before = rig.pasteboard.contents;
+
+        QCOMPARE(rig.run(), std::optional<QString>());
+        QCOMPARE(rig.pasteboard.selectionReads, 0);
+        QCOMPARE(rig.keys.copiesSent, 0);
+        QVERIFY(rig.ax.pressed.isEmpty());
+        QCOMPARE(rig.pasteboard.contents, before);
+        QCOMPARE(rig.run(), std::optional<QString>());
+
+        // Selected again, in the text view: read as before.
+        rig.ax.focused.insert("app", "view");
+        rig.pasteboard.select(QStringLiteral("view words"), appPid);
+        rig.route.noteSelectionChange();
+        QCOMPARE(rig.run(), std::optional<QString>(QStringLiteral("view words")));
+    }
+
+    // Another application's password selection is no route here, and no reason to
+    // refuse this application's own copy.
+    void anotherApplicationsPasswordSelectionLeavesTheCopy()
+    {
+        Rig rig;
+        FakeAccessibility::Entry field{"otherpw", "other"};
+        field.password = true;
+        rig.ax.add({{"other"}, field});
+        rig.ax.applications.insert(otherPid, "other");
+        rig.ax.focused.insert("other", "otherpw");
+        rig.pasteboard.select(QStringLiteral("Zq9-Haddock-77"), otherPid);
+        rig.route.noteSelectionChange();
+        QCOMPARE(rig.run(), std::optional<QString>(QStringLiteral("selected words")));
+        QCOMPARE(rig.pasteboard.selectionReads, 0);
+        QCOMPARE(rig.keys.copiesSent, 1);
     }
 
     void noKeysWhereTheyWouldDoHarm_data()

@@ -92,6 +92,7 @@ struct Rig
         ax.onApplicationLookup = [this](qint64) { lookups << clock.monotonicMs(); };
         reader.setSleep([this](int ms) { clock.advance(ms); });
         frontmost.info = FrontmostApp::Info{appPid, "org.example.App", "App", "App", false};
+        pasteboard.selectionOwnerPid = appPid; // the application read made the selection just made
     }
 
     void set(const Scene &scene)
@@ -155,6 +156,22 @@ private Q_SLOTS:
             s.entries << text(QStringLiteral("e%1").arg(i), QStringLiteral("e%1").arg(i + 1), std::nullopt);
         s.focused = "e1";
         QTest::newRow("the eleventh element is never asked") << s << Outcome::unknown();
+
+        s = {};
+        s.entries = {text("pane", "app", "an old selection", box), text("field", "pane", "", {}, true)};
+        s.focused = "field";
+        QTest::newRow("an element that answers nothing selected ends the search") << s << Outcome::empty();
+
+        s = {};
+        s.entries = {text("page", "app", QStringLiteral(u"a cheerful \U0001F30A\uFEFF\u2699\uFE0F\U0001F33E\uFEFF sea \U0001F600\uFEFF"), box)};
+        s.focused = "page";
+        QTest::newRow("zero-width no-break spaces the application adds are left out")
+            << s << Outcome::text(selected(QStringLiteral(u"a cheerful \U0001F30A\u2699\uFE0F\U0001F33E sea \U0001F600"), false, box));
+
+        s = {};
+        s.entries = {text("page", "app", QStringLiteral(u"\uFEFF"), box)};
+        s.focused = "page";
+        QTest::newRow("nothing but zero-width no-break spaces: nothing selected") << s << Outcome::empty();
 
         s = {};
         QTest::newRow("no focused element and no point") << s << Outcome::unknown();
@@ -224,6 +241,7 @@ private Q_SLOTS:
         QCOMPARE(describe(outcome), describe(expected));
         QCOMPARE(outcome, expected);
         QVERIFY(!rig.ax.askedForText.contains("e11"));
+        QVERIFY2(!rig.ax.askedForText.contains("pane"), qPrintable(rig.ax.askedForText.join(QLatin1Char(' '))));
         if (expected.kind == Outcome::Kind::Secure || expected.kind == Outcome::Kind::Empty) {
             QCOMPARE(rig.pasteboard.selectionReads, 0);
             QCOMPARE(rig.keys.copiesSent, 0);
@@ -240,6 +258,28 @@ private Q_SLOTS:
         rig.reader.readNow(appPid, {});
         QCOMPARE(rig.ax.askedForText.size(), 10);
         QCOMPARE(rig.ax.askedForText.last(), QStringLiteral("e10"));
+    }
+
+    // While a hot key is down its grab hides the focus: the read starts once the keys
+    // are up. Other reads never wait on the keyboard.
+    void aReadAfterTheHotKeyWaitsForItsKeys()
+    {
+        Rig rig;
+        rig.ax.add(text("field", "app", "hello", {}, true));
+        rig.keys.onWait = [&rig](int) {
+            rig.ax.focused.insert("app", "field");
+            return true;
+        };
+        SelectionReader::Options options;
+        options.afterHotKey = true;
+        QCOMPARE(describe(rig.reader.readNow(appPid, options)), describe(Outcome::text(selected("hello", true))));
+        QCOMPARE(rig.keys.modifierWaits, 1);
+
+        Rig gesture;
+        gesture.ax.add(text("field", "app", "hello", {}, true));
+        gesture.ax.focused.insert("app", "field");
+        QCOMPARE(gesture.reader.readNow(appPid, {}).kind, Outcome::Kind::Text);
+        QCOMPARE(gesture.keys.modifierWaits, 0);
     }
 
     void nudgeAndRetrySchedule_data()

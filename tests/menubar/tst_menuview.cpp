@@ -631,9 +631,9 @@ void TestMenuView::listsAreNamedByTheirLabels_data()
     QTest::newRow("Answer style") << QStringLiteral("styleMenu") << QStringLiteral("Answer style");
 }
 
-// A list is heard as its row's label, and its current entry as its value: Qt's own
-// interface for a combo box gives the entry as the name on Linux. Accessibility is
-// on while the window is made, as it is with a screen reader running.
+// A list is heard as its row's label, and its current entry as its value and its
+// text: Qt's own interface for a combo box gives the entry as the name on Linux.
+// Accessibility is on while the window is made, as it is with a screen reader running.
 void TestMenuView::listsAreNamedByTheirLabels()
 {
     QFETCH(QString, list);
@@ -657,10 +657,26 @@ void TestMenuView::listsAreNamedByTheirLabels()
     QVERIFY(!box->currentText().isEmpty());
     QCOMPARE(face->text(QAccessible::Name), label);
     QCOMPARE(face->text(QAccessible::Value), box->currentText());
-    // The value follows the choice; the name stays.
+    // The entry is also its text, placed where the list draws it: Qt's bridge cannot
+    // tell a screen reader which entry is chosen, and Orca then reads a combo box's
+    // entry from its text.
+    QAccessibleTextInterface *text = face->textInterface();
+    QVERIFY2(text, "the list gives a screen reader no text to read its entry from");
+    QCOMPARE(text->text(0, text->characterCount()), box->currentText());
+    const QRect onScreen(box->mapToGlobal(QPoint(0, 0)), box->size());
+    QVERIFY2(onScreen.contains(text->characterRect(0).center()),
+             qPrintable(QStringLiteral("first letter at %1,%2, the list at %3,%4 %5x%6")
+                            .arg(text->characterRect(0).x())
+                            .arg(text->characterRect(0).y())
+                            .arg(onScreen.x())
+                            .arg(onScreen.y())
+                            .arg(onScreen.width())
+                            .arg(onScreen.height())));
+    // The value and the text follow the choice; the name stays.
     const int other = box->currentIndex() == 0 ? box->count() - 1 : 0;
     box->setCurrentIndex(other);
     QCOMPARE(face->text(QAccessible::Value), box->itemText(other));
+    QCOMPARE(text->text(0, text->characterCount()), box->itemText(other));
     QCOMPARE(face->text(QAccessible::Name), label);
     // The entries are its child, as with Qt's own.
     QCOMPARE(face->childCount(), 1);

@@ -7,6 +7,8 @@
 
 #include "settings/AppList.h"
 #include "settings/AppsTab.h"
+#include "settings/DisplayTab.h"
+#include "settings/PlaceCard.h"
 #include "settings/Row.h"
 #include "settings/ModeCard.h"
 #include "settings/ModesTab.h"
@@ -231,17 +233,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("option");
-        QTest::newRow("Depth") << int(SettingsTab::Answers) << QStringLiteral("Deep");
-        QTest::newRow("Text size") << int(SettingsTab::Display) << QStringLiteral("Larger");
-        QTest::newRow("Read selections in") << int(SettingsTab::Capture) << QStringLiteral("Only apps I choose");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Depth") << int(SettingsTab::Answers) << QStringLiteral("Deep") << QStringLiteral("Depth");
+        QTest::newRow("Text size") << int(SettingsTab::Display) << QStringLiteral("Larger")
+                                   << QStringLiteral("Text size");
+        QTest::newRow("Read selections in") << int(SettingsTab::Capture) << QStringLiteral("Only apps I choose")
+                                            << QStringLiteral("Read selections in");
     }
 
-    // Each option is heard as a radio button with its state; Tab stops at the chosen
-    // one only; the arrows move the focus and choose, and the change is told.
+    // The group is heard by its name, as a group box is; each option is heard as a
+    // radio button with its state; Tab stops at the chosen one only; the arrows move
+    // the focus and choose, and the change is told.
     void choiceGroupIsARadioGroup()
     {
         QFETCH(int, tab);
         QFETCH(QString, option);
+        QFETCH(QString, name);
         Shown shown{SettingsTab(SettingsTab::Value(tab))};
         QVERIFY(shown.show());
         SegmentedPicker *picker = nullptr;
@@ -250,6 +257,10 @@ private Q_SLOTS:
                 if (button->text() == option)
                     picker = each;
         QVERIFY(picker);
+        QAccessibleInterface *group = accessible(picker);
+        QVERIFY(group);
+        QCOMPARE(group->role(), QAccessible::Grouping);
+        QCOMPARE(group->text(QAccessible::Name), name);
         const QList<QAbstractButton *> options = picker->buttons();
         QVERIFY(options.size() > 1);
 
@@ -312,6 +323,62 @@ private Q_SLOTS:
         QCOMPARE(checkedOne(), chosen);
         QCOMPARE(activated.size(), 2);
         QCOMPARE(stopsInGroup(), QStringList{chosen->text()});
+    }
+
+    // "Where answers appear" is a choice group like the others: a group named by its
+    // heading, of two radio buttons; the chosen card is the one Tab stop, and an arrow
+    // moves to the other card and chooses it.
+    void whereAnswersAppearIsAChoiceGroup()
+    {
+        Shown shown{SettingsTab::Display};
+        QVERIFY(shown.show());
+        auto *page = qobject_cast<DisplayTab *>(shown.view->page());
+        QVERIFY(page);
+        const QList<PlaceCard *> cards = page->placeCards();
+        QCOMPARE(cards.size(), 2);
+        PlaceCard *beside = cards.at(0);
+        PlaceCard *companion = cards.at(1);
+        QVERIFY(shown.model.showOnMac());
+        QVERIFY(beside->isSelected());
+
+        QAccessibleInterface *group = accessible(beside->parentWidget());
+        QVERIFY(group);
+        QCOMPARE(group->role(), QAccessible::Grouping);
+        QCOMPARE(group->text(QAccessible::Name), QStringLiteral("Where answers appear"));
+        QCOMPARE(companion->parentWidget(), beside->parentWidget());
+        for (PlaceCard *card : cards) {
+            QAccessibleInterface *face = accessible(card);
+            QVERIFY(face);
+            QCOMPARE(face->role(), QAccessible::RadioButton);
+            QVERIFY(face->state().checkable);
+            QCOMPARE(bool(face->state().checked), card->isSelected());
+        }
+        const auto cardStops = [&shown, &cards] {
+            QStringList stops;
+            for (QWidget *stop : shown.pageStops())
+                if (cards.contains(static_cast<PlaceCard *>(stop)))
+                    stops << static_cast<PlaceCard *>(stop)->title();
+            return stops;
+        };
+        QCOMPARE(cardStops(), QStringList{beside->title()});
+
+        Listener listener;
+        beside->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(beside, Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(companion));
+        QVERIFY2(!shown.model.showOnMac(), "the arrow moved to the other card without choosing it");
+        QVERIFY(companion->isSelected());
+        QVERIFY(!beside->isSelected());
+        QVERIFY(listener.stateChanged(companion, checkedState));
+        QVERIFY(listener.stateChanged(beside, checkedState));
+        QCOMPARE(cardStops(), QStringList{companion->title()});
+
+        companion->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(companion, Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(beside));
+        QVERIFY(shown.model.showOnMac());
+        QVERIFY(beside->isSelected());
+        QVERIFY(!companion->isSelected());
     }
 
     // The bar is a page tab list; the tab of the page shown is the selected one, and a

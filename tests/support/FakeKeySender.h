@@ -13,11 +13,14 @@ public:
     int modifierWaits = 0;
     int copiesSent = 0;
     std::function<void()> onCopy;
+    // When set, answers the waits for the keys instead of `modifiersReleased`
+    // (a desktop test waits on the real keyboard).
+    std::function<bool(int timeoutMs)> onWait;
 
-    bool waitForModifiersReleased(int) override
+    bool waitForKeysReleased(int timeoutMs) override
     {
         ++modifierWaits;
-        return modifiersReleased;
+        return onWait ? onWait(timeoutMs) : modifiersReleased;
     }
     bool sendCopy() override
     {

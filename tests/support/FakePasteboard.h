@@ -17,8 +17,13 @@ class FakePasteboard final : public Pasteboard
 public:
     Snapshot contents;
     std::optional<QString> selectionJustMade;
+    // The process of the selection's owner, and how many times it has been taken.
+    std::optional<qint64> selectionOwnerPid;
+    qint64 selectionChanges = 0;
+    // Runs while the selection's text is read (another program may take it meanwhile).
+    std::function<void()> onSelectionRead;
     int writes = 0;
-    int selectionReads = 0; // times the selection just made was looked for
+    int selectionReads = 0; // times the selection's text was read
     // Reads of the clipboard, by what was wanted.
     int clipboardReads = 0;
     int textReads = 0;
@@ -49,6 +54,9 @@ public:
     {
         const QString plain = QStringLiteral("text/plain");
         if (source == Source::Selection) {
+            ++selectionReads;
+            if (onSelectionRead)
+                onSelectionRead();
             if (!selectionJustMade)
                 return {Reading::Status::Read, {}};
             return {Reading::Status::Read, {{plain, selectionJustMade->toUtf8()}}};
@@ -77,10 +85,18 @@ public:
         for (const auto &finish : reads)
             finish();
     }
-    bool selectionIsFresh() override
+    bool selectionIsFresh() override { return selectionJustMade.has_value(); }
+    SelectionOwner selectionOwner() override
     {
-        ++selectionReads;
-        return selectionJustMade.has_value();
+        return {selectionChanges, selectionOwnerPid, selectionJustMade.has_value()};
+    }
+    // Process `pid` selects this text (none: the selection goes away).
+    void select(const std::optional<QString> &text, std::optional<qint64> pid)
+    {
+        selectionJustMade = text;
+        selectionOwnerPid = pid;
+        ++selectionChanges;
+        Q_EMIT selectionChanged();
     }
     std::optional<qint64> ownerPid() const override { return owner; }
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs one command inside a throwaway desktop session and passes its exit code through.
 #
-#   desktop-session.sh [--needs x11,wm,dbus,keyring,atspi,tray,netns,sysbus,avahi] [--wm NAME] [--keep] -- <command> [args...]
+#   desktop-session.sh [--needs x11,wm,dbus,keyring,atspi,orca,tray,netns,sysbus,avahi] [--wm NAME] [--keep] -- <command> [args...]
 #
 # Starts only what is asked for (wm implies x11; tray implies x11 and dbus;
-# keyring and atspi imply dbus; avahi implies sysbus and netns):
+# keyring and atspi imply dbus; orca implies atspi and x11; avahi implies sysbus and netns):
 #   x11      Xvfb on a free display (the server picks it), QT_QPA_PLATFORM=xcb
 #   wm       a window manager: openbox, or the one --wm names (--wm implies wm):
 #              openbox, openbox-composited (with xcompmgr), metacity, mutter,
@@ -14,6 +14,9 @@
 #   keyring  gnome-keyring (secrets only), unlocked with a throwaway password; its
 #            "login" collection is the default collection libsecret stores into
 #   atspi    the AT-SPI bus launcher, with org.a11y.Status.IsEnabled switched on
+#   orca     the Orca screen reader, speaking through speech-dispatcher and espeak-ng
+#            to a null sound device; the command finds Orca's debug log, with one
+#            "SPEECH OUTPUT: '…'" line per utterance, in BRINDLARK_ORCA_LOG
 #   tray     trayer as system-tray host
 #   netns    a network namespace of its own with only lo (up, multicast on) and a
 #            private tmpfs over /run: nothing reaches or leaves the machine's network
@@ -41,13 +44,13 @@ while [ $# -gt 0 ]; do
     --wm=*) wm_name="${1#--wm=}"; shift ;;
     --keep) keep=1; shift ;;
     --) shift; break ;;
-    -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,31p' "$0"; exit 0 ;;
     *) die "unknown option $1" ;;
   esac
 done
 [ $# -gt 0 ] || die "no command given (use: desktop-session.sh --needs ... -- command)"
 
-want_x11=0 want_wm=0 want_dbus=0 want_keyring=0 want_atspi=0 want_tray=0
+want_x11=0 want_wm=0 want_dbus=0 want_keyring=0 want_atspi=0 want_orca=0 want_tray=0
 want_netns=0 want_sysbus=0 want_avahi=0
 IFS=',' read -r -a need_list <<< "$needs"
 for n in "${need_list[@]}"; do
@@ -58,11 +61,12 @@ for n in "${need_list[@]}"; do
     dbus) want_dbus=1 ;;
     keyring) want_keyring=1; want_dbus=1 ;;
     atspi) want_atspi=1; want_dbus=1 ;;
+    orca) want_orca=1; want_atspi=1; want_dbus=1; want_x11=1 ;;
     tray) want_tray=1; want_dbus=1; want_x11=1 ;;
     netns) want_netns=1 ;;
     sysbus) want_sysbus=1 ;;
     avahi) want_avahi=1; want_sysbus=1; want_netns=1 ;;
-    *) die "unknown need '$n' (known: x11 wm dbus keyring atspi tray netns sysbus avahi)" ;;
+    *) die "unknown need '$n' (known: x11 wm dbus keyring atspi orca tray netns sysbus avahi)" ;;
   esac
 done
 
@@ -121,6 +125,10 @@ stop_all() {
         echo "---- desktop-session: $(basename "$f") ----" >&2
         tail -n 40 "$f" >&2
       done
+      if [ -s "$scratch/orca/debug.log" ]; then
+        echo "---- desktop-session: what Orca said ----" >&2
+        grep -a 'SPEECH OUTPUT:' "$scratch/orca/debug.log" | tail -n 40 >&2
+      fi
     fi
     if [ "$keep" -eq 1 ]; then
       echo "desktop-session: kept $scratch" >&2
@@ -276,6 +284,38 @@ if [ "$want_atspi" -eq 1 ]; then
       org.a11y.Bus.GetAddress | grep -q "unix:"' || die "the AT-SPI bus has no address"
   # Qt applications under test expose their widgets without a screen reader running.
   export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+fi
+
+if [ "$want_orca" -eq 1 ]; then
+  for tool in orca speech-dispatcher espeak-ng; do
+    command -v "$tool" >/dev/null || die "$tool is missing (run scripts/install-deps.sh)"
+  done
+  # Only looked for: importing Orca would already connect to the accessibility bus.
+  /usr/bin/python3 -c 'import importlib.util as u, sys
+sys.exit(0 if all(u.find_spec(m) for m in ("orca", "speechd", "pyatspi")) else 1)' 2>/dev/null \
+    || die "Orca's Python modules are missing (orca, python3-speechd, python3-pyatspi; run scripts/install-deps.sh)"
+  mkdir -p "$scratch/orca" "$XDG_CONFIG_HOME/speech-dispatcher" "$XDG_RUNTIME_DIR/speech-dispatcher"
+  # Sound goes nowhere: the machine may have no sound card, and a test must not be heard.
+  printf 'pcm.!default { type null }\n' > "$HOME/.asoundrc"
+  cat > "$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<EOF_SPEECHD
+LogLevel 2
+LogDir "$scratch/orca"
+AudioOutputMethod "alsa"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng
+DefaultLanguage "en"
+EOF_SPEECHD
+  # Started here, not autospawned by Orca's client, so it stops with the session.
+  start speechd speech-dispatcher --run-single --timeout 0 \
+    --config-dir "$XDG_CONFIG_HOME/speech-dispatcher" \
+    --socket-path "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock"
+  wait_for 200 test -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" \
+    || die "speech-dispatcher did not start"
+  export BRINDLARK_ORCA_LOG="$scratch/orca/debug.log"
+  # Orca's own launcher buffers its debug log and ends other users' Orcas: see run-orca.py.
+  start orca /usr/bin/python3 "$(dirname "$(readlink -f "$0")")/run-orca.py" "$BRINDLARK_ORCA_LOG"
+  # Ready once it has greeted and listens to the accessibility bus.
+  wait_for 600 grep -aq 'ORCA: Starting registry' "$BRINDLARK_ORCA_LOG" || die "Orca did not start"
 fi
 
 if [ "$want_tray" -eq 1 ]; then

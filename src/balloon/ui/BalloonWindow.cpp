@@ -6,6 +6,7 @@
 #include "platform/FloatingWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
@@ -200,7 +201,7 @@ bool BalloonWindow::hasKeyboardFocus() const
     return m_focused;
 }
 
-void BalloonWindow::takeKeyboard()
+void BalloonWindow::takeKeyboard(std::optional<quint32> actTime)
 {
     if (m_mode != BalloonMode::Window)
         setFloatingFlags(true);
@@ -214,7 +215,7 @@ void BalloonWindow::takeKeyboard()
     // Where the keyboard goes back to when the balloon stops taking input.
     if (const quintptr active = FloatingWindow::activeWindow(); active != 0 && active != quintptr(winId()))
         m_keyboardFrom = active;
-    FloatingWindow::requestKeyboard(window, m_pressTime);
+    FloatingWindow::requestKeyboard(window, actTime.value_or(m_pressTime));
 }
 
 void BalloonWindow::giveUpFocus()
@@ -461,6 +462,16 @@ bool BalloonWindow::nativeEvent(const QByteArray &eventType, void *message, qint
         break;
     }
     return QWidget::nativeEvent(eventType, message, result);
+}
+
+void BalloonWindow::closeEvent(QCloseEvent *event)
+{
+    // Closed by the window manager: closed as by its own Close button, which lets the
+    // window go once the call returns. Accepted, Qt would only hide the window and
+    // destroy its native window under it, and the balloon would be kept hidden for good.
+    event->ignore();
+    if (const auto close = m_state.onClose)
+        close();
 }
 
 void BalloonWindow::changeEvent(QEvent *event)

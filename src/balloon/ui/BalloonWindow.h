@@ -29,8 +29,9 @@ public:
     // answer, the one the keyboard scrolls.
     void setView(QWidget *view, QScrollArea *answerArea);
 
-    // Lets the window take the keyboard (the follow-up field was clicked) and asks for it.
-    void takeKeyboard();
+    // Lets the window take the keyboard (the follow-up field was clicked) and asks for it;
+    // `actTime` is the X time of the user's act that asked, else the last press inside.
+    void takeKeyboard(std::optional<quint32> actTime = std::nullopt);
 
     // BalloonSurface
     QRectF frame() const override;
@@ -62,6 +63,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void setFloatingFlags(bool acceptsFocus);

@@ -4,6 +4,7 @@
 #include "core/AppLanguage.h"
 #include "menubar/ModePanelPlacement.h"
 #include "menubar/ui/HUDView.h"
+#include "menubar/ui/SpokenNotice.h"
 #include "platform/TimerSource.h"
 
 #include <QCursor>
@@ -47,6 +48,8 @@ void ModeHUD::show(const QString &name, const QString &symbol, const QString &de
     // the panel take a click; set on the live window, the input shape is emptied.
     if (QWindow *window = panel->windowHandle())
         window->setFlag(Qt::WindowTransparentForInput, true);
+    // The panel never has the keyboard, so a screen reader hears it only as a notice.
+    (new SpokenNotice(panel))->say(name, detail);
 
     auto *fadeIn = new QPropertyAnimation(panel, "windowOpacity", panel);
     fadeIn->setDuration(fadeInMs);

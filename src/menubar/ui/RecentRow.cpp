@@ -5,6 +5,7 @@
 #include "platform/Appearance.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -47,6 +48,15 @@ QColor RecentRow::dotColour() const
         break;
     }
     return MenuLook::text(palette(), MenuLook::Level::Secondary);
+}
+
+void RecentRow::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 QSize RecentRow::sizeHint() const

@@ -23,6 +23,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Return opens the answer too, as it opens an entry of a list.
+    void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 

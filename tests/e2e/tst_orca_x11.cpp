@@ -1,0 +1,183 @@
+// What a screen-reader user hears of the real program: `brindlark` on a desktop with
+// the Orca screen reader running, answering from a fake Anthropic server, used from a
+// GTK 3 window as from a text editor. What Orca said comes from its own log
+// (OrcaLog); where the keyboard is comes from the X server.
+#include "DesktopProbe.h"
+#include "FakeAnthropic.h"
+#include "OrcaLog.h"
+#include "XTestDriver.h"
+
+#include "platform/LibsecretStore.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <X11/keysym.h>
+
+#include <memory>
+
+class TestOrca : public QObject
+{
+    Q_OBJECT
+
+    FakeAnthropic m_server;
+    OrcaLog m_orca;
+    std::unique_ptr<XTestDriver> m_input;
+    std::unique_ptr<DesktopProbe> m_desktop;
+    std::unique_ptr<QTemporaryDir> m_home;
+    QProcess *m_program = nullptr;
+    QString m_programLog;
+    QList<QProcess *> m_helpers;
+
+    // Starts brindlark with a fresh configuration and history and waits until its
+    // tray icon is up.
+    void startProgram(const QStringList &settings = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ANTHROPIC_BASE_URL"), m_server.baseUrl().toString());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->filePath(QStringLiteral("cache")));
+        m_program = new QProcess(this);
+        m_program->setProcessEnvironment(environment);
+        m_program->start(QStringLiteral(BRINDLARK_PROGRAM),
+                         QStringList{QStringLiteral("-capturing"), QStringLiteral("true")} + settings);
+        QVERIFY2(m_program->waitForStarted(5000), "brindlark did not start");
+        QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->windowsOf(m_program->processId()).isEmpty(), 10000);
+        QTest::qWait(300);
+    }
+
+    QString programLog()
+    {
+        if (m_program)
+            m_programLog += QString::fromUtf8(m_program->readAllStandardError());
+        return m_programLog;
+    }
+
+    // The GTK window with `part` of its text selected and its text view focused, once
+    // the window manager has made it active; null when it did not come up.
+    QProcess *gtkWindow(const QString &part)
+    {
+        auto *window = new QProcess(this);
+        m_helpers << window;
+        window->start(QStringLiteral(BRINDLARK_GTK_WINDOW),
+                      {QStringLiteral("--text"), QStringLiteral("Why does heat flow from hot to cold"),
+                       QStringLiteral("--select"), part, QStringLiteral("--geometry"), QStringLiteral("200,200")});
+        if (!window->waitForStarted(5000))
+            return nullptr;
+        QDeadlineTimer deadline(15000);
+        while (!window->canReadLine() && !deadline.hasExpired())
+            window->waitForReadyRead(50);
+        while (m_desktop->activePid() != window->processId() && !deadline.hasExpired())
+            QTest::qWait(20);
+        if (m_desktop->activePid() != window->processId())
+            return nullptr;
+        // Orca has heard of the focus (it reads the window as it becomes active).
+        QTest::qWait(500);
+        return window;
+    }
+
+    void chord(const QList<xcb_keysym_t> &modifiers, xcb_keysym_t key)
+    {
+        for (const xcb_keysym_t m : modifiers)
+            m_input->keyDown(m);
+        m_input->tap(key);
+        for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
+            m_input->keyUp(*it);
+    }
+
+    QString keyboardText(qint64 expected)
+    {
+        return QStringLiteral("active window's process %1, focus on process %2, the GTK window is %3")
+            .arg(m_desktop->activePid())
+            .arg(m_desktop->focusedPid())
+            .arg(expected);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb"),
+                 "runs in tests/support/desktop-session.sh");
+        QVERIFY2(m_orca.isRunning(), qPrintable(m_orca.whyNotRunning()));
+        m_input = std::make_unique<XTestDriver>();
+        m_desktop = std::make_unique<DesktopProbe>();
+        QVERIFY(m_desktop->ok());
+        QVERIFY(m_server.listen());
+        LibsecretStore secrets;
+        QVERIFY(secrets.write(QStringLiteral("anthropic-api-key"), QString::fromLatin1(FakeAnthropic::kApiKey)));
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+        m_server.clear();
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            qInfo("brindlark's log:\n%s", qPrintable(programLog()));
+        if (m_program) {
+            m_program->terminate();
+            if (!m_program->waitForFinished(5000)) {
+                m_program->kill();
+                m_program->waitForFinished(3000);
+            }
+            delete m_program;
+            m_program = nullptr;
+        }
+        m_programLog.clear();
+        for (QProcess *process : std::as_const(m_helpers)) {
+            process->kill();
+            process->waitForFinished(3000);
+            delete process;
+        }
+        m_helpers.clear();
+    }
+
+    // A selection sent with the send key from a GTK window: its answer is heard when
+    // it ends, and the GTK window keeps the keyboard throughout.
+    void answerToTheSendKeyIsHeard()
+    {
+        startProgram({QStringLiteral("-sendTrigger"), QStringLiteral("key")});
+        QProcess *editor = gtkWindow(QStringLiteral("heat flow"));
+        QVERIFY2(editor, "the GTK window did not come up");
+        const qint64 mark = m_orca.mark();
+
+        chord({XK_Control_L, XK_Alt_L}, XK_g);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().size(), 1, 10000);
+        // As it reads, without the Markdown marks.
+        const QString said = m_orca.waitForSpoken(
+            mark, QRegularExpression(QStringLiteral("Entropy counts how many ways a system's parts")));
+        QVERIFY2(!said.isNull(), qPrintable(m_orca.spokenSinceText(mark)));
+        QVERIFY2(!said.contains(QLatin1String("**")), qPrintable(said));
+        QVERIFY2(m_desktop->activePid() == editor->processId() && m_desktop->focusedPid() == editor->processId(),
+                 qPrintable(keyboardText(editor->processId())));
+    }
+
+    // Control+Alt+M shows the next mode on the mode panel, which never has the
+    // keyboard: the mode is heard all the same. From Balloon the key goes to Silent,
+    // which shows nothing on this computer, and then to Study.
+    void modeKeyIsHeard()
+    {
+        startProgram();
+        QProcess *editor = gtkWindow(QStringLiteral("heat flow"));
+        QVERIFY2(editor, "the GTK window did not come up");
+        const qint64 mark = m_orca.mark();
+
+        chord({XK_Control_L, XK_Alt_L}, XK_m);
+        QTest::qWait(500);
+        chord({XK_Control_L, XK_Alt_L}, XK_m);
+        const QString said = m_orca.waitForSpoken(mark, QRegularExpression(QStringLiteral("^notification Study")));
+        QVERIFY2(!said.isNull(), qPrintable(m_orca.spokenSinceText(mark)));
+        qInfo("heard: %s", qPrintable(said));
+        QVERIFY2(m_desktop->activePid() == editor->processId(), qPrintable(keyboardText(editor->processId())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrca)
+#include "tst_orca_x11.moc"
