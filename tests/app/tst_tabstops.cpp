@@ -109,12 +109,12 @@ QString roleName(QAccessible::Role role)
 }
 
 // Controls whose focus ring does not yet stand out by 3:1 all round, still to be
-// mended: Settings' place cards, and the map, where Tab lands on a node that
-// lights its links as well as its ring. Every other stop must show a ring that does.
+// mended: the map, where Tab lands on a node that lights its links as well as
+// its ring. Every other stop must show a ring that does.
 bool ringStillFaint(const QWidget *widget)
 {
     const QByteArray kind = widget->metaObject()->className();
-    return kind == "PlaceCard" || kind == "GraphView";
+    return kind == "GraphView";
 }
 
 // One Tab stop as it was when the focus reached it.
