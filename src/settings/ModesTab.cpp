@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,6 +19,28 @@
 #include <algorithm>
 
 using SettingsLook::localized;
+
+namespace {
+
+// The name field, showing the keyboard focus with the window's ring: the
+// style's own frame takes the highlight colour, too faint to be seen.
+class NameField final : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLineEdit::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        SettingsLook::paintFocusRing(painter, palette(), QRectF(rect()), 3);
+    }
+};
+
+} // namespace
 
 ModesTab::ModesTab(AppModel &model, QWidget *parent)
     : SettingsPage(parent)
@@ -50,7 +73,7 @@ ModesTab::ModesTab(AppModel &model, QWidget *parent)
     auto *lineLayout = new QHBoxLayout(line);
     lineLayout->setContentsMargins(0, 0, 0, 0);
     lineLayout->setSpacing(8);
-    m_name = new QLineEdit;
+    m_name = new NameField;
     m_name->setFont(SettingsLook::font(13));
     m_name->setPlaceholderText(localized("Name, such as Reading or Work"));
     m_name->setAccessibleName(localized("Mode name"));

@@ -174,9 +174,7 @@ void PlaceCard::paintEvent(QPaintEvent *)
         ArtShapes::strokeInside(painter, box, 12, ArtShapes::yellow(0.85), 1.5);
     else
         ArtShapes::strokeInside(painter, box, 12, ArtShapes::primary(palette(), 0.07), 1);
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        QColor ring = palette().color(QPalette::Highlight);
-        ring.setAlphaF(0.7f);
-        ArtShapes::strokeInside(painter, box, 12, ring, 2);
-    }
+    // The highlight colour, faded, stood out too little from the card and the page.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        SettingsLook::paintFocusRing(painter, palette(), box, 12);
 }

@@ -4,6 +4,7 @@
 #include "platform/Appearance.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <QPushButton>
 
 #include <algorithm>
@@ -116,4 +117,14 @@ QPalette SettingsLook::darkPalette()
 QString SettingsLook::localized(const char *english)
 {
     return QCoreApplication::translate("Brindlark", english);
+}
+
+void SettingsLook::paintFocusRing(QPainter &painter, const QPalette &palette, const QRectF &area, qreal radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(textColor(palette), 2));
+    painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), radius, radius);
+    painter.restore();
 }

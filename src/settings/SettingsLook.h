@@ -6,7 +6,9 @@
 #include <QPalette>
 #include <QString>
 
+class QPainter;
 class QPushButton;
+class QRectF;
 class QWidget;
 
 // The Settings window's fonts and colours. Sizes are the design's points, one point
@@ -34,6 +36,10 @@ QColor destructiveText(const QPalette &palette, const QList<QColor> &fill);
 // The button colour a segmented picker's chosen segment is painted with: its fill
 // comes out darker than the others' by at least 1.5:1 in either appearance.
 QColor chosenSegmentButton(const QPalette &palette);
+
+// The keyboard focus on the window's own controls: two whole pixels in the text's
+// colour round `area`, which stands out from the window as the text does.
+void paintFocusRing(QPainter &painter, const QPalette &palette, const QRectF &area, qreal radius);
 
 // The Settings window's palette in the dark appearance (Fusion keeps the light one).
 QPalette darkPalette();

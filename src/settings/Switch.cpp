@@ -55,11 +55,8 @@ void Switch::paintEvent(QPaintEvent *)
     const QPalette &pal = palette();
 
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        QColor ring = pal.color(QPalette::Highlight);
-        ring.setAlphaF(0.7f);
-        painter.setPen(QPen(ring, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
+        // In the margin round the track.
+        SettingsLook::paintFocusRing(painter, pal, track.adjusted(-margin, -margin, margin, margin), radius + 1);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(on ? QColor(52, 199, 89) : SettingsLook::textColor(pal, isDown() ? 0.25 : 0.16));

@@ -171,10 +171,6 @@ void TabButton::paintEvent(QPaintEvent *)
     painter.drawText(titleRect, Qt::AlignHCenter | Qt::AlignTop, text());
 
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        QColor ring = palette().color(QPalette::Highlight);
-        ring.setAlphaF(0.6f);
-        painter.setPen(QPen(ring, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 9, 9);
+        SettingsLook::paintFocusRing(painter, palette(), QRectF(rect()), 9);
     }
 }

@@ -1,5 +1,7 @@
 #include "settings/TintedButton.h"
 
+#include "settings/SettingsLook.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -74,4 +76,7 @@ void TintedButton::paintEvent(QPaintEvent *)
     initStyleOption(&option);
     option.palette = paintedPalette(option);
     painter.drawControl(QStyle::CE_PushButton, option);
+    // The style's own focus frame takes the highlight colour, too pale on the face.
+    if (hasFocus())
+        SettingsLook::paintFocusRing(painter, palette(), QRectF(rect()), 4);
 }

@@ -109,19 +109,12 @@ QString roleName(QAccessible::Role role)
 }
 
 // Controls whose focus ring does not yet stand out by 3:1 all round, still to be
-// mended: Settings' tabs, switches, place cards, tinted buttons and a mode's name
-// field, the menu window's switch, recent rows and tool buttons, and the map.
-// Every other stop must show a ring that does.
+// mended: the map, where Tab lands on a node that lights its links as well as
+// its ring. Every other stop must show a ring that does.
 bool ringStillFaint(const QWidget *widget)
 {
-    if (qobject_cast<const QToolButton *>(widget))
-        return true;
     const QByteArray kind = widget->metaObject()->className();
-    static const QList<QByteArray> kinds{"TabButton",   "Switch",    "PlaceCard", "TintedButton",
-                                         "OnOffSwitch", "RecentRow", "GraphView"};
-    if (kinds.contains(kind))
-        return true;
-    return kind == "QLineEdit" && widget->window()->objectName() == QLatin1String("settingsWindow");
+    return kind == "GraphView";
 }
 
 // One Tab stop as it was when the focus reached it.

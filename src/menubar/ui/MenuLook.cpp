@@ -116,4 +116,14 @@ void paintRowWash(QPainter &painter, const QWidget *row, bool pressed)
     painter.fillPath(back, wash);
 }
 
+void paintFocusRing(QPainter &painter, const QWidget *widget, qreal radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(text(widget->palette(), Level::Primary), 2));
+    painter.drawRoundedRect(QRectF(widget->rect()).adjusted(1, 1, -1, -1), radius, radius);
+    painter.restore();
+}
+
 } // namespace MenuLook

@@ -35,4 +35,9 @@ void setTextLevel(QWidget *widget, const QPalette &window, Level level);
 // pressed. The painter's render hints are the caller's.
 void paintRowWash(QPainter &painter, const QWidget *row, bool pressed);
 
+// The keyboard focus on the window's own flat controls: two whole pixels in the
+// text's colour round the widget, which stands out from the window as the text
+// does (the highlight colour was too faint to see).
+void paintFocusRing(QPainter &painter, const QWidget *widget, qreal radius = 5);
+
 } // namespace MenuLook

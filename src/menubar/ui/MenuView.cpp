@@ -45,18 +45,23 @@ QString localized(const char *english)
     return QCoreApplication::translate("Brindlark", english);
 }
 
-// The keyboard focus on the window's own flat controls: two whole pixels in the
-// text's colour, which stands out from the window as the text does (the
-// highlight colour, at a pixel and a half, was too faint to see).
-void paintFocusRing(QPainter &painter, const QWidget *widget)
+// A borderless symbol button that shows the keyboard focus with the window's ring
+// (the style's own frame was too faint to see).
+class RingedToolButton final : public QToolButton
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(MenuLook::text(widget->palette(), MenuLook::Level::Primary), 2));
-    painter.drawRoundedRect(QRectF(widget->rect()).adjusted(1, 1, -1, -1), 5, 5);
-    painter.restore();
-}
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QToolButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        MenuLook::paintFocusRing(painter, this, 4);
+    }
+};
 
 // A thin rule across the column with room above and below.
 class Divider : public QWidget
@@ -129,7 +134,7 @@ protected:
         if (isDown() || underMouse())
             MenuLook::paintRowWash(painter, this, isDown());
         if (hasFocus())
-            paintFocusRing(painter, this);
+            MenuLook::paintFocusRing(painter, this);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const QRect inner = rect().adjusted(6, 0, -6, 0);
         const int icon = 14;
@@ -198,7 +203,7 @@ protected:
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        paintFocusRing(painter, this);
+        MenuLook::paintFocusRing(painter, this);
     }
 };
 
@@ -231,7 +236,7 @@ public:
         : QWidget(parent)
         , pin(new QLabel(this))
         , note(new WrappedText(this))
-        , forget(new QToolButton(this))
+        , forget(new RingedToolButton(this))
     {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(4, 0, 4, 0);

@@ -32,11 +32,8 @@ void OnOffSwitch::paintEvent(QPaintEvent *)
     QColor off = MenuLook::text(palette(), MenuLook::Level::Primary);
     off.setAlphaF(0.18f);
     painter.fillPath(pill, isChecked() ? markerYellow() : off);
-    if (hasFocus()) {
-        QPen ring(palette().color(QPalette::Highlight), 2);
-        painter.setPen(ring);
-        painter.drawPath(pill);
-    }
+    if (hasFocus())
+        MenuLook::paintFocusRing(painter, this, radius);
     const qreal knob = track.height() - 4;
     const bool trailing = isChecked() != (layoutDirection() == Qt::RightToLeft);
     const qreal x = trailing ? track.right() - 2 - knob : track.left() + 2;
