@@ -115,6 +115,39 @@ private Q_SLOTS:
                                                                         : seen.join(QStringLiteral(", ")))));
         }
     }
+
+    void aSwitchsOwnActionTurnsIt_data() { pressingASwitchSendsItsNewState_data(); }
+
+    // A screen reader turns a switch through its first action (Qt names it "Toggle"
+    // for a checkable button), which clicks nothing: it must still pin or expand.
+    void aSwitchsOwnActionTurnsIt()
+    {
+        QFETCH(bool, expand);
+        QFETCH(int, onMode);
+        BalloonRig rig;
+        const Card card = rig.addCard(QStringLiteral("x"), {BalloonRig::turn(TurnState::Done, QStringLiteral("A"))});
+        BalloonState state(card.id);
+        int calls = 0;
+        const auto turn = [&state, &calls](BalloonMode on) {
+            ++calls;
+            state.setMode(state.mode() == on ? BalloonMode::Balloon : on);
+        };
+        state.onPin = [&] { turn(BalloonMode::Pinned); };
+        state.onExpand = [&] { turn(BalloonMode::Window); };
+        auto view = rig.view(state);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        HeaderButton *button = expand ? view->header()->expandButton() : view->header()->pinButton();
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(face && face->actionInterface());
+        const QStringList actions = face->actionInterface()->actionNames();
+        QVERIFY(!actions.isEmpty());
+        for (const bool on : {true, false}) {
+            face->actionInterface()->doAction(actions.first());
+            QCOMPARE(state.mode() == BalloonMode(onMode), on);
+            QCOMPARE(button->isChecked(), on);
+        }
+        QCOMPARE(calls, 2);
+    }
 };
 
 QTEST_MAIN(TestBalloonSwitchesX11)

@@ -53,7 +53,7 @@ BalloonHeader::BalloonHeader(BalloonState &state, QWidget *parent)
 
     auto headerButton = [this, row](std::function<void()> BalloonState::*callback) {
         auto *button = new HeaderButton(this);
-        connect(button, &QAbstractButton::clicked, this, [this, callback] {
+        const auto run = [this, callback] {
             // A copy: the call may close the balloon and let this header go.
             const auto call = m_state.*callback;
             const QPointer<BalloonHeader> self(this);
@@ -62,7 +62,14 @@ BalloonHeader::BalloonHeader(BalloonState &state, QWidget *parent)
             // A switch turned by the press shows the mode, whatever the call did.
             if (self)
                 self->showSwitches();
+        };
+        connect(button, &QAbstractButton::clicked, this, [button, run] {
+            if (!button->isCheckable())
+                run();
         });
+        // A switch acts as it turns: by a click, or by an assistive technology's
+        // toggle action, which clicks nothing.
+        connect(button, &QAbstractButton::toggled, this, run);
         row->addWidget(button);
         return button;
     };

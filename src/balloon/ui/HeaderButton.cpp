@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
 
 HeaderButton::HeaderButton(QWidget *parent)
     : QAbstractButton(parent)
@@ -32,7 +33,9 @@ void HeaderButton::setSwitch(const QString &name, bool on)
     setCheckable(true);
     if (accessibleName() != name)
         setAccessibleName(name);
-    // A press has already turned it; this only follows what the press did.
+    // A press has already turned it; this only follows what the press did, and is
+    // no turn of its own.
+    const QSignalBlocker quiet(this);
     setChecked(on);
 }
 
