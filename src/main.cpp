@@ -216,6 +216,7 @@ int main(int argc, char *argv[])
     RemoteConfigStore remoteConfigStore(service, defaults, Clock::system(), timers);
     RemoteConfigAdapter remoteConfig(remoteConfigStore);
     ModeHUD modePanel(timers, [&input]() -> std::optional<QPoint> { return input->pointerPosition().toPoint(); });
+    modePanel.keysHeld = [&grabber] { return grabber.anyKeyHeld(); };
     WindowHandlers windows;
     LibraryWindowController history;
 

@@ -1,11 +1,12 @@
-// The mode panel on fake timers: fades, its 1.6 s stay, replacement, hiding, and
-// its size and place.
+// The mode panel on fake timers: fades, its 1.6 s stay, replacement, hiding, its
+// size and place, and when a screen reader is told of it.
 #include "FakeClock.h"
 #include "FakeTimerSource.h"
 
 #include "menubar/ModePanelPlacement.h"
 #include "menubar/ui/HUDView.h"
 #include "menubar/ui/ModeHUD.h"
+#include "menubar/ui/SpokenNotice.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void nineWordsWidenIt();
     void rightToLeftPutsTheTileRight();
     void placedUnderThePointer();
+    void noticeWaitsForTheKeys_data();
+    void noticeWaitsForTheKeys();
 };
 
 void TestModeHUD::fadesInStaysAndGoes()
@@ -128,7 +131,8 @@ void TestModeHUD::manyShowsLeaveOnePanel()
     }
     dropDeleted();
     QCOMPARE(panelCount(), 1);
-    QCOMPARE(timers.activeCount(), 1);
+    // Its stay, and the wait before its notice.
+    QCOMPARE(timers.activeCount(), 2);
     hud.hide();
     dropDeleted();
     QCOMPARE(panelCount(), 0);
@@ -186,6 +190,54 @@ void TestModeHUD::placedUnderThePointer()
     HUDView *panel = hud.panel();
     QCOMPARE(panel->pos(), ModePanelPlacement::place(panel->size(), QPoint(2500, 300), screens));
     QCOMPARE(panel->geometry().bottom() + 1, 984 - 120);
+    hud.hide();
+}
+
+void TestModeHUD::noticeWaitsForTheKeys_data()
+{
+    // How long the keys stay down after the show, and when the notice is raised.
+    QTest::addColumn<int>("heldMs");
+    QTest::addColumn<int>("raisedAtMs");
+    QTest::newRow("keys already up") << 0 << ModeHUD::noticeSettleMs;
+    QTest::newRow("released after half a second") << 500 << 500 + ModeHUD::noticeSettleMs;
+    QTest::newRow("released just before the settle would end the stay")
+        << ModeHUD::stayMs - ModeHUD::noticeSettleMs - 100 << ModeHUD::stayMs - 100;
+    // The panel is still heard before it goes.
+    QTest::newRow("held past the stay") << 5000 << ModeHUD::stayMs;
+}
+
+// The notice that a screen reader speaks is raised once every key has been up a
+// moment: while the hot key is down, the window that has the keyboard is not active,
+// and the screen reader reads it again when it is.
+void TestModeHUD::noticeWaitsForTheKeys()
+{
+    QFETCH(int, heldMs);
+    QFETCH(int, raisedAtMs);
+    FakeClock clock;
+    FakeTimerSource timers(clock);
+    ModeHUD hud(timers);
+    const qint64 start = clock.monotonicMs();
+    int looks = 0;
+    hud.keysHeld = [&] {
+        ++looks;
+        return clock.monotonicMs() - start < heldMs;
+    };
+    hud.show(QStringLiteral("Study"), QStringLiteral("graduationcap"), QStringLiteral("Tutor style"));
+    QPointer<SpokenNotice> notice = hud.notice();
+    QVERIFY(notice);
+    QVERIFY(notice->title().isEmpty());
+    QVERIFY(!notice->isVisible());
+    while (notice && notice->title().isEmpty() && clock.monotonicMs() - start < 10000)
+        timers.advance(1);
+    QVERIFY(notice);
+    QCOMPARE(clock.monotonicMs() - start, qint64(raisedAtMs));
+    QCOMPARE(notice->title(), QStringLiteral("Study"));
+    QCOMPARE(notice->text(), QStringLiteral("Tutor style"));
+    QVERIFY(notice->isVisible());
+    // Raised once: no more looks at the keys, and nothing said again.
+    const int looked = looks;
+    timers.advance(ModeHUD::stayMs);
+    QCOMPARE(looks, looked);
     hud.hide();
 }
 
