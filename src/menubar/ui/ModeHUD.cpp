@@ -59,8 +59,12 @@ void ModeHUD::show(const QString &name, const QString &symbol, const QString &de
     m_noticeText = detail;
     m_noticeWait = m_timers.makeTimer([this] { noticeStep(); });
     m_noticeDue = true;
-    m_settling = false;
-    noticeStep();
+    m_noticeElapsedMs = 0;
+    m_keysUpAtMs = keysHeld && keysHeld() ? -1 : 0;
+    m_windowBack.reset();
+    if (followWindows)
+        followWindows();
+    m_noticeWait->start(keysPollMs, true);
 
     auto *fadeIn = new QPropertyAnimation(panel, "windowOpacity", panel);
     fadeIn->setDuration(fadeInMs);
@@ -78,15 +82,37 @@ void ModeHUD::show(const QString &name, const QString &symbol, const QString &de
 
 void ModeHUD::noticeStep()
 {
+    m_noticeElapsedMs += keysPollMs;
     if (keysHeld && keysHeld()) {
-        m_settling = false;
-        m_noticeWait->start(keysPollMs, false);
-    } else if (!m_settling) {
-        m_settling = true;
-        m_noticeWait->start(noticeSettleMs, false);
-    } else {
-        raiseNotice();
+        m_keysUpAtMs = -1;
+        return;
     }
+    if (m_keysUpAtMs < 0)
+        m_keysUpAtMs = m_noticeElapsedMs;
+    const int upMs = m_noticeElapsedMs - m_keysUpAtMs;
+    bool ready = false;
+    if (!m_windowBack)
+        ready = upMs >= unheardWindowWaitMs;
+    else if (*m_windowBack)
+        ready = upMs >= noticeSettleMs && m_noticeElapsedMs - m_windowBackAtMs >= noticeSettleMs;
+    else
+        ready = upMs >= windowReturnWaitMs;
+    if (ready)
+        raiseNotice();
+}
+
+void ModeHUD::windowActivated()
+{
+    if (!m_noticeDue)
+        return;
+    m_windowBack = true;
+    m_windowBackAtMs = m_noticeElapsedMs;
+}
+
+void ModeHUD::windowDeactivated()
+{
+    if (m_noticeDue)
+        m_windowBack = false;
 }
 
 void ModeHUD::raiseNotice()

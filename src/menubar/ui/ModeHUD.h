@@ -23,10 +23,12 @@ class TimerSource;
 // click. Each show makes a new panel: the one before goes at once, with its
 // timer and animation, so no old fade touches a new panel.
 //
-// A screen reader hears the panel as a notice, raised once the keys are up. While a
-// hot key is down its grab takes the active state from the window that has the
-// keyboard, and a screen reader reads that window again when it takes the state
-// back; a notice raised before that would be cut off by the reading.
+// A screen reader hears the panel as a notice, raised once the keys are up and the
+// window behind the hot key is back. While a hot key is down its grab takes the
+// active state from the window that has the keyboard; when it takes the state back,
+// a screen reader reads it again and cuts off whatever it was saying. On a busy
+// desktop that window tells of it long after the keys are up, so the notice waits
+// to hear it go and come back, or for a while when it says nothing.
 class ModeHUD : public QObject, public ModePanelService
 {
     Q_OBJECT
@@ -35,11 +37,14 @@ public:
     static constexpr int fadeInMs = 120;
     static constexpr int stayMs = 1600;
     static constexpr int fadeOutMs = 250;
-    // How often the keys are looked at while one is held.
+    // How often the keys and the window behind are looked at until the notice.
     static constexpr int keysPollMs = 20;
-    // From the last key up to the notice: the window behind the hot key takes its
-    // active state back, and its toolkit tells assistive technology, within this.
-    static constexpr int noticeSettleMs = 300;
+    // From the keys up, and the window behind back, to the notice.
+    static constexpr int noticeSettleMs = 150;
+    // With no word from any window since the show: the wait after the keys are up.
+    static constexpr int unheardWindowWaitMs = 1000;
+    // A window that went inactive and is not back: the longest wait after the keys are up.
+    static constexpr int windowReturnWaitMs = 1400;
 
     // `pointer` gives the pointer on the desktop; none: Qt's cursor position.
     ModeHUD(TimerSource &timers, std::function<std::optional<QPoint>()> pointer = {}, QObject *parent = nullptr);
@@ -61,10 +66,16 @@ public:
     Qt::LayoutDirection layoutDirection;
     // Whether the user holds a key now, lock keys aside; none: never.
     std::function<bool()> keysHeld;
+    // Called as a panel shows: windows' activations are to be heard from then on.
+    std::function<void()> followWindows;
+
+    // A window of any application became active, or inactive, as it told assistive technology.
+    void windowActivated();
+    void windowDeactivated();
 
 private:
     void fadeOut();
-    // Waits for every key to be up, and then for the settle, before the notice.
+    // Looks whether the keys are up and the window behind is back; raises the notice when so.
     void noticeStep();
     void raiseNotice();
 
@@ -78,6 +89,11 @@ private:
     QString m_noticeText;
     std::unique_ptr<Timer> m_noticeWait;
     bool m_noticeDue = false;
-    // The keys were up at the last look, and the settle runs.
-    bool m_settling = false;
+    // Counted from the show, in steps of keysPollMs.
+    int m_noticeElapsedMs = 0;
+    // When the keys were last seen going up; -1 while one is held.
+    int m_keysUpAtMs = -1;
+    // Heard since the show: none, a window gone inactive (false), or one back (true).
+    std::optional<bool> m_windowBack;
+    int m_windowBackAtMs = 0;
 };
