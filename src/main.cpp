@@ -46,6 +46,7 @@
 #include "platform/UrlOpener.h"
 #include "platform/Translations.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowActivations.h"
 #include "platform/X11ClipboardReader.h"
 #include "platform/X11Connection.h"
 #include "platform/X11FrontmostApp.h"
@@ -216,6 +217,13 @@ int main(int argc, char *argv[])
     RemoteConfigStore remoteConfigStore(service, defaults, Clock::system(), timers);
     RemoteConfigAdapter remoteConfig(remoteConfigStore);
     ModeHUD modePanel(timers, [&input]() -> std::optional<QPoint> { return input->pointerPosition().toPoint(); });
+    modePanel.keysHeld = [&grabber] { return grabber.anyKeyHeld(); };
+    // The window behind a hot key goes inactive while the key is down: the panel's
+    // notice waits until it is heard back.
+    WindowActivations windowActivations;
+    modePanel.followWindows = [&windowActivations] { windowActivations.listen(); };
+    QObject::connect(&windowActivations, &WindowActivations::activated, &modePanel, &ModeHUD::windowActivated);
+    QObject::connect(&windowActivations, &WindowActivations::deactivated, &modePanel, &ModeHUD::windowDeactivated);
     WindowHandlers windows;
     LibraryWindowController history;
 

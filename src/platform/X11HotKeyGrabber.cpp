@@ -13,7 +13,10 @@
 #include <xcb/xkb.h>
 #undef explicit
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -183,6 +186,24 @@ quint32 X11HotKeyGrabber::heldModifiers() const
     XcbReply<xcb_query_pointer_reply_t> reply(
         xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
     return reply ? fromX11Modifiers(reply->mask) : 0;
+}
+
+bool X11HotKeyGrabber::anyKeyHeld()
+{
+    if (!m_connection)
+        return false;
+    XcbReply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(m_connection, xcb_query_keymap(m_connection), nullptr));
+    if (!keymap)
+        return false;
+    quint8 keys[sizeof keymap->keys];
+    std::memcpy(keys, keymap->keys, sizeof keys);
+    // Lock keys are states the user switches, not keys a combination is held with.
+    takeKeyboard();
+    for (const quint32 lock : {XK_Caps_Lock, XK_Shift_Lock, XK_Num_Lock, XK_Scroll_Lock})
+        for (const quint8 code : m_keycodes.value(lock))
+            keys[code / 8] &= quint8(~(1u << (code % 8)));
+    return std::any_of(std::begin(keys), std::end(keys), [](quint8 byte) { return byte != 0; });
 }
 
 QList<X11HotKeyGrabber::Key> X11HotKeyGrabber::keysFor(const Combination &combination)

@@ -42,6 +42,10 @@ public:
     int grab(quint32 id, const Combination &combination) override;
     void ungrab(quint32 id) override;
     quint32 heldModifiers() const override;
+    // Whether any key is down now, lock keys aside (asks the server). A grabbed key's
+    // grab lasts while it is down; modifiers count too, as the user still holds the
+    // combination.
+    bool anyKeyHeld();
 
     // The one translation between the program's modifier bits and X11's.
     static quint16 toX11Modifiers(quint32 modifiers);

@@ -92,6 +92,7 @@ AnswersTab::AnswersTab(AppModel &model, const SettingsEnvironment &environment, 
     m_keyField->setEchoMode(QLineEdit::Password);
     m_keyField->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhHiddenText);
     m_keyField->setAccessibleName(localized("Anthropic API key"));
+    FocusChain::placeCursor(m_keyField);
     m_save = SettingsLook::button(localized("Save"));
     m_save->setEnabled(false);
     m_remove = SettingsLook::button(localized("Remove"));

@@ -1,6 +1,7 @@
 #include "settings/FocusChain.h"
 
 #include <QLayout>
+#include <QLineEdit>
 #include <QList>
 #include <QScrollArea>
 #include <QWidget>
@@ -64,6 +65,11 @@ bool release(QWidget *control)
         return false;
     control->window()->focusWidget()->clearFocus();
     return true;
+}
+
+void placeCursor(QLineEdit *field)
+{
+    field->setCursorPosition(field->cursorPosition());
 }
 
 } // namespace FocusChain

@@ -1,5 +1,6 @@
 #pragma once
 
+class QLineEdit;
 class QWidget;
 
 // Tab order that follows what the user sees. Qt puts a widget at the end of its
@@ -25,5 +26,12 @@ bool holds(const QWidget *control);
 // the page after it. Returns whether it let go; the caller then gives the focus
 // to the user's place.
 bool release(QWidget *control);
+
+// Places a new field's text cursor, so that the first Tab into the field is heard.
+// Qt's line edit starts with no cursor position remembered: its first focus by Tab
+// "moves" the cursor to 0 and reports that before the focus. A screen reader then
+// takes the field for its focus without a word, and the focus that follows is
+// silent as a focus returning to where it was.
+void placeCursor(QLineEdit *field);
 
 } // namespace FocusChain

@@ -77,6 +77,7 @@ ModesTab::ModesTab(AppModel &model, QWidget *parent)
     m_name->setFont(SettingsLook::font(13));
     m_name->setPlaceholderText(localized("Name, such as Reading or Work"));
     m_name->setAccessibleName(localized("Mode name"));
+    FocusChain::placeCursor(m_name);
     m_save = new QPushButton(localized("Save current settings as a mode"));
     m_save->setFont(SettingsLook::font(13));
     m_save->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

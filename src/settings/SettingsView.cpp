@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QPainter>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -121,6 +122,11 @@ SettingsView::SettingsView(AppModel &model, SettingsState &state, const Settings
     m_pageLayout->addStretch(1);
     m_scroll->setWidget(content);
     layout->addWidget(m_scroll, 1);
+
+    // Control+W closes the window, as it closes History and windows across the desktop.
+    auto *close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    close->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(close, &QShortcut::activated, this, [this] { window()->close(); });
 
     connect(&m_state, &SettingsState::tabChanged, this, &SettingsView::showTab);
     connect(&model, &AppModel::changed, this, &SettingsView::scheduleRefresh);

@@ -157,6 +157,35 @@ private Q_SLOTS:
         QCOMPARE(grabber.heldModifiers(), 0u);
     }
 
+    // Whether the user still holds a combination: every key counts, modifiers too,
+    // and the lock keys, which are states switched rather than keys held, do not.
+    void anyKeyHeldSkipsTheLocks_data()
+    {
+        QTest::addColumn<quint32>("key");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("a letter") << quint32(XK_m) << true;
+        QTest::newRow("Control") << quint32(XK_Control_L) << true;
+        QTest::newRow("Alt") << quint32(XK_Alt_L) << true;
+        QTest::newRow("Caps Lock") << quint32(XK_Caps_Lock) << false;
+        QTest::newRow("Num Lock") << quint32(XK_Num_Lock) << false;
+    }
+
+    void anyKeyHeldSkipsTheLocks()
+    {
+        QFETCH(quint32, key);
+        QFETCH(bool, held);
+        X11HotKeyGrabber grabber;
+        X11TestClient keyboard;
+        QVERIFY(!grabber.anyKeyHeld());
+        keyboard.key(key, true);
+        QCOMPARE(grabber.anyKeyHeld(), held);
+        keyboard.key(key, false);
+        QVERIFY(!grabber.anyKeyHeld());
+        // A lock switched on is switched off again.
+        if (!held)
+            keyboard.type({}, key);
+    }
+
     void aHeldKeyReportsOnePress()
     {
         X11HotKeyGrabber grabber;

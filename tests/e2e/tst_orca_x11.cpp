@@ -10,6 +10,7 @@
 
 #include "platform/LibsecretStore.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -18,6 +19,48 @@
 #include <X11/keysym.h>
 
 #include <memory>
+
+namespace {
+
+// How long after an utterance an interruption counts as cutting it off.
+constexpr int interruptWindowMs = 3000;
+
+// One record of Orca's debug log: its time of day, its whole text, and what was
+// said when it is an utterance.
+struct OrcaRecord
+{
+    int atMs = 0;
+    QString text;
+    QString said;
+};
+
+// The records Orca logged after `mark`. Each starts "HH:MM:SS.micro - "; lines
+// indented by 18 spaces continue it.
+QList<OrcaRecord> orcaRecordsSince(qint64 mark)
+{
+    QFile file(qEnvironmentVariable("BRINDLARK_ORCA_LOG"));
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(mark))
+        return {};
+    static const QRegularExpression stamp(QStringLiteral("^(\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d{6}) - "));
+    QList<OrcaRecord> records;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch at = stamp.match(line);
+        if (at.hasMatch()) {
+            const int ms = ((at.captured(1).toInt() * 60 + at.captured(2).toInt()) * 60 + at.captured(3).toInt()) * 1000
+                + at.captured(4).toInt() / 1000;
+            records.append({ms, line, {}});
+        } else if (!records.isEmpty()) {
+            records.last().text += QLatin1Char('\n') + line;
+        }
+    }
+    for (OrcaRecord &record : records)
+        if (const QStringList said = OrcaLog::utterances(record.text); !said.isEmpty())
+            record.said = said.constFirst();
+    return records;
+}
+
+} // namespace
 
 class TestOrca : public QObject
 {
@@ -151,8 +194,11 @@ private Q_SLOTS:
     }
 
     // Control+Alt+M shows the next mode on the mode panel, which never has the
-    // keyboard: the mode is heard all the same. From Balloon the key goes to Silent,
-    // which shows nothing on this computer, and then to Study.
+    // keyboard: the mode is heard all the same, its summary whole. While the hot key is
+    // down its grab takes the active state from the GTK window, and Orca reads that
+    // window again when it comes back, cutting off whatever it was saying then. From
+    // Balloon the key goes to Silent, which shows nothing on this computer, and then
+    // on through the other modes.
     void modeKeyIsHeard()
     {
         startProgram();
@@ -160,12 +206,37 @@ private Q_SLOTS:
         QVERIFY2(editor, "the GTK window did not come up");
         const qint64 mark = m_orca.mark();
 
-        chord({XK_Control_L, XK_Alt_L}, XK_m);
-        QTest::qWait(500);
-        chord({XK_Control_L, XK_Alt_L}, XK_m);
-        const QString said = m_orca.waitForSpoken(mark, QRegularExpression(QStringLiteral("^notification Study")));
-        QVERIFY2(!said.isNull(), qPrintable(m_orca.spokenSinceText(mark)));
-        qInfo("heard: %s", qPrintable(said));
+        static const QRegularExpression notice(QStringLiteral("^notification (.+?)\\.?$"));
+        static const QRegularExpression summary(QStringLiteral("^(Balloon on this computer|iPhone or iPad only)"));
+        QStringList heard;
+        for (int press = 0; press < 8 && heard.size() < 3; ++press) {
+            const qint64 before = m_orca.mark();
+            chord({XK_Control_L, XK_Alt_L}, XK_m);
+            // Silent shows nothing: the next press comes after a while.
+            const QString name = m_orca.waitForSpoken(before, notice, press == 0 ? 4000 : 15000);
+            if (name.isNull())
+                continue;
+            QVERIFY2(!m_orca.waitForSpoken(before, summary, 10000).isNull(),
+                     qPrintable(QStringLiteral("%1 without its summary; %2").arg(name, m_orca.spokenSinceText(before))));
+            heard << name;
+            // Whatever would cut the summary off comes within a moment of it; the next
+            // press would interrupt it itself.
+            QTest::qWait(interruptWindowMs + 500);
+        }
+        QVERIFY2(heard.size() == 3, qPrintable(m_orca.spokenSinceText(mark)));
+        qInfo("heard: %s", qPrintable(heard.join(QStringLiteral(", "))));
+
+        const QList<OrcaRecord> log = orcaRecordsSince(mark);
+        for (qsizetype i = 0; i < log.size(); ++i) {
+            if (!summary.match(log[i].said).hasMatch())
+                continue;
+            for (qsizetype j = i + 1; j < log.size() && log[j].atMs - log[i].atMs <= interruptWindowMs; ++j)
+                QVERIFY2(!log[j].text.contains(QLatin1String("Interrupting presentation")),
+                         qPrintable(QStringLiteral("«%1» interrupted %2 ms later; %3")
+                                        .arg(log[i].said)
+                                        .arg(log[j].atMs - log[i].atMs)
+                                        .arg(m_orca.spokenSinceText(mark))));
+        }
         QVERIFY2(m_desktop->activePid() == editor->processId(), qPrintable(keyboardText(editor->processId())));
     }
 };

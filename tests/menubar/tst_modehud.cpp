@@ -1,11 +1,12 @@
-// The mode panel on fake timers: fades, its 1.6 s stay, replacement, hiding, and
-// its size and place.
+// The mode panel on fake timers: fades, its 1.6 s stay, replacement, hiding, its
+// size and place, and when a screen reader is told of it.
 #include "FakeClock.h"
 #include "FakeTimerSource.h"
 
 #include "menubar/ModePanelPlacement.h"
 #include "menubar/ui/HUDView.h"
 #include "menubar/ui/ModeHUD.h"
+#include "menubar/ui/SpokenNotice.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void nineWordsWidenIt();
     void rightToLeftPutsTheTileRight();
     void placedUnderThePointer();
+    void noticeWaitsForTheKeys_data();
+    void noticeWaitsForTheKeys();
 };
 
 void TestModeHUD::fadesInStaysAndGoes()
@@ -128,7 +131,8 @@ void TestModeHUD::manyShowsLeaveOnePanel()
     }
     dropDeleted();
     QCOMPARE(panelCount(), 1);
-    QCOMPARE(timers.activeCount(), 1);
+    // Its stay, and the wait before its notice.
+    QCOMPARE(timers.activeCount(), 2);
     hud.hide();
     dropDeleted();
     QCOMPARE(panelCount(), 0);
@@ -186,6 +190,74 @@ void TestModeHUD::placedUnderThePointer()
     HUDView *panel = hud.panel();
     QCOMPARE(panel->pos(), ModePanelPlacement::place(panel->size(), QPoint(2500, 300), screens));
     QCOMPARE(panel->geometry().bottom() + 1, 984 - 120);
+    hud.hide();
+}
+
+void TestModeHUD::noticeWaitsForTheKeys_data()
+{
+    // How long the keys stay down after the show; when the window behind the hot key
+    // is heard to go inactive and to come back (-1: not heard); and the earliest the
+    // notice may be raised, which it is within one look at the keys.
+    QTest::addColumn<int>("heldMs");
+    QTest::addColumn<int>("goneAtMs");
+    QTest::addColumn<int>("backAtMs");
+    QTest::addColumn<int>("raisedAtMs");
+    const int settle = ModeHUD::noticeSettleMs;
+    QTest::newRow("no window heard, keys already up") << 0 << -1 << -1 << ModeHUD::unheardWindowWaitMs;
+    QTest::newRow("no window heard, keys up after 300 ms") << 300 << -1 << -1 << 300 + ModeHUD::unheardWindowWaitMs;
+    QTest::newRow("window gone and back while the keys are down") << 300 << 20 << 200 << 300 + settle;
+    QTest::newRow("window back long after the keys, on a busy desktop") << 0 << 500 << 700 << 700 + settle;
+    QTest::newRow("window gone and never back") << 0 << 100 << -1 << ModeHUD::windowReturnWaitMs;
+    // The panel is still heard before it goes.
+    QTest::newRow("keys held past the stay") << 5000 << 20 << 200 << ModeHUD::stayMs;
+}
+
+// The notice that a screen reader speaks is raised once every key is up and the
+// window behind the hot key has been heard coming back: while the hot key is down
+// that window is not active, and the screen reader reads it again when it is.
+void TestModeHUD::noticeWaitsForTheKeys()
+{
+    QFETCH(int, heldMs);
+    QFETCH(int, goneAtMs);
+    QFETCH(int, backAtMs);
+    QFETCH(int, raisedAtMs);
+    FakeClock clock;
+    FakeTimerSource timers(clock);
+    ModeHUD hud(timers);
+    const qint64 start = clock.monotonicMs();
+    int looks = 0;
+    int follows = 0;
+    hud.keysHeld = [&] {
+        ++looks;
+        return clock.monotonicMs() - start < heldMs;
+    };
+    hud.followWindows = [&] { ++follows; };
+    hud.show(QStringLiteral("Study"), QStringLiteral("graduationcap"), QStringLiteral("Tutor style"));
+    QCOMPARE(follows, 1);
+    QPointer<SpokenNotice> notice = hud.notice();
+    QVERIFY(notice);
+    QVERIFY(notice->title().isEmpty());
+    QVERIFY(!notice->isVisible());
+    while (notice && notice->title().isEmpty() && clock.monotonicMs() - start < 10000) {
+        timers.advance(1);
+        const qint64 now = clock.monotonicMs() - start;
+        if (now == goneAtMs)
+            hud.windowDeactivated();
+        if (now == backAtMs)
+            hud.windowActivated();
+    }
+    QVERIFY(notice);
+    const qint64 raisedAt = clock.monotonicMs() - start;
+    QVERIFY2(raisedAt >= raisedAtMs && raisedAt < raisedAtMs + ModeHUD::keysPollMs,
+             qPrintable(QStringLiteral("raised at %1 ms").arg(raisedAt)));
+    QCOMPARE(notice->title(), QStringLiteral("Study"));
+    QCOMPARE(notice->text(), QStringLiteral("Tutor style"));
+    QVERIFY(notice->isVisible());
+    // Raised once: no more looks at the keys, and nothing said again.
+    const int looked = looks;
+    hud.windowActivated();
+    timers.advance(ModeHUD::stayMs);
+    QCOMPARE(looks, looked);
     hud.hide();
 }
 

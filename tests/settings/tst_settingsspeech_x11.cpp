@@ -3,7 +3,7 @@
 // the record of what it said) and keys come from the X server. A choice group is
 // heard by its name as the keyboard enters it, as Qt's group box is ("Theme panel."),
 // then its chosen option as a radio button; a list by its label, its kind and its
-// entry, as Orca speaks GTK's lists.
+// entry, as Orca speaks GTK's lists; a text field by its name and its kind.
 #include "AppsRig.h"
 #include "OrcaLog.h"
 #include "X11TestClient.h"
@@ -14,6 +14,7 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -72,7 +73,9 @@ void TestSettingsSpeech::initTestCase()
     // that is never announced to Orca, which then knows no active window to speak for.
     QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
     m_rig = std::make_unique<AppsRig>();
-    m_rig->f.build();
+    // Answers from an Anthropic key, one saved: the page shows the field for a new key.
+    m_rig->f.secrets.items.insert(QString::fromLatin1(AppModel::apiKeyAccount), QStringLiteral("sk-ant-stored"));
+    m_rig->f.build().setEngineKind(AppSettings::EngineKind::ApiKey);
 }
 
 bool TestSettingsSpeech::show(SettingsTab tab)
@@ -133,11 +136,11 @@ qint64 TestSettingsSpeech::enter(QWidget *target)
 
 void TestSettingsSpeech::heardAsTheKeyboardEnters_data()
 {
-    // A choice group names one of its options; a list gives its label. "%1" stands
-    // for the chosen option or the list's entry.
+    // A choice group names one of its options; a list or a field gives its name. "%1"
+    // stands for the chosen option or the list's entry.
     QTest::addColumn<int>("tab");
     QTest::addColumn<QString>("option");
-    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("named");
     QTest::addColumn<QStringList>("heard");
     const QString radio = QStringLiteral("radio button");
     QTest::newRow("Depth") << int(SettingsTab::Answers) << QStringLiteral("Deep") << QString()
@@ -153,22 +156,31 @@ void TestSettingsSpeech::heardAsTheKeyboardEnters_data()
     QTest::newRow("When I click elsewhere")
         << int(SettingsTab::Display) << QString() << QStringLiteral("When I click elsewhere")
         << QStringList{QStringLiteral("^When I click elsewhere combo box"), QStringLiteral("%1")};
+    // Text fields, empty: their name and their kind.
+    QTest::newRow("Anthropic API key") << int(SettingsTab::Answers) << QString() << QStringLiteral("Anthropic API key")
+                                       << QStringList{QStringLiteral("^Anthropic API key password text")};
+    QTest::newRow("Mode name") << int(SettingsTab::Modes) << QString() << QStringLiteral("Mode name")
+                               << QStringList{QStringLiteral("^Mode name text")};
 }
 
 void TestSettingsSpeech::heardAsTheKeyboardEnters()
 {
     QFETCH(int, tab);
     QFETCH(QString, option);
-    QFETCH(QString, list);
+    QFETCH(QString, named);
     QFETCH(QStringList, heard);
     QVERIFY(show(SettingsTab(SettingsTab::Value(tab))));
     QWidget *target = nullptr;
     QString shown;
-    if (!list.isEmpty()) {
-        auto *box = findNamed<QComboBox>(m_view->page(), list);
+    if (auto *field = named.isEmpty() ? nullptr : findNamed<QLineEdit>(m_view->page(), named)) {
+        QVERIFY(field->isVisible());
+        target = field;
+    } else if (!named.isEmpty()) {
+        auto *box = findNamed<QComboBox>(m_view->page(), named);
         QVERIFY(box);
         target = box;
         shown = box->currentText();
+        QVERIFY(!shown.isEmpty());
     } else {
         QAbstractButton *member = findButton(m_view->page(), option);
         QVERIFY(member);
@@ -176,21 +188,24 @@ void TestSettingsSpeech::heardAsTheKeyboardEnters()
         QVERIFY(chosen);
         target = chosen;
         shown = chosen->text();
+        QVERIFY(!shown.isEmpty());
     }
-    QVERIFY(!shown.isEmpty());
     for (QString &pattern : heard)
         if (pattern == u"%1")
             pattern = utterance(shown);
 
     // Orca speaks for the window once the bridge reports to it, which the bridge does
     // in its own time, and on a loaded machine Orca lags far behind: the target is
-    // entered again until Orca says what it shows.
+    // entered again until Orca says what it shows. A field is entered once: Qt takes
+    // a line edit's first focus for a move of its caret, which a second entry hides.
+    const QRegularExpression speaks(shown.isEmpty() ? heard.constFirst() : utterance(shown));
+    const int attempts = shown.isEmpty() ? 1 : 3;
     qint64 mark = 0;
     bool speaking = false;
-    for (int attempt = 0; attempt < 3 && !speaking; ++attempt) {
+    for (int attempt = 0; attempt < attempts && !speaking; ++attempt) {
         mark = enter(target);
         QVERIFY(mark >= 0);
-        speaking = !m_orca.waitForSpoken(mark, QRegularExpression(utterance(shown)), 20000).isNull();
+        speaking = !m_orca.waitForSpoken(mark, speaks, 20000).isNull();
     }
     QVERIFY2(m_orca.spokeInOrder(mark, heard), qPrintable(QStringLiteral("expected «%1»; %2")
                                                       .arg(heard.join(QStringLiteral("» «")),

@@ -1,7 +1,9 @@
 // The Settings window on a real X server with a window manager: where it opens and
-// stays, that it is active after a show, and how it looks in light, dark and right to left.
+// stays, that it is active after a show, that Control+W closes it, and how it looks in
+// light, dark and right to left.
 #include "ScreenshotDir.h"
 #include "SettingsRig.h"
+#include "X11TestClient.h"
 
 #include "platform/Appearance.h"
 #include "settings/AnswersTab.h"
@@ -52,6 +54,48 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((window->pos() - placed).manhattanLength() <= 4, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 10000);
         QCOMPARE(controller.state().tab(), SettingsTab(SettingsTab::General));
+    }
+
+    // Control+W closes it, as it closes History and windows on every Linux desktop,
+    // wherever the keyboard is in it; the keys come from the X server.
+    void controlWCloses_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("a tab") << QStringLiteral("tab");
+        QTest::newRow("a text field") << QStringLiteral("field");
+        QTest::newRow("a list") << QStringLiteral("list");
+    }
+
+    void controlWCloses()
+    {
+        QFETCH(QString, focus);
+        X11TestClient x;
+        QVERIFY(x.ok());
+        SettingsRig rig;
+        AppModel &model = rig.f.build();
+        model.setEngineKind(AppSettings::EngineKind::ApiKey);
+        SettingsWindowController controller(model, rig.environment());
+        controller.show(SettingsTab::Answers);
+        QWidget *window = controller.window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 10000);
+        auto *page = qobject_cast<AnswersTab *>(controller.view()->page());
+        QVERIFY(page);
+        QWidget *target = page->keyField();
+        if (focus == u"tab")
+            target = controller.view()->findChild<QWidget *>(SettingsTab(SettingsTab::Answers).rawValue());
+        else if (focus == u"list")
+            target = page->findChild<QComboBox *>();
+        QVERIFY(target && target->isVisible());
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+
+        x.type({XK_Control_L}, XK_w);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
+        // Only hidden: the next show brings back the same window.
+        controller.show(std::nullopt);
+        QCOMPARE(controller.window(), window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 
     void screenshots_data()

@@ -34,6 +34,11 @@ QPropertyAnimation *ModeHUD::fade() const
     return m_fade;
 }
 
+SpokenNotice *ModeHUD::notice() const
+{
+    return m_notice;
+}
+
 void ModeHUD::show(const QString &name, const QString &symbol, const QString &detail)
 {
     hide();
@@ -49,7 +54,17 @@ void ModeHUD::show(const QString &name, const QString &symbol, const QString &de
     if (QWindow *window = panel->windowHandle())
         window->setFlag(Qt::WindowTransparentForInput, true);
     // The panel never has the keyboard, so a screen reader hears it only as a notice.
-    (new SpokenNotice(panel))->say(name, detail);
+    m_notice = new SpokenNotice(panel);
+    m_noticeTitle = name;
+    m_noticeText = detail;
+    m_noticeWait = m_timers.makeTimer([this] { noticeStep(); });
+    m_noticeDue = true;
+    m_noticeElapsedMs = 0;
+    m_keysUpAtMs = keysHeld && keysHeld() ? -1 : 0;
+    m_windowBack.reset();
+    if (followWindows)
+        followWindows();
+    m_noticeWait->start(keysPollMs, true);
 
     auto *fadeIn = new QPropertyAnimation(panel, "windowOpacity", panel);
     fadeIn->setDuration(fadeInMs);
@@ -65,11 +80,58 @@ void ModeHUD::show(const QString &name, const QString &symbol, const QString &de
     m_stay->start(stayMs, false);
 }
 
+void ModeHUD::noticeStep()
+{
+    m_noticeElapsedMs += keysPollMs;
+    if (keysHeld && keysHeld()) {
+        m_keysUpAtMs = -1;
+        return;
+    }
+    if (m_keysUpAtMs < 0)
+        m_keysUpAtMs = m_noticeElapsedMs;
+    const int upMs = m_noticeElapsedMs - m_keysUpAtMs;
+    bool ready = false;
+    if (!m_windowBack)
+        ready = upMs >= unheardWindowWaitMs;
+    else if (*m_windowBack)
+        ready = upMs >= noticeSettleMs && m_noticeElapsedMs - m_windowBackAtMs >= noticeSettleMs;
+    else
+        ready = upMs >= windowReturnWaitMs;
+    if (ready)
+        raiseNotice();
+}
+
+void ModeHUD::windowActivated()
+{
+    if (!m_noticeDue)
+        return;
+    m_windowBack = true;
+    m_windowBackAtMs = m_noticeElapsedMs;
+}
+
+void ModeHUD::windowDeactivated()
+{
+    if (m_noticeDue)
+        m_windowBack = false;
+}
+
+void ModeHUD::raiseNotice()
+{
+    if (!m_noticeDue)
+        return;
+    m_noticeDue = false;
+    m_noticeWait->stop();
+    if (m_notice)
+        m_notice->say(m_noticeTitle, m_noticeText);
+}
+
 void ModeHUD::fadeOut()
 {
     HUDView *panel = m_panel;
     if (!panel)
         return;
+    // Keys held all this while: the panel is still heard before it goes.
+    raiseNotice();
     if (m_fade)
         m_fade->stop();
     auto *fadeOut = new QPropertyAnimation(panel, "windowOpacity", panel);
@@ -90,6 +152,8 @@ void ModeHUD::fadeOut()
 void ModeHUD::hide()
 {
     m_stay.reset();
+    m_noticeWait.reset();
+    m_noticeDue = false;
     if (m_fade)
         m_fade->stop();
     m_fade = nullptr;
