@@ -764,7 +764,8 @@ private Q_SLOTS:
         QVERIFY(owner);
         // Without accessibility the window's selection is taken through its own copy;
         // that it holds the selection (PRIMARY) is the sign that it has one.
-        QProcess *window = selectionWindow({"--text", "The quick brown fox jumps", "--select", "quick brown"}, false);
+        QProcess *window =
+            selectionWindow({"--text", "The quick brown fox jumps", "--select", "quick brown", "--primary"}, false);
         QVERIFY(window);
         const qint64 pid = window->processId();
         QTRY_COMPARE_WITH_TIMEOUT(m_driver->activePid(), pid, 5000);

@@ -100,8 +100,14 @@ class TestEditorsX11 : public QObject
             if (m_driver->activePid() != process->processId())
                 return nullptr;
         }
-        // The editor has drawn its text and takes keys.
-        QTest::qWait(1500);
+        // The editor shows its widgets to accessibility, has drawn its text and takes keys.
+        AtspiBackend ax;
+        if (!QTest::qWaitFor([&] {
+                const AccessibilityBackend::Element app = ax.application(process->processId());
+                return app && ax.showsItsWidgets(app);
+            }, 30000))
+            return nullptr;
+        QTest::qWait(1000);
         return process;
     }
 
