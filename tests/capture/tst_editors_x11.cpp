@@ -298,11 +298,21 @@ private Q_SLOTS:
         QCOMPARE(clipboardText(), usersClipboard);
     }
 
-    // The send key as the controller handles it, with the real reader: with nothing
-    // selected in Kate nothing is sent and one line says why; a word selected
-    // afterwards is sent.
-    void theSendKeyInKateSaysWhyNothingWasSent()
+    void theSendKeySaysWhyNothingWasSent_data()
     {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("Kate, a word") << "kate" << QStringLiteral("Glaciers");
+        QTest::newRow("gvim, a visual selection") << "gvim" << QStringLiteral("Glaciers move slowly");
+    }
+
+    // The send key as the controller handles it, with the real reader: with nothing
+    // selected nothing is sent and one line says why; what is selected afterwards is
+    // sent, and no Control+C reaches vim.
+    void theSendKeySaysWhyNothingWasSent()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, selected);
         ReaderRig<XTestKeySender> rig(*m_x11);
         SelectionReaderAdapter reader(rig.reader);
         AppFixture f;
@@ -314,11 +324,16 @@ private Q_SLOTS:
         f.model = std::make_unique<AppModel>(f.services(swaps));
         f.model->start();
         LogCapture log;
-        const auto sendKeyLines = [&log] { return log.texts().filter(QRegularExpression(QStringLiteral("^(send key|capture from)"))); };
+        const auto sendKeyLines = [&log] {
+            return log.texts().filter(QRegularExpression(QStringLiteral("^(send key|capture from)")));
+        };
 
-        QProcess *window = editor(QStringLiteral("kate"));
-        QVERIFY2(window, "Kate did not start");
-        chord(controlSym, homeSym);
+        QProcess *window = this->editor(editor);
+        QVERIFY2(window, qPrintable(editor + QStringLiteral(" did not start")));
+        if (editor == QLatin1String("gvim"))
+            m_driver->tap(escapeSym);
+        else
+            chord(controlSym, homeSym);
         QTest::qWait(300);
         f.model->readSelectionNow();
         QTRY_VERIFY_WITH_TIMEOUT(!sendKeyLines().isEmpty(), 30000);
@@ -326,15 +341,22 @@ private Q_SLOTS:
         QCOMPARE(sendKeyLines(), QStringList{QStringLiteral("send key in <private>: nothing sent (nothing selected)")});
         QVERIFY(f.model->store().cards().isEmpty());
 
-        chord(controlSym, shiftSym, rightSym, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(primaryText().trimmed(), QStringLiteral("Glaciers"), 5000);
+        if (editor == QLatin1String("gvim")) {
+            type("gg0ve");
+            type("ee");
+        } else {
+            chord(controlSym, shiftSym, rightSym, 1);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(primaryText().trimmed(), selected, 5000);
         log.clear();
         f.model->readSelectionNow();
         QTRY_VERIFY_WITH_TIMEOUT(!sendKeyLines().isEmpty(), 30000);
         QCOMPARE(sendKeyLines(), QStringList{QStringLiteral("capture from <private> via hotkey, read through clipboard: "
-                                                            "8 characters, 0 companion(s) linked")});
+                                                            "%1 characters, 0 companion(s) linked")
+                                                 .arg(selected.size())});
         QCOMPARE(f.model->store().cards().size(), 1);
-        QCOMPARE(f.model->store().cards().constFirst().snippet, QStringLiteral("Glaciers"));
+        QCOMPARE(f.model->store().cards().constFirst().snippet, selected);
+        QVERIFY2(!QFile::exists(controlCMark()), "Control+C reached vim");
     }
 };
 
