@@ -832,8 +832,8 @@ bool AtspiBackend::showsItsWidgets(const Element &application)
         return false;
     // Chromium registers its frames before it has a tree, and it may build the tree
     // in its own time: its frames say nothing about what it shows.
-    const QVariant toolkit = firstArgument(call(*app, propertiesInterface, QStringLiteral("Get"),
-                                                {QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("ToolkitName")}));
+    const QVariantList toolkitName{QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("ToolkitName")};
+    const QVariant toolkit = firstArgument(call(*app, propertiesInterface, QStringLiteral("Get"), toolkitName));
     if (!toolkit.isValid())
         return false;
     if (toolkit.value<QDBusVariant>().variant().toString().compare(QLatin1String("Chromium"), Qt::CaseInsensitive) == 0)
