@@ -348,9 +348,10 @@ private Q_SLOTS:
         QTest::newRow("a terminal's own selection: taken") << app << true << false << primary << 0 << 1;
         QTest::newRow("a terminal, the selection made elsewhere: nothing, no key")
             << other << true << false << nothing << 0 << 0;
-        // The copy is then checked against a selection that is no longer the application's.
-        QTest::newRow("taken by another program while it was read: not used")
-            << app << false << true << nothing << 1 << 2;
+        QTest::newRow("taken by another program while it was read: not used, no key")
+            << app << false << true << nothing << 0 << 1;
+        QTest::newRow("taken again by the application itself while it was read: read again")
+            << app << false << true << primary << 0 << 2;
     }
 
     // Whatever is selected anywhere lands in the selection just made, a password in
@@ -367,8 +368,19 @@ private Q_SLOTS:
         Rig rig;
         rig.pasteboard.select(QStringLiteral("primary words"), owner);
         rig.frontmost.info->isTerminal = terminal;
-        if (takenWhileRead)
-            rig.pasteboard.onSelectionRead = [&rig] { rig.pasteboard.select(QStringLiteral("Zq9-Haddock-77"), otherPid); };
+        // Once: the application takes it again with the same words, or another program takes it.
+        const bool itself = QByteArray(QTest::currentDataTag()).contains("itself");
+        bool taken = false;
+        if (takenWhileRead) {
+            rig.pasteboard.onSelectionRead = [&rig, &taken, itself] {
+                if (std::exchange(taken, true))
+                    return;
+                if (itself)
+                    rig.pasteboard.select(QStringLiteral("primary words"), appPid);
+                else
+                    rig.pasteboard.select(QStringLiteral("Zq9-Haddock-77"), otherPid);
+            };
+        }
         const Pasteboard::Snapshot before = rig.pasteboard.contents;
 
         QCOMPARE(rig.run(), expected);
