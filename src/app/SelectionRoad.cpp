@@ -236,11 +236,21 @@ void SelectionRoad::readSelectionNow()
     }
     m_model.cancelPending();
     const std::optional<FrontmostApp::Info> app = otherFrontmostApp();
-    if (!app)
+    if (!app) {
+        appLogger().info(QStringLiteral("send key: nothing sent (no other application in front)"));
         return;
+    }
     // The send key works in every application that is not excluded, under either rule.
-    if (!app->appId.isEmpty() && m_model.m_excludedApps.contains(app->appId))
+    if (!app->appId.isEmpty() && m_model.m_excludedApps.contains(app->appId)) {
+        logNothingSent(*app, "an excluded application");
         return;
+    }
+    // A second press while the first one's read runs would read the same selection
+    // again, after it: the first read answers for both.
+    if (m_sendKeyReading) {
+        logNothingSent(*app, "a read still running");
+        return;
+    }
 
     SelectionReader::Options options;
     options.allowClipboard = m_model.m_showOnMac;
@@ -249,18 +259,36 @@ void SelectionRoad::readSelectionNow()
     options.afterHotKey = true;
     QPointer<AppModel> self(&m_model);
     const FrontmostApp::Info info = *app;
+    m_sendKeyReading = true;
     m_model.m_services.reader.read(app->pid, options, [self, info](const Outcome &outcome) {
-        if (self)
-            self->m_selectionRoad->handleReaderResult(outcome, info);
+        if (!self)
+            return;
+        self->m_selectionRoad->m_sendKeyReading = false;
+        self->m_selectionRoad->handleReaderResult(outcome, info);
     });
+}
+
+void SelectionRoad::logNothingSent(const FrontmostApp::Info &app, const char *reason)
+{
+    // Why, never what: the line names no text.
+    appLogger().info(QStringLiteral("send key in %1: nothing sent (%2)"),
+                     {Logger::priv(appNameOf(app)), Logger::pub(reason)});
 }
 
 void SelectionRoad::handleReaderResult(const Outcome &outcome, const FrontmostApp::Info &app)
 {
-    if (outcome.kind != Outcome::Kind::Text)
-        return;
+    switch (outcome.kind) {
+    case Outcome::Kind::Empty: logNothingSent(app, "nothing selected"); return;
+    case Outcome::Kind::Secure: logNothingSent(app, "a password field"); return;
+    case Outcome::Kind::Unknown: logNothingSent(app, "nothing readable"); return;
+    case Outcome::Kind::Text: break;
+    }
     const QString text = TextUnits::trimWhitespace(outcome.selection.text);
     m_lastSeen.insert(app.pid, text);
+    if (TextUnits::graphemeCount(text) < 2) {
+        logNothingSent(app, text.isEmpty() ? "nothing selected" : "shorter than two characters");
+        return;
+    }
     capture(text, app, CardSource::Kind::Hotkey,
             outcome.selection.viaClipboard ? QStringLiteral("clipboard") : QStringLiteral("accessibility"),
             anchorFromBounds(outcome.selection.bounds));

@@ -88,8 +88,12 @@ private:
     // otherwise records it as taken now.
     bool clipboardRepeat(const QString &text);
     void settle(const QUuid &id);
+    // One line for a send key that sends nothing, saying why.
+    static void logNothingSent(const FrontmostApp::Info &app, const char *reason);
 
     AppModel &m_model;
     QHash<qint64, QString> m_lastSeen;
     std::optional<ClipboardCapture> m_lastClipboardCapture;
+    // A send key's read has been asked for and has not answered yet.
+    bool m_sendKeyReading = false;
 };

@@ -68,4 +68,9 @@ public:
     // Asks the desktop to switch accessibility on for every application that
     // follows the session's switch.
     virtual SwitchOn switchOnAccessibility() = 0;
+
+    // Whether the application shows its widgets to accessibility: a window of it holds
+    // elements. Chromium, and every Electron application, count as not showing them:
+    // until they decide that an assistive technology runs they show bare frames.
+    virtual bool showsItsWidgets(const Element &application) = 0;
 };

@@ -824,3 +824,24 @@ AccessibilityBackend::SwitchOn AtspiBackend::switchOnAccessibility()
     const QDBusMessage reply = session.call(set, QDBus::Block, callTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage ? SwitchOn::Changed : SwitchOn::Failed;
 }
+
+bool AtspiBackend::showsItsWidgets(const Element &application)
+{
+    const auto app = refOf(application);
+    if (!app)
+        return false;
+    // Chromium registers its frames before it has a tree, and it may build the tree
+    // in its own time: its frames say nothing about what it shows.
+    const QVariantList toolkitName{QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("ToolkitName")};
+    const QVariant toolkit = firstArgument(call(*app, propertiesInterface, QStringLiteral("Get"), toolkitName));
+    if (!toolkit.isValid())
+        return false;
+    if (toolkit.value<QDBusVariant>().variant().toString().compare(QLatin1String("Chromium"), Qt::CaseInsensitive) == 0)
+        return false;
+    const QList<Ref> shown = windows(*app, false);
+    for (const Ref &window : shown) {
+        if (!children(window).isEmpty())
+            return true;
+    }
+    return false;
+}

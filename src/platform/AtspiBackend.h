@@ -114,4 +114,7 @@ private:
     QHash<QString, QStringList> m_interfaces;
     // Where the windows of toolkits that measure from their window's corner are.
     std::unique_ptr<X11ClientWindows> m_clientWindows;
+
+public:
+    bool showsItsWidgets(const Element &application) override;
 };

@@ -49,6 +49,8 @@ struct ServiceSwaps
     RemoteConfigService *remoteConfig = nullptr;
     AccountService *account = nullptr;
     EngineFactory *engines = nullptr;
+    FrontmostApp *frontmost = nullptr;
+    SelectionReaderService *reader = nullptr;
 };
 
 struct AppFixture
@@ -107,7 +109,7 @@ struct AppFixture
             .secrets = swaps.secrets ? *swaps.secrets : secrets,
             .loginItem = swaps.loginItem ? *swaps.loginItem : loginItem,
             .accessibility = accessibility,
-            .frontmost = frontmost,
+            .frontmost = swaps.frontmost ? *swaps.frontmost : frontmost,
             .pasteboard = pasteboard,
             .clock = clock,
             .timers = timers,
@@ -121,7 +123,7 @@ struct AppFixture
             .tellPanel = tellPanel,
             .hotKeys = hotKeys,
             .watcher = watcher,
-            .reader = reader,
+            .reader = swaps.reader ? *swaps.reader : reader,
             .clipboard = clipboard,
             .bubble = bubble,
             .historyDirectory = scratch.filePath(QStringLiteral("history")),

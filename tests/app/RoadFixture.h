@@ -78,6 +78,15 @@ struct RoadFixture
                 found << match.captured(1) + u'/' + match.captured(2);
         return found;
     }
+    // The lines of send keys that sent nothing.
+    QStringList sendKeyNotes() const
+    {
+        QStringList found;
+        for (const QString &text : log.texts())
+            if (text.startsWith(QStringLiteral("send key")))
+                found << text;
+        return found;
+    }
     // The road's own lines other than captures (refusals, repeats, unreadable gestures).
     QStringList notes() const
     {

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void boundsBecomeTheAnchor();
     void sendKey_data();
     void sendKey();
+    void aSecondSendKeyWhileTheFirstReads_data();
+    void aSecondSendKeyWhileTheFirstReads();
     void sendKeyWithoutAccessAsks();
     void theSendKeyOpensTheBalloonAtTheSelection();
     void copies_data();
@@ -408,20 +410,32 @@ void TestSelectionRoad::sendKey_data()
     QTest::addColumn<QString>("front"); // "other", "self", "excluded", "none"
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QString>("captured");
+    QTest::addColumn<QString>("note"); // the one line of a key that sends nothing
 
     const QString para = QStringLiteral("Read this sentence when the key is pressed.");
     QTest::newRow("capturing off, on the key: still read") << "capturing=false\nsendTrigger=key" << "other"
-                                                           << "ax:" + para << "hotkey/accessibility";
-    QTest::newRow("through the copy route") << QString() << "other" << "copy:" + para << "hotkey/clipboard";
+                                                           << "ax:" + para << "hotkey/accessibility" << QString();
+    QTest::newRow("through the copy route") << QString() << "other" << "copy:" + para << "hotkey/clipboard" << QString();
     QTest::newRow("a one-word selection: no minimum for the key")
-        << "minimumSelection=fiveWords" << "other" << "ax:word" << "hotkey/accessibility";
+        << "minimumSelection=fiveWords" << "other" << "ax:word" << "hotkey/accessibility" << QString();
     QTest::newRow("an application left out under the only rule: still read")
-        << "appRule=only" << "other" << "ax:" + para << "hotkey/accessibility";
-    QTest::newRow("an excluded application: not read") << QString() << "excluded" << QString() << QString();
-    QTest::newRow("this program: not read") << QString() << "self" << QString() << QString();
-    QTest::newRow("no window: not read") << QString() << "none" << QString() << QString();
-    QTest::newRow("nothing selected: silent") << QString() << "other" << "empty" << QString();
-    QTest::newRow("a password field: silent") << QString() << "other" << "secure" << QString();
+        << "appRule=only" << "other" << "ax:" + para << "hotkey/accessibility" << QString();
+    QTest::newRow("an excluded application: not read")
+        << QString() << "excluded" << QString() << QString() << "send key in <private>: nothing sent (an excluded application)";
+    QTest::newRow("this program: not read")
+        << QString() << "self" << QString() << QString() << "send key: nothing sent (no other application in front)";
+    QTest::newRow("no window: not read")
+        << QString() << "none" << QString() << QString() << "send key: nothing sent (no other application in front)";
+    QTest::newRow("nothing selected") << QString() << "other" << "empty" << QString()
+                                      << "send key in <private>: nothing sent (nothing selected)";
+    QTest::newRow("a password field") << QString() << "other" << "secure" << QString()
+                                      << "send key in <private>: nothing sent (a password field)";
+    QTest::newRow("nothing readable") << QString() << "other" << "unknown" << QString()
+                                      << "send key in <private>: nothing sent (nothing readable)";
+    QTest::newRow("only spaces selected") << QString() << "other" << "ax: \n " << QString()
+                                          << "send key in <private>: nothing sent (nothing selected)";
+    QTest::newRow("one character selected") << QString() << "other" << "copy:x" << QString()
+                                            << "send key in <private>: nothing sent (shorter than two characters)";
 }
 
 void TestSelectionRoad::sendKey()
@@ -430,6 +444,7 @@ void TestSelectionRoad::sendKey()
     QFETCH(QString, front);
     QFETCH(QString, outcome);
     QFETCH(QString, captured);
+    QFETCH(QString, note);
 
     RoadFixture road(settings);
     if (front == QLatin1String("self"))
@@ -448,6 +463,7 @@ void TestSelectionRoad::sendKey()
     QVERIFY(!road.log.contains(QStringLiteral("selection not sent")));
     if (outcome.isEmpty()) {
         QVERIFY(road.f.reader.reads.isEmpty());
+        QCOMPARE(road.sendKeyNotes(), QStringList{note});
         return;
     }
     QCOMPARE(road.f.reader.reads.size(), 1);
@@ -457,6 +473,7 @@ void TestSelectionRoad::sendKey()
     road.f.reader.complete(outcomeNamed(outcome));
     QCOMPARE(road.captures(), captured.isEmpty() ? QStringList() : QStringList{captured});
     QCOMPARE(road.model->store().cards().size(), captured.isEmpty() ? 0 : 1);
+    QCOMPARE(road.sendKeyNotes(), note.isEmpty() ? QStringList() : QStringList{note});
     if (!captured.isEmpty()) {
         const Card &card = road.model->store().cards().constFirst();
         QCOMPARE(card.source.kind, CardSource::Kind(CardSource::Kind::Hotkey));
@@ -466,6 +483,39 @@ void TestSelectionRoad::sendKey()
         const QString text = outcome.section(u':', 1);
         QCOMPARE(road.model->selectionRoad().lastSeen().value(RoadFixture::readerPid), text);
     }
+}
+
+void TestSelectionRoad::aSecondSendKeyWhileTheFirstReads_data()
+{
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QStringList>("captured");
+    QTest::addColumn<QStringList>("notes");
+
+    const QString running = QStringLiteral("send key in <private>: nothing sent (a read still running)");
+    QTest::newRow("the first read finds text")
+        << "ax:Read this sentence when the key is pressed." << QStringList{"hotkey/accessibility"} << QStringList{running};
+    QTest::newRow("the first read finds nothing selected")
+        << "empty" << QStringList()
+        << QStringList{running, QStringLiteral("send key in <private>: nothing sent (nothing selected)")};
+}
+
+// The second press is not read again after the first: one question, and one line for
+// each press that sends nothing. A press after the read has answered reads again.
+void TestSelectionRoad::aSecondSendKeyWhileTheFirstReads()
+{
+    QFETCH(QString, outcome);
+    QFETCH(QStringList, captured);
+    QFETCH(QStringList, notes);
+    RoadFixture road;
+    road.model->readSelectionNow();
+    road.model->readSelectionNow();
+    QCOMPARE(road.f.reader.reads.size(), 1);
+    road.f.reader.complete(outcomeNamed(outcome));
+    QCOMPARE(road.captures(), captured);
+    QCOMPARE(road.sendKeyNotes(), notes);
+
+    road.model->readSelectionNow();
+    QCOMPARE(road.f.reader.reads.size(), 1);
 }
 
 // Read through accessibility with bounds: the balloon goes beside the selection,

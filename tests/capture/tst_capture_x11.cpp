@@ -762,7 +762,10 @@ private Q_SLOTS:
     {
         QProcess *owner = selectionWindow({"--own-clipboard", "--geometry", "100,600"});
         QVERIFY(owner);
-        QProcess *window = selectionWindow({"--text", "The quick brown fox jumps", "--select", "quick brown", "--no-primary"}, false);
+        // Without accessibility the window's selection is taken through its own copy;
+        // that it holds the selection (PRIMARY) is the sign that it has one.
+        QProcess *window =
+            selectionWindow({"--text", "The quick brown fox jumps", "--select", "quick brown", "--primary"}, false);
         QVERIFY(window);
         const qint64 pid = window->processId();
         QTRY_COMPARE_WITH_TIMEOUT(m_driver->activePid(), pid, 5000);

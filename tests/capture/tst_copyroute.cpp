@@ -16,8 +16,8 @@ const QString custom = QStringLiteral("application/x-brindlark-test");
 constexpr qint64 appPid = 42;
 constexpr qint64 otherPid = 77;
 
-// The application under the route: copies what it has selected some time after
-// it is asked to, or never.
+// The application under the route: it holds its selection ("selected words", made
+// before the user's last press) and copies it some time after it is asked to, or never.
 struct Rig
 {
     FakeClock clock;
@@ -43,7 +43,8 @@ struct Rig
         keys.onCopy = [this] { copyDueAt = clock.monotonicMs() + copyDelayMs; };
         ax.onPress = [this](const QString &) { copyDueAt = clock.monotonicMs() + copyDelayMs; };
         pasteboard.copy({{plain, "user's clipboard"}, {custom, QByteArray("\x00\x01\xff", 3)}});
-        pasteboard.selectionOwnerPid = appPid;
+        pasteboard.select(QStringLiteral("selected words"), appPid);
+        pasteboard.pressedSinceSelection = true;
     }
 
     void sleep(int ms)
@@ -55,7 +56,13 @@ struct Rig
         }
     }
 
-    std::optional<QString> run() { return route.run(ax.application(appPid), appPid); }
+    CopyRoute::Result result() { return route.run(ax.application(appPid), appPid); }
+    // The text the route gave, if any.
+    std::optional<QString> run()
+    {
+        const CopyRoute::Result given = result();
+        return given.kind == CopyRoute::Result::Kind::Text ? std::optional<QString>(given.text) : std::nullopt;
+    }
 
     // Adds a menu bar with these menus; each menu lists its items' shortcuts.
     void addMenus(const QList<QStringList> &menus)
@@ -248,7 +255,7 @@ private Q_SLOTS:
     void selectionJustMadeNeedsNoKeys()
     {
         Rig rig;
-        rig.pasteboard.selectionJustMade = QStringLiteral("from the selection");
+        rig.pasteboard.select(QStringLiteral("from the selection"), appPid);
         const qint64 count = rig.pasteboard.changeCount();
         QCOMPARE(rig.run(), std::optional<QString>(QStringLiteral("from the selection")));
         QCOMPARE(rig.keys.copiesSent, 0);
@@ -258,40 +265,49 @@ private Q_SLOTS:
     void whenTheSelectionJustMadeIsTaken_data()
     {
         QTest::addColumn<QString>("scene");
-        QTest::addColumn<std::optional<QString>>("primary");
+        QTest::addColumn<bool>("justMade");
         QTest::addColumn<std::optional<QString>>("expected");
         QTest::addColumn<int>("copiesSent");
+        QTest::addColumn<int>("selectionReads");
 
-        const std::optional<QString> primary = QStringLiteral("primary words");
-        const std::optional<QString> copied = QStringLiteral("selected words");
+        const std::optional<QString> words = QStringLiteral("primary words");
         const std::optional<QString> nothing;
         QTest::newRow("accessibility knows the focused element: the selection just made")
-            << "focused" << primary << primary << 0;
-        QTest::newRow("a focused password field: nothing by any route") << "password" << primary << nothing << 0;
-        QTest::newRow("no focused element found: the application's own copy only")
-            << "unfocused" << primary << copied << 1;
+            << "focused" << true << words << 0 << 1;
+        QTest::newRow("a focused password field: nothing by any route") << "password" << true << nothing << 0 << 0;
+        QTest::newRow("no focused element among widgets it shows (gvim): the selection just made")
+            << "unfocused, widgets shown" << true << words << 0 << 1;
+        QTest::newRow("no focused element, bare frames (Chromium before its tree): the application's own copy only")
+            << "unfocused, bare frames" << true << words << 1 << 0;
         QTest::newRow("an application without accessibility: its own copy only")
-            << "inaccessible" << primary << copied << 1;
+            << "inaccessible" << true << words << 1 << 0;
         QTest::newRow("a terminal without accessibility: the selection just made")
-            << "terminal window" << primary << primary << 0;
+            << "terminal window" << true << words << 0 << 1;
         QTest::newRow("a terminal by its accessibility role: the selection just made")
-            << "terminal role" << primary << primary << 0;
-        QTest::newRow("a terminal with no selection just made: no key") << "terminal window" << nothing << nothing << 0;
+            << "terminal role" << true << words << 0 << 1;
+        QTest::newRow("a terminal with no selection just made: no key") << "terminal window" << false << nothing << 0 << 0;
+        QTest::newRow("widgets shown, no selection just made: the application's own copy")
+            << "unfocused, widgets shown" << false << words << 1 << 1;
     }
 
     // The selection just made holds a selected password as well (Chromium puts it
-    // there): it is taken only where the focused element is known not to be one.
+    // there): it is taken only where no password field can be behind it. There too a
+    // copy is checked against the selection the application holds, read after it;
+    // elsewhere that selection is not read at all.
     void whenTheSelectionJustMadeIsTaken()
     {
         QFETCH(QString, scene);
-        QFETCH(std::optional<QString>, primary);
+        QFETCH(bool, justMade);
         QFETCH(std::optional<QString>, expected);
         QFETCH(int, copiesSent);
+        QFETCH(int, selectionReads);
         Rig rig;
-        rig.pasteboard.selectionJustMade = primary;
+        rig.pasteboard.select(QStringLiteral("primary words"), appPid);
+        rig.pasteboard.pressedSinceSelection = !justMade;
+        rig.appCopies = Pasteboard::Snapshot{{plain, "primary words"}};
         if (scene == QLatin1String("password"))
             rig.ax.entry("field").password = true;
-        else if (scene == QLatin1String("unfocused"))
+        else if (scene.startsWith(QLatin1String("unfocused")))
             rig.ax.focused.clear();
         else if (scene == QLatin1String("inaccessible"))
             rig.ax.applications.clear();
@@ -300,14 +316,15 @@ private Q_SLOTS:
             rig.frontmost.info->isTerminal = true;
         } else if (scene == QLatin1String("terminal role"))
             rig.ax.entry("field").terminal = true;
+        if (scene == QLatin1String("unfocused, widgets shown"))
+            rig.ax.showingWidgets << "app";
         const Pasteboard::Snapshot before = rig.pasteboard.contents;
 
         QCOMPARE(rig.run(), expected);
         QCOMPARE(rig.keys.copiesSent, copiesSent);
         QVERIFY(rig.ax.pressed.isEmpty());
         QCOMPARE(rig.pasteboard.contents, before);
-        const bool primaryAllowed = scene == QLatin1String("focused") || scene.startsWith(QLatin1String("terminal"));
-        QCOMPARE(rig.pasteboard.selectionReads, primaryAllowed && primary ? 1 : 0);
+        QCOMPARE(rig.pasteboard.selectionReads, selectionReads);
     }
 
     void theSelectionJustMadeComesFromItsOwnerOnly_data()
@@ -317,21 +334,24 @@ private Q_SLOTS:
         QTest::addColumn<bool>("takenWhileRead");
         QTest::addColumn<std::optional<QString>>("expected");
         QTest::addColumn<int>("copiesSent");
+        QTest::addColumn<int>("selectionReads");
 
         const std::optional<qint64> app = appPid;
         const std::optional<qint64> other = otherPid;
         const std::optional<QString> primary = QStringLiteral("primary words");
-        const std::optional<QString> copied = QStringLiteral("selected words");
-        QTest::newRow("made by the application read: taken") << app << false << false << primary << 0;
-        QTest::newRow("made by another application: the application's own copy")
-            << other << false << false << copied << 1;
-        QTest::newRow("an owner whose process cannot be told: the application's own copy")
-            << std::optional<qint64>() << false << false << copied << 1;
-        QTest::newRow("a terminal's own selection: taken") << app << true << false << primary << 0;
+        const std::optional<QString> nothing;
+        QTest::newRow("made by the application read: taken") << app << false << false << primary << 0 << 1;
+        QTest::newRow("made by another application: the application read has nothing selected, no key")
+            << other << false << false << nothing << 0 << 0;
+        QTest::newRow("an owner whose process cannot be told: nothing, no key")
+            << std::optional<qint64>() << false << false << nothing << 0 << 0;
+        QTest::newRow("a terminal's own selection: taken") << app << true << false << primary << 0 << 1;
         QTest::newRow("a terminal, the selection made elsewhere: nothing, no key")
-            << other << true << false << std::optional<QString>() << 0;
-        QTest::newRow("taken by another program while it was read: not used")
-            << app << false << true << copied << 1;
+            << other << true << false << nothing << 0 << 0;
+        QTest::newRow("taken by another program while it was read: not used, no key")
+            << app << false << true << nothing << 0 << 1;
+        QTest::newRow("taken again by the application itself while it was read: read again")
+            << app << false << true << primary << 0 << 2;
     }
 
     // Whatever is selected anywhere lands in the selection just made, a password in
@@ -344,16 +364,28 @@ private Q_SLOTS:
         QFETCH(bool, takenWhileRead);
         QFETCH(std::optional<QString>, expected);
         QFETCH(int, copiesSent);
+        QFETCH(int, selectionReads);
         Rig rig;
         rig.pasteboard.select(QStringLiteral("primary words"), owner);
         rig.frontmost.info->isTerminal = terminal;
-        if (takenWhileRead)
-            rig.pasteboard.onSelectionRead = [&rig] { rig.pasteboard.select(QStringLiteral("Zq9-Haddock-77"), otherPid); };
+        // Once: the application takes it again with the same words, or another program takes it.
+        const bool itself = QByteArray(QTest::currentDataTag()).contains("itself");
+        bool taken = false;
+        if (takenWhileRead) {
+            rig.pasteboard.onSelectionRead = [&rig, &taken, itself] {
+                if (std::exchange(taken, true))
+                    return;
+                if (itself)
+                    rig.pasteboard.select(QStringLiteral("primary words"), appPid);
+                else
+                    rig.pasteboard.select(QStringLiteral("Zq9-Haddock-77"), otherPid);
+            };
+        }
         const Pasteboard::Snapshot before = rig.pasteboard.contents;
 
         QCOMPARE(rig.run(), expected);
         QCOMPARE(rig.keys.copiesSent, copiesSent);
-        QCOMPARE(rig.pasteboard.selectionReads, owner == appPid ? 1 : 0);
+        QCOMPARE(rig.pasteboard.selectionReads, selectionReads);
         QCOMPARE(rig.pasteboard.contents, before);
     }
 
@@ -396,11 +428,12 @@ private Q_SLOTS:
         QCOMPARE(rig.run(), std::optional<QString>(QStringLiteral("view words")));
     }
 
-    // Another application's password selection is no route here, and no reason to
-    // refuse this application's own copy.
-    void anotherApplicationsPasswordSelectionLeavesTheCopy()
+    // Another application's password selection is no route here: the application
+    // read has nothing selected, and nothing is copied from it.
+    void anotherApplicationsPasswordSelectionIsNoneOfThisOnes()
     {
         Rig rig;
+        rig.addMenus({{}, {"<Control>c"}});
         FakeAccessibility::Entry field{"otherpw", "other"};
         field.password = true;
         rig.ax.add({{"other"}, field});
@@ -408,9 +441,73 @@ private Q_SLOTS:
         rig.ax.focused.insert("other", "otherpw");
         rig.pasteboard.select(QStringLiteral("Zq9-Haddock-77"), otherPid);
         rig.route.noteSelectionChange();
-        QCOMPARE(rig.run(), std::optional<QString>(QStringLiteral("selected words")));
+        QCOMPARE(int(rig.result().kind), int(CopyRoute::Result::Kind::NoSelection));
         QCOMPARE(rig.pasteboard.selectionReads, 0);
-        QCOMPARE(rig.keys.copiesSent, 1);
+        QCOMPARE(rig.pasteboard.clipboardReads, 0);
+        QCOMPARE(rig.keys.copiesSent, 0);
+        QVERIFY(rig.ax.pressed.isEmpty());
+    }
+
+    void whatTheApplicationShowsOfItsSelection_data()
+    {
+        QTest::addColumn<QString>("owner"); // "app", "other", "none"
+        QTest::addColumn<QString>("held");  // the selection the application holds
+        QTest::addColumn<QString>("copies");
+        QTest::addColumn<bool>("menuItem");
+        QTest::addColumn<bool>("itemEnabled");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("copiesMade"); // typed or pressed
+        QTest::addColumn<int>("clipboardReads");
+
+        const int text = int(CopyRoute::Result::Kind::Text);
+        const int none = int(CopyRoute::Result::Kind::NoSelection);
+        const QString line = QStringLiteral("Glaciers move slowly downhill under their own enormous weight.");
+        for (const bool item : {false, true}) {
+            const char *how = item ? "the Copy item" : "Control+C";
+            QTest::addRow("%s: another application owns the selection", how)
+                << "other" << "Glaciers" << line << item << true << none << 0 << 0;
+            QTest::addRow("%s: nobody owns the selection", how) << "none" << "" << line << item << true << none << 0 << 0;
+            QTest::addRow("%s: the application copies its current line, not the selection it still holds", how)
+                << "app" << "Glaciers " << line << item << true << none << 1 << 1;
+            QTest::addRow("%s: the copy is the selection, line breaks aside", how)
+                << "app" << "Glaciers move\nslowly" << "Glaciers move\r\nslowly\n" << item << true << text << 1 << 1;
+        }
+        QTest::newRow("a Copy item that cannot be chosen")
+            << "app" << "Glaciers" << line << true << false << none << 0 << 0;
+    }
+
+    // On X11 an application that selects text takes the selection: one that shows no
+    // selection there gets no key and no press, and a copy that is not its selection
+    // (Kate copies the current line when nothing is selected) is no selection either.
+    void whatTheApplicationShowsOfItsSelection()
+    {
+        QFETCH(QString, owner);
+        QFETCH(QString, held);
+        QFETCH(QString, copies);
+        QFETCH(bool, menuItem);
+        QFETCH(bool, itemEnabled);
+        QFETCH(int, kind);
+        QFETCH(int, copiesMade);
+        QFETCH(int, clipboardReads);
+        Rig rig;
+        if (menuItem) {
+            rig.addMenus({{}, {"<Control>c"}});
+            rig.ax.entry("menu1/item0").enabled = itemEnabled;
+        }
+        const std::optional<qint64> ownerPid =
+            owner == QLatin1String("app") ? std::optional<qint64>(appPid)
+                                          : owner == QLatin1String("other") ? std::optional<qint64>(otherPid) : std::nullopt;
+        rig.pasteboard.select(held.isEmpty() ? std::nullopt : std::optional<QString>(held), ownerPid);
+        rig.pasteboard.pressedSinceSelection = true;
+        rig.appCopies = Pasteboard::Snapshot{{plain, copies.toUtf8()}};
+        const Pasteboard::Snapshot before = rig.pasteboard.contents;
+
+        const CopyRoute::Result result = rig.result();
+        QCOMPARE(int(result.kind), kind);
+        QCOMPARE(result.text, kind == int(CopyRoute::Result::Kind::Text) ? copies : QString());
+        QCOMPARE(rig.keys.copiesSent + rig.ax.pressed.size(), copiesMade);
+        QCOMPARE(rig.pasteboard.clipboardReads, clipboardReads);
+        QCOMPARE(rig.pasteboard.contents, before);
     }
 
     void noKeysWhereTheyWouldDoHarm_data()

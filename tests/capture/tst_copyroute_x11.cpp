@@ -12,6 +12,7 @@
 #include "platform/QtPasteboard.h"
 #include "platform/X11Connection.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
@@ -106,8 +107,13 @@ private Q_SLOTS:
         FakeAccessibility ax;
         FakeKeySender keys;
         FakeFrontmostApp frontmost;
-        frontmost.info = FrontmostApp::Info{readPid, "org.example.Editor", "Editor", "Editor", false};
+        // The application read is this process, which holds a selection of its own: the
+        // sign that there is something to copy.
+        const qint64 selectingPid = QCoreApplication::applicationPid();
+        frontmost.info = FrontmostApp::Info{selectingPid, "org.example.Editor", "Editor", "Editor", false};
         SelectionReader reader({ax, pasteboard, own, keys, frontmost});
+        QGuiApplication::clipboard()->setText(QStringLiteral("selected words"), QClipboard::Selection);
+        QTRY_COMPARE(pasteboard.selectionOwner().pid, std::optional<qint64>(selectingPid));
 
         QProcess *process = owner(arguments);
         QVERIFY(process && ready(process));
@@ -124,7 +130,7 @@ private Q_SLOTS:
             std::optional<Outcome> outcome;
             QElapsedTimer took;
             took.start();
-            reader.read(readPid, options, [&outcome](const Outcome &o) { outcome = o; });
+            reader.read(selectingPid, options, [&outcome](const Outcome &o) { outcome = o; });
             gaps << longestMainThreadGap([&outcome] { return !outcome.has_value(); });
             QVERIFY(outcome.has_value());
             QCOMPARE(int(outcome->kind), int(Outcome::Kind::Unknown));

@@ -3,9 +3,10 @@
 //   e2e_reading_app [--plain] [--phrase TEXT] [--geometry X,Y]
 //
 // By default the paragraph is a read-only text view, which Qt shows through AT-SPI.
-// With --plain it is drawn by a widget of its own that offers its selection only
-// through Control+C onto the clipboard (no PRIMARY, no accessible text), like the
-// applications that Brindlark can read only through their own Copy.
+// With --plain it is drawn by a widget of its own with no accessible text: it takes
+// PRIMARY as it selects, as every X11 application that selects text does, and copies
+// its selection on Control+C, like the applications that Brindlark can read only
+// through their own Copy.
 // Once the window is active it prints one JSON line: its process, the points to drag
 // between to select the phrase, and the phrase's rectangle, all on the desktop.
 #include <QApplication>
@@ -100,6 +101,13 @@ protected:
         m_position = positionAt(event->position());
         update();
     }
+    void mouseReleaseEvent(QMouseEvent *) override
+    {
+        if (m_anchor != m_position) {
+            const int from = qMin(m_anchor, m_position);
+            QGuiApplication::clipboard()->setText(m_text.mid(from, qAbs(m_position - m_anchor)), QClipboard::Selection);
+        }
+    }
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->matches(QKeySequence::Copy) && m_anchor != m_position) {
@@ -167,7 +175,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("e2e-reading-app"));
     QCommandLineParser parser;
-    const QCommandLineOption plain("plain", "Draw the paragraph without accessibility or PRIMARY.");
+    const QCommandLineOption plain("plain", "Draw the paragraph without accessibility.");
     const QCommandLineOption phrase("phrase", "The words to drag over.", "text", "the entropy never decreases");
     const QCommandLineOption geometry("geometry", "x,y of the window.", "x,y", "200,200");
     parser.addOptions({plain, phrase, geometry});

@@ -426,7 +426,7 @@ private Q_SLOTS:
     }
 
     // The fixtures themselves, without the program: each drag selects exactly the
-    // phrase (seen in PRIMARY, or in the clipboard after a Control+C for the plain
+    // phrase (seen in PRIMARY, and in the clipboard after a Control+C for the plain
     // application), and the fake server's checks pass for the real engine's request.
     void fixtures()
     {
@@ -441,8 +441,7 @@ private Q_SLOTS:
         QVERIFY2(target.pid, "the plain reading application did not start");
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         drag(target);
-        QTest::qWait(100);
-        QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection), phrase); // PRIMARY untouched
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection), plainPhrase);
         chord({XK_Control_L}, XK_c);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(QClipboard::Clipboard), plainPhrase);
 
@@ -563,8 +562,9 @@ private Q_SLOTS:
         QCOMPARE(m_program->state(), QProcess::Running);
     }
 
-    // An application that shows nothing through AT-SPI nor PRIMARY is read through its
-    // own Copy, and the user's clipboard is put back afterwards.
+    // An application that shows nothing through AT-SPI is read through its own Copy,
+    // checked against the selection it holds, and the user's clipboard is put back
+    // afterwards.
     void dragInAppWithoutAccessibility()
     {
         startProgram();

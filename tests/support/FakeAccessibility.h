@@ -124,4 +124,9 @@ private:
     }
 
     QHash<QString, Entry> m_entries;
+
+public:
+    // Applications that show their widgets (a window with elements), by element.
+    QStringList showingWidgets;
+    bool showsItsWidgets(const Element &app) override { return showingWidgets.contains(idOf(app)); }
 };

@@ -17,6 +17,9 @@ class FakePasteboard final : public Pasteboard
 public:
     Snapshot contents;
     std::optional<QString> selectionJustMade;
+    // The owner still holds the selection, but the user pressed since it was made: it
+    // is no longer the one just made, and its text is read all the same.
+    bool pressedSinceSelection = false;
     // The process of the selection's owner, and how many times it has been taken.
     std::optional<qint64> selectionOwnerPid;
     qint64 selectionChanges = 0;
@@ -85,15 +88,16 @@ public:
         for (const auto &finish : reads)
             finish();
     }
-    bool selectionIsFresh() override { return selectionJustMade.has_value(); }
+    bool selectionIsFresh() override { return selectionJustMade.has_value() && !pressedSinceSelection; }
     SelectionOwner selectionOwner() override
     {
-        return {selectionChanges, selectionOwnerPid, selectionJustMade.has_value()};
+        return {selectionChanges, selectionOwnerPid, selectionIsFresh()};
     }
     // Process `pid` selects this text (none: the selection goes away).
     void select(const std::optional<QString> &text, std::optional<qint64> pid)
     {
         selectionJustMade = text;
+        pressedSinceSelection = false;
         selectionOwnerPid = pid;
         ++selectionChanges;
         Q_EMIT selectionChanged();
