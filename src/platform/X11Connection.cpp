@@ -189,6 +189,11 @@ bool X11Connection::initialise()
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
                                           | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
                                           | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    // A selection made before the program started has an owner too (asked after the
+    // changes are watched, so none is missed): known from the start, never "just made".
+    if (auto owner = ownedReply(xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, m_primary), nullptr)))
+        m_primaryOwner = owner->owner;
     selectRawEvents();
     xcb_flush(m_connection);
 

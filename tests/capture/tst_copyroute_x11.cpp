@@ -234,6 +234,28 @@ private Q_SLOTS:
             QCOMPARE(clipboardOwner(), std::optional<qint64>(process->processId()));
         }
     }
+
+    // A selection made before the program started still names its owner, so the
+    // application that made it is not taken for one with nothing selected; it is
+    // never taken for a selection just made.
+    void aSelectionMadeBeforeTheStartHasItsOwner()
+    {
+        auto *process = new QProcess(this);
+        m_owners << process;
+        process->start(QStringLiteral("xclip"), {"-quiet", "-selection", "primary"});
+        QVERIFY2(process->waitForStarted(5000), "xclip did not start");
+        process->write("selected before the start");
+        process->closeWriteChannel();
+        QTRY_COMPARE_WITH_TIMEOUT(m_x11->selectionOwnerPid(XCB_ATOM_PRIMARY),
+                                  std::optional<qint64>(process->processId()), 5000);
+
+        const std::unique_ptr<X11Connection> started = X11Connection::open();
+        QVERIFY(started);
+        QtPasteboard pasteboard(started.get());
+        const Pasteboard::SelectionOwner owner = pasteboard.selectionOwner();
+        QCOMPARE(owner.pid, std::optional<qint64>(process->processId()));
+        QVERIFY(!owner.fresh);
+    }
 };
 
 QTEST_MAIN(TestCopyRouteX11)
