@@ -114,9 +114,10 @@ else
 $test_targets"
     # The build step's targets (all when it names none), and every command that builds
     # them from scratch: a dry run would stop at the check of the globbed folders.
-    targets=$(awk '{ for (i = 1; i <= NF; i++) if ($i == "-t" || $i == "--target") for (i++; i <= NF && $i !~ /^-/; i++) print $i }' <<< "$build")
-    ninja -C "$run_dir" -t commands ${targets:-all} > "$work/build.log" 2>&1 \
-      || fail "make run's build targets are unknown to its build folder: ${targets:-all}"
+    mapfile -t targets < <(awk '{ for (i = 1; i <= NF; i++) if ($i == "-t" || $i == "--target") for (i++; i <= NF && $i !~ /^-/; i++) print $i }' <<< "$build")
+    [ ${#targets[@]} -gt 0 ] || targets=(all)
+    ninja -C "$run_dir" -t commands "${targets[@]}" > "$work/build.log" 2>&1 \
+      || fail "make run's build targets are unknown to its build folder: ${targets[*]}"
     test_edges=$(grep -oE ' -c [^ ]*tests/[^ ]*' "$work/build.log" | cut -d' ' -f3 | head -5)
     [ -z "$test_edges" ] || fail "make run builds tests, e.g.:
 $test_edges"
