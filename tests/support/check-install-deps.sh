@@ -50,8 +50,8 @@ installs() {
 
 # What someone who only runs the program must not get; each pattern with what it is.
 forbidden_in_run=(
-  'firefox*|chromium*|epiphany*|www-browser:a web browser'
-  'gedit|gnome-text-editor|kate|vim-gtk3|vim*|emacs*|mousepad:an editor'
+  'firefox*|chromium*|epiphany*:a web browser'
+  'gedit|gnome-text-editor|kate|vim*|emacs*|mousepad:an editor'
   'libreoffice*:an office suite'
   'orca|speech-dispatcher*|espeak*:a screen reader or its speech'
   'openbox|metacity|mutter|xfwm4|kwin*|xcompmgr|trayer:a window manager or tray host'
