@@ -17,7 +17,8 @@ BUILD=(
   # Qt 6, with the web engine the animation helper shows pages in
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-webengine-dev-tools
   libgl-dev libvulkan-dev libxkbcommon-dev libqt6svg6
-  # the libraries the program links: keyring, accessibility, journal, QR codes, X11
+  # the libraries the program builds against, links or opens: keyring, accessibility,
+  # journal, QR codes, X11
   libsecret-1-dev libatspi2.0-dev libglib2.0-dev libsystemd-dev libqrencode-dev
   libxcb1-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-keysyms1-dev
   libxcb-xkb-dev libxcb-randr0-dev libx11-xcb-dev libxcb-res0-dev libxcb-shape0-dev
