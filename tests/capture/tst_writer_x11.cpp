@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -117,6 +118,8 @@ class TestWriterX11 : public QObject
     QTemporaryDir m_scratch;
     QProcess *m_writer = nullptr;
     qint64 m_writerPid = 0;
+    int m_starts = 0;
+    QSet<qint64> m_stopped;
     std::optional<QDBusConnection> m_a11y;
 
     static QString processName(qint64 pid)
@@ -125,44 +128,66 @@ class TestWriterX11 : public QObject
         return comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
     }
 
-    // Writer on a fresh copy of the document; its process is soffice.bin, a child of the
-    // launcher started here, found as the owner of the active window.
-    bool startWriter()
+    QProcess *soffice(const QStringList &arguments)
     {
-        const QString document = m_scratch.filePath(QStringLiteral("writer-document.fodt"));
-        QFile::remove(document);
-        if (!QFile::copy(QStringLiteral(BRINDLARK_TEST_DATA_DIR) + QStringLiteral("/fixtures/writer-document.fodt"), document))
-            return false;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("SAL_USE_VCLPLUGIN"), QStringLiteral("gtk3"));
-        m_writer = new QProcess(this);
-        m_writer->setProcessEnvironment(environment);
-        m_writer->setStandardOutputFile(QProcess::nullDevice());
-        m_writer->setStandardErrorFile(QProcess::nullDevice());
-        m_writer->start(QStringLiteral("soffice"),
-                        {"--writer", "--norestore", "--nologo",
-                         "-env:UserInstallation=" + QUrl::fromLocalFile(m_scratch.filePath(QStringLiteral("profile"))).toString(),
-                         document});
-        if (!m_writer->waitForStarted(10000))
-            return false;
+        auto *process = new QProcess(this);
+        process->setProcessEnvironment(environment);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        process->start(QStringLiteral("soffice"),
+                       QStringList{"--writer", "--norestore", "--nologo",
+                                   "-env:UserInstallation="
+                                       + QUrl::fromLocalFile(m_scratch.filePath(QStringLiteral("profile-%1").arg(m_starts)))
+                                             .toString()}
+                           + arguments);
+        return process;
+    }
+
+    // The process of the active window once it is Writer's (soffice.bin, a child of the
+    // launcher started here); 0 when none came.
+    qint64 waitForWriter()
+    {
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 60000) {
             const qint64 active = m_driver->activePid();
-            if (active && processName(active) == QLatin1String("soffice.bin")
-                && !paragraphBox(QStringLiteral("Glaciers")).isEmpty()) {
-                m_writerPid = active;
-                return true;
-            }
+            if (active && !m_stopped.contains(active) && processName(active) == QLatin1String("soffice.bin"))
+                return active;
             QTest::qWait(100);
         }
-        return false;
+        return 0;
+    }
+
+    // Writer, with a profile of its own, on a fresh copy of the document.
+    bool startWriter()
+    {
+        ++m_starts;
+        const QString document = m_scratch.filePath(QStringLiteral("writer-document-%1.fodt").arg(m_starts));
+        if (!QFile::copy(QStringLiteral(BRINDLARK_TEST_DATA_DIR) + QStringLiteral("/fixtures/writer-document.fodt"), document))
+            return false;
+        m_writer = soffice({document});
+        if (!m_writer->waitForStarted(10000) || !(m_writerPid = waitForWriter()))
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (paragraphBox(QStringLiteral("Glaciers")).isEmpty() && waited.elapsed() < 30000)
+            QTest::qWait(100);
+        return !paragraphBox(QStringLiteral("Glaciers")).isEmpty();
     }
 
     void stopWriter()
     {
-        if (m_writerPid)
+        if (m_writerPid) {
             ::kill(pid_t(m_writerPid), SIGKILL);
+            m_stopped.insert(m_writerPid);
+            // Gone once the window manager no longer lists its windows.
+            QElapsedTimer waited;
+            waited.start();
+            while (!m_driver->windowOf(m_writerPid).isEmpty() && waited.elapsed() < 10000)
+                QTest::qWait(50);
+        }
         m_writerPid = 0;
         if (m_writer) {
             m_writer->kill();
@@ -253,8 +278,9 @@ class TestWriterX11 : public QObject
         QTest::qWait(500);
     }
 
-    // Selects as a user would, from the caret at the document's start.
-    void select(const QString &how)
+    // Selects as a user would, from the caret at the document's start; gives where a
+    // drag ended.
+    std::optional<QPoint> select(const QString &how)
     {
         if (how == QLatin1String("paragraphs")) {
             chord(shiftSym, downSym, 2);
@@ -283,8 +309,11 @@ class TestWriterX11 : public QObject
             settle();
             const QRect from = paragraphBox(QStringLiteral("Glaciers"));
             const QRect to = paragraphBox(QStringLiteral("Crevasses"));
-            m_driver->drag(QPoint(from.left() + 8, from.center().y()), QPoint(to.right() - 8, to.center().y()));
+            const QPoint end(to.right() - 8, to.center().y());
+            m_driver->drag(QPoint(from.left() + 8, from.center().y()), end);
+            return end;
         }
+        return std::nullopt;
     }
 
 private Q_SLOTS:
@@ -304,6 +333,7 @@ private Q_SLOTS:
     void aSelectionIsReadWhole_data()
     {
         QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("gesture");     // read as the drag's gesture, not the send key
         QTest::addColumn<QString>("expected"); // empty: the whole document
         QTest::addColumn<QString>("firstLine");
         QTest::addColumn<QString>("lastLine");
@@ -312,35 +342,38 @@ private Q_SLOTS:
             "Glaciers move slowly downhill under their own enormous weight. "
             "Snow that survives the summer turns slowly into firn and then ice. "
             "Crevasses open where the ice bends over a change in slope.");
-        QTest::newRow("three paragraphs by keys") << "paragraphs" << paragraphs << "Glaciers" << "Crevasses";
+        QTest::newRow("three paragraphs by keys") << "paragraphs" << false << paragraphs << "Glaciers" << "Crevasses";
         QTest::newRow("three numbered-list items by keys")
-            << "list" << "1. Check the weather 2. Pack the crampons 3. Rope up on the glacier"
-            << "1. Check" << "3. Rope";
+            << "list" << false << "1. Check the weather 2. Pack the crampons 3. Rope up on the glacier" << "1. Check"
+            << "3. Rope";
         QTest::newRow("cells of two table rows by keys")
-            << "table" << "South face Middle shore North col Knife edge ridge" << "South face" << "Knife edge";
-        QTest::newRow("Ctrl+A after a drag over table cells") << "drag over cells, then Ctrl+A" << QString() << QString()
-                                                              << QString();
-        QTest::newRow("a drag across paragraphs") << "drag across paragraphs" << paragraphs << "Glaciers" << "Crevasses";
+            << "table" << false << "South face Middle shore North col Knife edge ridge" << "South face" << "Knife edge";
+        // The whole document, beyond the screen: a box, wherever the view went.
+        QTest::newRow("Ctrl+A after a drag over table cells")
+            << "drag over cells, then Ctrl+A" << false << QString() << QString() << QString();
+        QTest::newRow("a drag across paragraphs, the send key")
+            << "drag across paragraphs" << false << paragraphs << "Glaciers" << "Crevasses";
+        QTest::newRow("a drag across paragraphs, its gesture")
+            << "drag across paragraphs" << true << paragraphs << "Glaciers" << "Crevasses";
     }
 
     void aSelectionIsReadWhole()
     {
         QFETCH(QString, how);
+        QFETCH(bool, gesture);
         QFETCH(QString, expected);
         QFETCH(QString, firstLine);
         QFETCH(QString, lastLine);
-        QVERIFY2(startWriter(), "Writer did not start");
+        QVERIFY2(startWriter(), "Writer did not show the document");
 
-        // The caret at the document's start, nothing selected. No press here: Writer
-        // then marks its edit window focused besides the paragraph, as after a drag.
+        // The caret at the document's start, nothing selected.
         chord(controlSym, homeSym);
         QTest::qWait(300);
-        select(how);
+        const std::optional<QPoint> dragEnd = select(how);
         QTRY_VERIFY_WITH_TIMEOUT(!primaryText().isEmpty(), 5000);
         QTest::qWait(500); // Writer tells accessibility in its own time
         const QString own = primaryText();
         if (expected.isEmpty()) {
-            // The whole document, beyond what is on screen.
             QVERIFY2(own.startsWith(QStringLiteral("Glaciers move")), qPrintable(own.left(80)));
             QVERIFY2(own.trimmed().endsWith(QStringLiteral("Field note 60: the stake on the ice moved 180 centimetres since the last visit.")),
                      qPrintable(own.right(80)));
@@ -354,9 +387,13 @@ private Q_SLOTS:
         SelectionReader::Options options;
         options.allowClipboard = true;
         options.bundleID = QStringLiteral("libreoffice-writer");
-        options.afterHotKey = true;
         std::optional<Outcome> outcome;
-        {
+        if (gesture) {
+            // Where the pointer let go: the element under it holds the last part.
+            options.point = QPointF(*dragEnd);
+            rig.reader.read(m_writerPid, options, [&outcome](const Outcome &o) { outcome = o; });
+        } else {
+            options.afterHotKey = true;
             HeldKey key(*m_driver, f12Sym);
             QTest::qWait(200);
             rig.reader.read(m_writerPid, options, [&outcome](const Outcome &o) { outcome = o; });
@@ -366,14 +403,14 @@ private Q_SLOTS:
         QVERIFY2(outcome->kind == Outcome::Kind::Text, qPrintable(describe(*outcome)));
         QCOMPARE(words(outcome->selection.text), words(own));
         QCOMPARE(rig.keys.copiesSent, 0);
+        // The balloon's place: the box around every selected line on screen.
+        const std::optional<QRectF> bounds = outcome->selection.bounds;
+        QVERIFY2(bounds && !bounds->isEmpty(), "no bounds");
         if (firstLine.isEmpty())
             return;
-        // The balloon's place: the box around every selected line on screen.
         const QRect first = paragraphBox(firstLine);
         const QRect last = paragraphBox(lastLine);
         QVERIFY(!first.isEmpty() && !last.isEmpty());
-        const std::optional<QRectF> bounds = outcome->selection.bounds;
-        QVERIFY2(bounds, "no bounds");
         const QRectF device(X11Connection::toDevicePixels(bounds->topLeft()), X11Connection::toDevicePixels(bounds->bottomRight()));
         QVERIFY2(device.top() <= first.center().y() && device.bottom() >= last.center().y(),
                  qPrintable(QStringLiteral("bounds %1,%2 %3x%4; lines from %5 to %6")
