@@ -744,7 +744,8 @@ std::optional<AtspiBackend::Ref> AtspiBackend::splitDocumentOf(const Ref &ref)
         const quint32 kind = role(at).value_or(ATSPI_ROLE_INVALID);
         if (isDocument(kind))
             return offers(at, textInterface) ? std::nullopt : std::optional<Ref>(at);
-        if (kind == ATSPI_ROLE_INVALID || isTopLevel(at) || kind == ATSPI_ROLE_DIALOG)
+        if (kind == ATSPI_ROLE_INVALID || kind == ATSPI_ROLE_APPLICATION || kind == ATSPI_ROLE_FRAME
+            || kind == ATSPI_ROLE_WINDOW || kind == ATSPI_ROLE_DIALOG || kind == ATSPI_ROLE_DESKTOP_FRAME)
             break;
         const std::optional<Ref> up = parentRef(at);
         if (!up)

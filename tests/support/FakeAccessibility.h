@@ -35,7 +35,6 @@ public:
     SwitchOn switchOnResult = SwitchOn::AlreadyOn;
 
     int switchOnCalls = 0;
-    int documentSelections = 0;
     QStringList askedForText;
     QStringList pressed;
     std::function<void(qint64 pid)> onApplicationLookup;
@@ -78,7 +77,6 @@ public:
     std::optional<QRectF> selectionBounds(const Element &el) override { return m_entries.value(idOf(el)).bounds; }
     std::optional<QList<SelectedPart>> documentSelection(const Element &el) override
     {
-        ++documentSelections;
         for (const QStringList &parts : std::as_const(documents)) {
             if (!parts.contains(idOf(el)))
                 continue;
