@@ -282,6 +282,13 @@ private Q_SLOTS:
             << s << Outcome::text(selected(whole, true, first.united(second), true)) << 1;
 
         s = paragraphs;
+        s.entries << text("edit window", "app", std::nullopt);
+        s.documents = {{"doc", {"edit window", "p1", "p2", "p3"}}};
+        s.focused = "edit window";
+        QTest::newRow("the window showing the document has the focus: the selection, with the box")
+            << s << Outcome::text(selected(whole, false, first.united(second).united(third), true)) << 1;
+
+        s = paragraphs;
         s.entries = {{"doc", "app"}, text("p1", "doc", "", {}, true), text("p2", "doc", "", {}, true),
                      text("p3", "doc", "", {}, true)};
         QTest::newRow("nothing selected in the document: empty, the selection not read") << s << Outcome::empty() << 0;
