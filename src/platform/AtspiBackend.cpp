@@ -12,6 +12,8 @@
 #include <QQueue>
 #include <QUuid>
 
+#include <algorithm>
+
 #include <atspi/atspi-constants.h>
 
 namespace {
@@ -792,7 +794,9 @@ std::optional<QList<AccessibilityBackend::SelectedPart>> AtspiBackend::documentS
         if (node != *document && role(node) == quint32(ATSPI_ROLE_PASSWORD_TEXT))
             continue;
         if (node != *document && offers(node, textInterface)) {
-            const int count = firstArgument(call(node, textInterface, QStringLiteral("GetNSelections"))).toInt();
+            // However many selections the element claims, only so many are asked for.
+            const int count = std::min(firstArgument(call(node, textInterface, QStringLiteral("GetNSelections"))).toInt(),
+                                       selectionsPerElement);
             for (int index = 0; index < count; ++index) {
                 const QDBusMessage reply = call(node, textInterface, QStringLiteral("GetSelection"), {index});
                 if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)

@@ -37,6 +37,8 @@ public:
     // and how far above an element its document may be.
     static constexpr int documentSearchBudget = 400;
     static constexpr int documentSearchDepth = 8;
+    // How many selections of one element of such a document are read.
+    static constexpr int selectionsPerElement = 16;
     // How far below an element without text a document it shows is looked for, and
     // how many elements that search may look at.
     static constexpr int documentBelowDepth = 3;
