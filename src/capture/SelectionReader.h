@@ -41,7 +41,8 @@ public:
         // The focused element accepts changes to its value.
         bool editable = false;
         // The selected text's box on the desktop (logical pixels from the top left);
-        // none when no usable measurement came back, always none through the copy route.
+        // none when no usable measurement came back, and through the copy route unless
+        // accessibility measured the parts of the selection it took whole.
         std::optional<QRectF> bounds;
 
         friend bool operator==(const Selection &, const Selection &) = default;
@@ -117,10 +118,22 @@ public:
     void setSleep(std::function<void(int ms)> sleep);
 
 private:
-    // `focusReturning`: just after a hot key, when the application may not show its focus yet.
-    Outcome accessibilityRead(qint64 pid, const std::optional<QPointF> &point, bool focusReturning);
-    Outcome readElement(const AccessibilityBackend::Element &element);
-    Outcome selectedText(AccessibilityBackend::Element element, bool editable);
+    // What one element gave, and which element it was (the asked one or an ancestor).
+    struct Answer
+    {
+        Outcome outcome;
+        AccessibilityBackend::Element from;
+    };
+
+    // `focusReturning`: just after a hot key, when the application may not show its focus
+    // yet. `mayReadSelection`: the application's selection just made may be read.
+    Outcome accessibilityRead(qint64 pid, const std::optional<QPointF> &point, bool focusReturning,
+                              bool mayReadSelection);
+    Answer readElement(const AccessibilityBackend::Element &element);
+    Answer selectedText(AccessibilityBackend::Element element, bool editable);
+    // The whole selection where the element read holds only a part of it (a paragraph
+    // of several selected in a word processor); otherwise the element's own answer.
+    Outcome wholeSelection(const AccessibilityBackend::Element &application, qint64 pid, const Answer &answer);
     Outcome viaCopyRoute(qint64 pid);
     void sleep(int ms);
 

@@ -52,6 +52,24 @@ public:
     // The desktop rectangle of the element's selected text, when it gives one.
     virtual std::optional<QRectF> selectionBounds(const Element &element) = 0;
 
+    // One element's selected text in a document that gives its text as elements of
+    // its own, and that text's box on the desktop (logical pixels) when it gives one.
+    struct SelectedPart
+    {
+        QString text;
+        std::optional<QRectF> bounds;
+    };
+    // The selected parts of the document the element belongs to, when that document
+    // holds no text itself but splits it among elements (a word processor's paragraphs,
+    // list items and table cells), in document order. Only what the tree holds: a long
+    // document may show only the elements on screen. None when the element is in no
+    // such document.
+    virtual std::optional<QList<SelectedPart>> documentSelection(const Element &element)
+    {
+        Q_UNUSED(element);
+        return std::nullopt;
+    }
+
     // The menu bar of the application's active window.
     virtual Element menuBar(const Element &application) = 0;
     // The menus of a menu bar, in order.

@@ -12,6 +12,8 @@
 #include <QQueue>
 #include <QUuid>
 
+#include <algorithm>
+
 #include <atspi/atspi-constants.h>
 
 namespace {
@@ -697,25 +699,127 @@ std::optional<QRectF> AtspiBackend::selectionBounds(const Element &element)
     const std::optional<HypertextSelection::Selected> selected = selection(*ref);
     if (!selected)
         return std::nullopt;
+    std::optional<QRect> box;
+    for (const HypertextSelection::Piece &piece : selected->pieces) {
+        if (const std::optional<QRect> pieceBox = rangeBox({piece.object.service, piece.object.path}, piece.start, piece.end))
+            box = box ? box->united(*pieceBox) : *pieceBox;
+    }
+    if (!box)
+        return std::nullopt;
+    return X11Connection::toLogical(QRectF(*box));
+}
+
+std::optional<QRect> AtspiBackend::rangeBox(const Ref &ref, int start, int end)
+{
     // Toolkits disagree on whether a range's end offset is measured too (Qt's bridge
     // measures it, which past the end of the text makes the application warn), so
     // only offsets of selected characters are asked for: the range up to the last
     // one, and the last one on its own.
     const uint screen = uint(ATSPI_COORD_TYPE_SCREEN);
-    std::optional<QRect> box;
-    for (const HypertextSelection::Piece &piece : selected->pieces) {
-        const Ref at{piece.object.service, piece.object.path};
-        const int last = piece.end - 1;
-        if (const std::optional<QRect> end = extents(at, QStringLiteral("GetCharacterExtents"), {last, screen}))
-            box = box ? box->united(*end) : *end;
-        if (last > piece.start) {
-            if (const std::optional<QRect> rest = extents(at, QStringLiteral("GetRangeExtents"), {piece.start, last, screen}))
-                box = box ? box->united(*rest) : *rest;
+    const int last = end - 1;
+    std::optional<QRect> box = extents(ref, QStringLiteral("GetCharacterExtents"), {last, screen});
+    if (last > start) {
+        if (const std::optional<QRect> rest = extents(ref, QStringLiteral("GetRangeExtents"), {start, last, screen}))
+            box = box ? box->united(*rest) : *rest;
+    }
+    return box;
+}
+
+std::optional<AtspiBackend::Ref> AtspiBackend::splitDocumentOf(const Ref &ref)
+{
+    const auto isDocument = [](quint32 kind) {
+        switch (kind) {
+        case ATSPI_ROLE_DOCUMENT_FRAME:
+        case ATSPI_ROLE_DOCUMENT_TEXT:
+        case ATSPI_ROLE_DOCUMENT_WEB:
+        case ATSPI_ROLE_DOCUMENT_EMAIL:
+        case ATSPI_ROLE_DOCUMENT_SPREADSHEET:
+        case ATSPI_ROLE_DOCUMENT_PRESENTATION:
+            return true;
+        default:
+            return false;
+        }
+    };
+    // A document with a text of its own (a web page) holds its selection there.
+    Ref at = ref;
+    for (int depth = 0; depth < documentSearchDepth; ++depth) {
+        const quint32 kind = role(at).value_or(ATSPI_ROLE_INVALID);
+        if (isDocument(kind))
+            return offers(at, textInterface) ? std::nullopt : std::optional<Ref>(at);
+        if (kind == ATSPI_ROLE_INVALID || kind == ATSPI_ROLE_APPLICATION || kind == ATSPI_ROLE_FRAME
+            || kind == ATSPI_ROLE_WINDOW || kind == ATSPI_ROLE_DIALOG || kind == ATSPI_ROLE_DESKTOP_FRAME)
+            break;
+        const std::optional<Ref> up = parentRef(at);
+        if (!up)
+            break;
+        at = *up;
+    }
+    // An element without text of its own may be the window the document is shown in
+    // (Writer marks its edit window focused, and while table cells are selected no
+    // paragraph): a few levels down.
+    if (offers(ref, textInterface))
+        return std::nullopt;
+    QList<std::pair<Ref, int>> ahead{{ref, 0}};
+    int looked = 0;
+    while (!ahead.isEmpty() && looked < documentBelowBudget) {
+        const auto [node, depth] = ahead.takeFirst();
+        ++looked;
+        if (node != ref && isDocument(role(node).value_or(ATSPI_ROLE_INVALID)))
+            return offers(node, textInterface) ? std::nullopt : std::optional<Ref>(node);
+        if (depth < documentBelowDepth) {
+            const QList<Ref> kids = children(node);
+            for (const Ref &kid : kids)
+                ahead.append({kid, depth + 1});
         }
     }
-    if (!box)
+    return std::nullopt;
+}
+
+std::optional<QList<AccessibilityBackend::SelectedPart>> AtspiBackend::documentSelection(const Element &element)
+{
+    const auto ref = refOf(element);
+    if (!ref)
         return std::nullopt;
-    return X11Connection::toLogical(QRectF(*box));
+    const std::optional<Ref> document = splitDocumentOf(*ref);
+    if (!document)
+        return std::nullopt;
+    QList<SelectedPart> parts;
+    // Depth first, each element before its children: the document's order.
+    QList<Ref> ahead{*document};
+    int looked = 0;
+    while (!ahead.isEmpty() && looked < documentSearchBudget) {
+        const Ref node = ahead.takeLast();
+        ++looked;
+        // A password field's text is never read, nor anything inside it.
+        if (node != *document && role(node) == quint32(ATSPI_ROLE_PASSWORD_TEXT))
+            continue;
+        if (node != *document && offers(node, textInterface)) {
+            // However many selections the element claims, only so many are asked for.
+            const int count = std::min(firstArgument(call(node, textInterface, QStringLiteral("GetNSelections"))).toInt(),
+                                       selectionsPerElement);
+            for (int index = 0; index < count; ++index) {
+                const QDBusMessage reply = call(node, textInterface, QStringLiteral("GetSelection"), {index});
+                if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
+                    break;
+                const int start = reply.arguments().at(0).toInt();
+                const int end = reply.arguments().at(1).toInt();
+                if (end <= start)
+                    continue;
+                const QString text =
+                    firstArgument(call(node, textInterface, QStringLiteral("GetText"), {start, end})).toString();
+                if (text.isEmpty())
+                    continue;
+                SelectedPart part{text, std::nullopt};
+                if (const std::optional<QRect> box = rangeBox(node, start, end))
+                    part.bounds = X11Connection::toLogical(QRectF(*box));
+                parts << part;
+            }
+        }
+        const QList<Ref> kids = children(node);
+        for (auto kid = kids.crbegin(); kid != kids.crend(); ++kid)
+            ahead << *kid;
+    }
+    return parts;
 }
 
 std::optional<QRect> AtspiBackend::extents(const Ref &ref, const QString &method, const QVariantList &args)

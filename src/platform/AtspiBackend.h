@@ -33,6 +33,16 @@ public:
     static constexpr int focusSearchBudget = 400;
     // How many children a search for the element at a point may measure.
     static constexpr int pointSearchBudget = 200;
+    // How many elements a search for the selected parts of a document may look at,
+    // and how far above an element its document may be.
+    static constexpr int documentSearchBudget = 400;
+    static constexpr int documentSearchDepth = 8;
+    // How many selections of one element of such a document are read.
+    static constexpr int selectionsPerElement = 16;
+    // How far below an element without text a document it shows is looked for, and
+    // how many elements that search may look at.
+    static constexpr int documentBelowDepth = 3;
+    static constexpr int documentBelowBudget = 40;
 
     AtspiBackend();
     ~AtspiBackend() override;
@@ -49,6 +59,7 @@ public:
 
     std::optional<QString> selectedText(const Element &element) override;
     std::optional<QRectF> selectionBounds(const Element &element) override;
+    std::optional<QList<SelectedPart>> documentSelection(const Element &element) override;
 
     Element menuBar(const Element &application) override;
     QList<Element> menus(const Element &menuBar) override;
@@ -103,6 +114,11 @@ private:
     bool isTopLevel(const Ref &ref);
     // Where the element's embedded character sits in its parent's text.
     std::optional<int> offsetInParent(const Ref &ref);
+    // The box on screen, in device pixels, of the characters [start, end) of the element's text.
+    std::optional<QRect> rangeBox(const Ref &ref, int start, int end);
+    // The nearest of the element and its ancestors that is a document holding no text
+    // of its own, or, for an element without text, such a document a few levels below it.
+    std::optional<Ref> splitDocumentOf(const Ref &ref);
     // A box on screen in device pixels from an extents reply; none for an error or an empty box.
     std::optional<QRect> extents(const Ref &ref, const QString &method, const QVariantList &args);
 

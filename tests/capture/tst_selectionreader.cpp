@@ -26,6 +26,8 @@ struct Scene
     QString underPointer;
     bool allowClipboard = false;
     std::optional<QString> selectionJustMade;
+    std::optional<qint64> selectionOwner = appPid;
+    QHash<QString, QStringList> documents;
 };
 
 Entry text(const QString &id, const QString &parent, std::optional<QString> selected, std::optional<QRectF> bounds = {},
@@ -105,6 +107,8 @@ struct Rig
         if (!scene.underPointer.isEmpty())
             ax.underPointer.insert("app", scene.underPointer);
         pasteboard.selectionJustMade = scene.selectionJustMade;
+        pasteboard.selectionOwnerPid = scene.selectionOwner;
+        ax.documents = scene.documents;
     }
 };
 
@@ -246,6 +250,121 @@ private Q_SLOTS:
             QCOMPARE(rig.pasteboard.selectionReads, 0);
             QCOMPARE(rig.keys.copiesSent, 0);
         }
+    }
+
+    void aSelectionInPartsIsReadWhole_data()
+    {
+        QTest::addColumn<Scene>("scene");
+        QTest::addColumn<Outcome>("expected");
+        QTest::addColumn<int>("selectionReads");
+
+        // A word processor's document: each paragraph an element of its own, each
+        // holding its own part of the selection, the focused one the last part.
+        const QRectF first(10, 20, 300, 18), second(10, 38, 320, 18), third(10, 56, 280, 18);
+        const QString whole = QStringLiteral("First line.\nSecond line.\nThird line.");
+        Scene paragraphs;
+        paragraphs.entries = {{"doc", "app"}, text("p1", "doc", "First line.", first, true),
+                              text("p2", "doc", "Second line.", second, true), text("p3", "doc", "Third line.", third, true)};
+        paragraphs.documents = {{"doc", {"p1", "p2", "p3"}}};
+        paragraphs.focused = "p3";
+        paragraphs.allowClipboard = true;
+        paragraphs.selectionJustMade = whole;
+        const Outcome wholeRead = Outcome::text(selected(whole, true, first.united(second).united(third), true));
+        const Outcome partRead = Outcome::text(selected("Third line.", true, third));
+
+        Scene s = paragraphs;
+        QTest::newRow("three paragraphs: the application's own selection, with the box around them")
+            << s << wholeRead << 1;
+
+        s = paragraphs;
+        s.entries[3] = text("p3", "doc", "", {}, true);
+        QTest::newRow("the focused paragraph has none, the others hold it")
+            << s << Outcome::text(selected(whole, true, first.united(second), true)) << 1;
+
+        s = paragraphs;
+        s.entries << text("edit window", "app", std::nullopt);
+        s.documents = {{"doc", {"edit window", "p1", "p2", "p3"}}};
+        s.focused = "edit window";
+        QTest::newRow("the window showing the document has the focus: the selection, with the box")
+            << s << Outcome::text(selected(whole, false, first.united(second).united(third), true)) << 1;
+
+        s = paragraphs;
+        s.entries = {{"doc", "app"}, text("p1", "doc", "", {}, true), text("p2", "doc", "", {}, true),
+                     text("p3", "doc", "", {}, true)};
+        QTest::newRow("nothing selected in the document: empty, the selection not read") << s << Outcome::empty() << 0;
+
+        s = paragraphs;
+        s.selectionJustMade = QStringLiteral("Words selected in another document");
+        QTest::newRow("the selection just made does not hold the part: the part") << s << partRead << 1;
+
+        s = paragraphs;
+        s.entries[1] = text("p1", "doc", "An old selection", first, true);
+        s.entries[2] = text("p2", "doc", "", {}, true);
+        s.entries[3] = text("p3", "doc", "", {}, true);
+        QTest::newRow("the one part shown is not in the selection just made: empty") << s << Outcome::empty() << 1;
+
+        s = paragraphs;
+        s.selectionJustMade = QStringLiteral("Third line.");
+        QTest::newRow("the selection just made is the part itself: read as always") << s << partRead << 1;
+
+        s = paragraphs;
+        s.selectionOwner = appPid + 1;
+        QTest::newRow("another application made the selection just made: the part") << s << partRead << 0;
+
+        s = paragraphs;
+        s.selectionJustMade.reset();
+        QTest::newRow("nothing selected since the last press: the part") << s << partRead << 0;
+
+        s = paragraphs;
+        s.allowClipboard = false;
+        QTest::newRow("the copy route is not allowed: the part") << s << partRead << 0;
+
+        s = {};
+        s.entries = {text("field", "app", "hello", first, true)};
+        s.focused = "field";
+        s.allowClipboard = true;
+        s.selectionJustMade = QStringLiteral("hello world");
+        QTest::newRow("outside such a document: the element's own, the selection not read")
+            << s << Outcome::text(selected("hello", true, first)) << 0;
+    }
+
+    void aSelectionInPartsIsReadWhole()
+    {
+        QFETCH(Scene, scene);
+        QFETCH(Outcome, expected);
+        QFETCH(int, selectionReads);
+        Rig rig;
+        rig.set(scene);
+        SelectionReader::Options options;
+        options.allowClipboard = scene.allowClipboard;
+        const Outcome outcome = rig.reader.readNow(appPid, options);
+        QCOMPARE(describe(outcome), describe(expected));
+        QCOMPARE(outcome, expected);
+        QCOMPARE(rig.pasteboard.selectionReads, selectionReads);
+        QCOMPARE(rig.keys.copiesSent, 0);
+    }
+
+    // A word processor puts a selected password field's mask into the selection; the
+    // focus then moves to a paragraph whose selection is a part of it. Never read.
+    void aSelectionMadeInAPasswordFieldIsNeverTakenWhole()
+    {
+        Rig rig;
+        Entry field{"pw", "doc"};
+        field.password = true;
+        const QString mask = QStringLiteral("\u25cf\u25cf\u25cf\u25cf\u25cf\u25cf");
+        rig.ax.add({{"doc", "app"}, field, text("p1", "doc", QStringLiteral("\u25cf\u25cf"), {}, true)});
+        rig.ax.documents = {{"doc", {"pw", "p1"}}};
+        rig.ax.focused.insert("app", "pw");
+        rig.pasteboard.select(mask, appPid);
+        // Noted on the reader's thread as the selection is taken.
+        QTest::qWait(200);
+        rig.ax.focused.insert("app", "p1");
+        SelectionReader::Options options;
+        options.allowClipboard = true;
+        options.afterHotKey = true;
+        QCOMPARE(describe(rig.reader.readNow(appPid, options)),
+                 describe(Outcome::text(selected(QStringLiteral("\u25cf\u25cf"), true))));
+        QCOMPARE(rig.pasteboard.selectionReads, 0);
     }
 
     void searchStopsAfterTenElements()

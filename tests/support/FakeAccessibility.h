@@ -30,6 +30,8 @@ public:
     QHash<QString, QString> underPointer; // application → element at any point
     QHash<QString, QString> menuBars;     // application → its menu bar
     QHash<QString, QStringList> children; // menu bar → menus; menu → items
+    // A document that splits its text among elements → those elements, in document order.
+    QHash<QString, QStringList> documents;
     SwitchOn switchOnResult = SwitchOn::AlreadyOn;
 
     int switchOnCalls = 0;
@@ -73,6 +75,21 @@ public:
         return m_entries.value(idOf(el)).selectedText;
     }
     std::optional<QRectF> selectionBounds(const Element &el) override { return m_entries.value(idOf(el)).bounds; }
+    std::optional<QList<SelectedPart>> documentSelection(const Element &el) override
+    {
+        for (const QStringList &parts : std::as_const(documents)) {
+            if (!parts.contains(idOf(el)))
+                continue;
+            QList<SelectedPart> out;
+            for (const QString &id : parts) {
+                const Entry part = m_entries.value(id);
+                if (part.selectedText && !part.selectedText->isEmpty())
+                    out << SelectedPart{*part.selectedText, part.bounds};
+            }
+            return out;
+        }
+        return std::nullopt;
+    }
 
     Element menuBar(const Element &app) override { return element(menuBars.value(idOf(app))); }
     QList<Element> menus(const Element &bar) override { return elements(children.value(idOf(bar))); }
