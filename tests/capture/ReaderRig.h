@@ -8,6 +8,10 @@
 #include "platform/X11Connection.h"
 #include "platform/X11FrontmostApp.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QString>
+
 // The reader with the real platform and the key sender of the test's choice, for the
 // desktop reading tests.
 template<typename Keys>
@@ -27,3 +31,22 @@ struct ReaderRig
     X11FrontmostApp frontmost;
     SelectionReader reader{{accessibility, pasteboard, own, keys, frontmost}};
 };
+
+// A read's outcome in a failure message.
+inline QString describe(const SelectionReader::Outcome &outcome)
+{
+    using Kind = SelectionReader::Outcome::Kind;
+    switch (outcome.kind) {
+    case Kind::Text: return QStringLiteral("text \"%1\"").arg(outcome.selection.text);
+    case Kind::Empty: return QStringLiteral("empty");
+    case Kind::Unknown: return QStringLiteral("unknown");
+    case Kind::Secure: return QStringLiteral("secure");
+    }
+    return {};
+}
+
+// The selection (PRIMARY) as this process sees it.
+inline QString primaryText()
+{
+    return QGuiApplication::clipboard()->text(QClipboard::Selection);
+}

@@ -15,6 +15,29 @@
 #include <cstdlib>
 #include <cstring>
 
+// A connection of its own to the display, and the root window of its screen.
+inline xcb_connection_t *connectToDisplay(xcb_window_t &root)
+{
+    int screen = 0;
+    xcb_connection_t *connection = xcb_connect(nullptr, &screen);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screen && it.rem; ++i)
+        xcb_screen_next(&it);
+    root = it.data->root;
+    return connection;
+}
+
+// The first key code that gives the key symbol.
+inline xcb_keycode_t keyCodeOf(xcb_connection_t *connection, xcb_keysym_t sym)
+{
+    xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(connection);
+    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, sym);
+    const xcb_keycode_t code = codes ? codes[0] : 0;
+    std::free(codes);
+    xcb_key_symbols_free(symbols);
+    return code;
+}
+
 // Plays a user at the keyboard and mouse through XTest, so the server makes the same
 // raw input events a real device would (a warped pointer would make none).
 class XTestDriver
@@ -22,12 +45,7 @@ class XTestDriver
 public:
     XTestDriver()
     {
-        int screen = 0;
-        m_connection = xcb_connect(nullptr, &screen);
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-        for (int i = 0; i < screen && it.rem; ++i)
-            xcb_screen_next(&it);
-        m_root = it.data->root;
+        m_connection = connectToDisplay(m_root);
         m_symbols = xcb_key_symbols_alloc(m_connection);
     }
     ~XTestDriver()
@@ -189,7 +207,51 @@ private:
         return value;
     }
 
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root;
-    xcb_key_symbols_t *m_symbols;
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = XCB_NONE;
+    xcb_key_symbols_t *m_symbols = nullptr;
+};
+
+// A key held down under a passive grab on the root window, as while the user holds a
+// hot key: X tells the focused window it lost the focus until the key is released.
+class HeldKey
+{
+public:
+    HeldKey(XTestDriver &driver, xcb_keysym_t sym)
+        : m_driver(driver)
+        , m_sym(sym)
+    {
+        m_connection = connectToDisplay(m_root);
+        m_code = keyCodeOf(m_connection, sym);
+        std::free(xcb_request_check(m_connection, xcb_grab_key_checked(m_connection, 1, m_root, XCB_MOD_MASK_ANY, m_code,
+                                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+        m_driver.keyDown(sym);
+    }
+    ~HeldKey()
+    {
+        m_driver.keyUp(m_sym);
+        xcb_ungrab_key(m_connection, m_code, m_root, XCB_MOD_MASK_ANY);
+        xcb_disconnect(m_connection);
+    }
+    HeldKey(const HeldKey &) = delete;
+    HeldKey &operator=(const HeldKey &) = delete;
+
+    // The press reached the grab: the grab is active.
+    bool grabbed()
+    {
+        while (auto *event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
+                m_pressed = true;
+            std::free(event);
+        }
+        return m_pressed;
+    }
+
+private:
+    XTestDriver &m_driver;
+    xcb_keysym_t m_sym;
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = XCB_NONE;
+    xcb_keycode_t m_code = 0;
+    bool m_pressed = false;
 };

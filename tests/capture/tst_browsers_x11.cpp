@@ -144,17 +144,8 @@ class SendKeyGrab
 public:
     SendKeyGrab()
     {
-        int screen = 0;
-        m_connection = xcb_connect(nullptr, &screen);
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-        for (int i = 0; i < screen && it.rem; ++i)
-            xcb_screen_next(&it);
-        m_root = it.data->root;
-        xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(m_connection);
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, letterGSym);
-        m_code = codes ? codes[0] : 0;
-        std::free(codes);
-        xcb_key_symbols_free(symbols);
+        m_connection = connectToDisplay(m_root);
+        m_code = keyCodeOf(m_connection, letterGSym);
         std::free(xcb_request_check(m_connection, xcb_grab_key_checked(m_connection, 1, m_root,
                                                                         XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, m_code,
                                                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));

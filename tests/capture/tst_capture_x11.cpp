@@ -74,59 +74,6 @@ struct ReaderRig
     SelectionReader reader{{accessibility, pasteboard, own, keys, frontmost}};
 };
 
-// A key held down under a passive grab on the root window, as while the user holds a
-// hot key: X tells the focused window it lost the focus until the key is released.
-class HeldKey
-{
-public:
-    HeldKey(XTestDriver &driver, xcb_keysym_t sym)
-        : m_driver(driver)
-        , m_sym(sym)
-    {
-        int screen = 0;
-        m_connection = xcb_connect(nullptr, &screen);
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-        for (int i = 0; i < screen && it.rem; ++i)
-            xcb_screen_next(&it);
-        m_root = it.data->root;
-        xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(m_connection);
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, sym);
-        m_code = codes ? codes[0] : 0;
-        std::free(codes);
-        xcb_key_symbols_free(symbols);
-        std::free(xcb_request_check(m_connection, xcb_grab_key_checked(m_connection, 1, m_root, XCB_MOD_MASK_ANY, m_code,
-                                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
-        m_driver.keyDown(sym);
-    }
-    ~HeldKey()
-    {
-        m_driver.keyUp(m_sym);
-        xcb_ungrab_key(m_connection, m_code, m_root, XCB_MOD_MASK_ANY);
-        xcb_disconnect(m_connection);
-    }
-    HeldKey(const HeldKey &) = delete;
-    HeldKey &operator=(const HeldKey &) = delete;
-
-    // The press reached the grab: the grab is active.
-    bool grabbed()
-    {
-        while (auto *event = xcb_poll_for_event(m_connection)) {
-            if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
-                m_pressed = true;
-            std::free(event);
-        }
-        return m_pressed;
-    }
-
-private:
-    XTestDriver &m_driver;
-    xcb_keysym_t m_sym;
-    xcb_connection_t *m_connection = nullptr;
-    xcb_window_t m_root = XCB_NONE;
-    xcb_keycode_t m_code = 0;
-    bool m_pressed = false;
-};
-
 // Whether one of the process's windows shows the ACTIVE state to accessibility; none
 // when the process is not found there.
 std::optional<bool> activeToAccessibility(qint64 pid)

@@ -35,77 +35,6 @@ constexpr xcb_keysym_t homeSym = 0xff50;
 constexpr xcb_keysym_t rightSym = 0xff53;
 constexpr xcb_keysym_t f12Sym = 0xffc9;
 
-QString describe(const Outcome &outcome)
-{
-    switch (outcome.kind) {
-    case Outcome::Kind::Text: return QStringLiteral("text \"%1\"").arg(outcome.selection.text);
-    case Outcome::Kind::Empty: return QStringLiteral("empty");
-    case Outcome::Kind::Unknown: return QStringLiteral("unknown");
-    case Outcome::Kind::Secure: return QStringLiteral("secure");
-    }
-    return {};
-}
-
-// A send key: a key grabbed on the root window, as the program grabs its hot keys, held
-// down from construction to destruction. While it is down the grab takes the keyboard,
-// and the focused window hears that it lost the focus; it hears the focus come back
-// when the key is let go.
-class HeldSendKey
-{
-public:
-    HeldSendKey(XTestDriver &driver, xcb_keysym_t sym)
-        : m_driver(driver)
-        , m_sym(sym)
-    {
-        int screen = 0;
-        m_connection = xcb_connect(nullptr, &screen);
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-        for (int i = 0; i < screen && it.rem; ++i)
-            xcb_screen_next(&it);
-        m_root = it.data->root;
-        xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(m_connection);
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, sym);
-        m_code = codes ? codes[0] : 0;
-        std::free(codes);
-        xcb_key_symbols_free(symbols);
-        std::free(xcb_request_check(m_connection, xcb_grab_key_checked(m_connection, 1, m_root, XCB_MOD_MASK_ANY, m_code,
-                                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
-        m_driver.keyDown(sym);
-    }
-    ~HeldSendKey()
-    {
-        m_driver.keyUp(m_sym);
-        xcb_ungrab_key(m_connection, m_code, m_root, XCB_MOD_MASK_ANY);
-        xcb_disconnect(m_connection);
-    }
-    HeldSendKey(const HeldSendKey &) = delete;
-    HeldSendKey &operator=(const HeldSendKey &) = delete;
-
-    // The press has reached the grab.
-    bool grabbed()
-    {
-        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-            m_pressed = m_pressed || (event->response_type & 0x7f) == XCB_KEY_PRESS;
-            std::free(event);
-        }
-        return m_pressed;
-    }
-
-private:
-    XTestDriver &m_driver;
-    xcb_keysym_t m_sym;
-    xcb_connection_t *m_connection = nullptr;
-    xcb_window_t m_root = XCB_NONE;
-    xcb_keycode_t m_code = 0;
-    bool m_pressed = false;
-};
-
-// The selection (PRIMARY) as this process sees it.
-QString primaryText()
-{
-    return QGuiApplication::clipboard()->text(QClipboard::Selection);
-}
-
 } // namespace
 
 class TestEditorsX11 : public QObject
@@ -212,7 +141,7 @@ class TestEditorsX11 : public QObject
     // program does on its press, then let go.
     void pressTheSendKey(AppModel &model)
     {
-        auto key = std::make_unique<HeldSendKey>(*m_driver, f12Sym);
+        auto key = std::make_unique<HeldKey>(*m_driver, f12Sym);
         QTRY_VERIFY_WITH_TIMEOUT(key->grabbed(), 5000);
         QTest::qWait(100);
         model.readSelectionNow();

@@ -34,23 +34,6 @@ constexpr xcb_keysym_t letterASym = 0x61;
 constexpr xcb_keysym_t tabSym = 0xff09;
 constexpr xcb_keysym_t shiftSym = 0xffe1;
 
-QString describe(const Outcome &outcome)
-{
-    switch (outcome.kind) {
-    case Outcome::Kind::Text: return QStringLiteral("text \"%1\"").arg(outcome.selection.text);
-    case Outcome::Kind::Empty: return QStringLiteral("empty");
-    case Outcome::Kind::Unknown: return QStringLiteral("unknown");
-    case Outcome::Kind::Secure: return QStringLiteral("secure");
-    }
-    return {};
-}
-
-// The selection (PRIMARY) as this process sees it.
-QString primaryText()
-{
-    return QGuiApplication::clipboard()->text(QClipboard::Selection);
-}
-
 } // namespace
 
 class TestPasswordsX11 : public QObject

@@ -43,69 +43,11 @@ constexpr xcb_keysym_t rightSym = 0xff53;
 constexpr xcb_keysym_t letterASym = 0x61;
 constexpr xcb_keysym_t f12Sym = 0xffc9;
 
-QString describe(const Outcome &outcome)
-{
-    switch (outcome.kind) {
-    case Outcome::Kind::Text: return QStringLiteral("text \"%1\"").arg(outcome.selection.text);
-    case Outcome::Kind::Empty: return QStringLiteral("empty");
-    case Outcome::Kind::Unknown: return QStringLiteral("unknown");
-    case Outcome::Kind::Secure: return QStringLiteral("secure");
-    }
-    return {};
-}
-
 QStringList words(const QString &text)
 {
     static const QRegularExpression space(QStringLiteral("\\s+"));
     return text.split(space, Qt::SkipEmptyParts);
 }
-
-// The selection (PRIMARY) as this process sees it: Writer's own selection.
-QString primaryText()
-{
-    return QGuiApplication::clipboard()->text(QClipboard::Selection);
-}
-
-// A key held down under a passive grab on the root window, as while the user holds
-// the send key: the application loses its focus until the key is let go.
-class HeldKey
-{
-public:
-    HeldKey(XTestDriver &driver, xcb_keysym_t sym)
-        : m_driver(driver)
-        , m_sym(sym)
-    {
-        int screen = 0;
-        m_connection = xcb_connect(nullptr, &screen);
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-        for (int i = 0; i < screen && it.rem; ++i)
-            xcb_screen_next(&it);
-        m_root = it.data->root;
-        xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(m_connection);
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, sym);
-        m_code = codes ? codes[0] : 0;
-        std::free(codes);
-        xcb_key_symbols_free(symbols);
-        std::free(xcb_request_check(m_connection, xcb_grab_key_checked(m_connection, 1, m_root, XCB_MOD_MASK_ANY, m_code,
-                                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
-        m_driver.keyDown(sym);
-    }
-    ~HeldKey()
-    {
-        m_driver.keyUp(m_sym);
-        xcb_ungrab_key(m_connection, m_code, m_root, XCB_MOD_MASK_ANY);
-        xcb_disconnect(m_connection);
-    }
-    HeldKey(const HeldKey &) = delete;
-    HeldKey &operator=(const HeldKey &) = delete;
-
-private:
-    XTestDriver &m_driver;
-    xcb_keysym_t m_sym;
-    xcb_connection_t *m_connection = nullptr;
-    xcb_window_t m_root = XCB_NONE;
-    xcb_keycode_t m_code = 0;
-};
 
 } // namespace
 
