@@ -4,7 +4,6 @@
 
 #include <QAccessible>
 #include <QEvent>
-#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -15,8 +14,12 @@ QAccessible::UpdateHandler g_next = nullptr;
 
 void passOn(QAccessibleEvent *event)
 {
-    if (ReaderQuiet::holds(event->object()) && event->type() != QAccessible::Focus)
-        return;
+    if (ReaderQuiet::holds(event->object())) {
+        if (event->type() != QAccessible::Focus)
+            return;
+        // The keyboard is inside: a reader reads this window from now on.
+        static_cast<QWidget *>(event->object())->window()->setProperty(kHeld, false);
+    }
     if (g_next) {
         g_next(event);
         return;
@@ -26,10 +29,11 @@ void passOn(QAccessibleEvent *event)
     // apply it twice.
     if (event->type() == QAccessible::TableModelChanged)
         return;
-    // On to the platform's bridge by Qt's own road, with this handler out of the way.
-    QAccessible::installUpdateHandler(nullptr);
+    // On to the platform's bridge by Qt's own road, with the handlers out of the way
+    // for the call (one installed later may have called this one).
+    const QAccessible::UpdateHandler installed = QAccessible::installUpdateHandler(nullptr);
     QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(passOn);
+    QAccessible::installUpdateHandler(installed);
 }
 
 // Lets everything through once the window is first active.
