@@ -187,9 +187,14 @@ private Q_SLOTS:
             delete m_program;
             m_program = nullptr;
         }
+        // Asked first: `timeout` passes a termination on to the spinner it runs.
+        for (QProcess *process : std::as_const(m_helpers))
+            process->terminate();
         for (QProcess *process : std::as_const(m_helpers)) {
-            process->kill();
-            process->waitForFinished(3000);
+            if (!process->waitForFinished(3000)) {
+                process->kill();
+                process->waitForFinished(3000);
+            }
             delete process;
         }
         m_helpers.clear();
