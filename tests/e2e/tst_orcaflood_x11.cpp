@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kRounds = 10;
 constexpr int kSpinners = 8;
+// Orca 43 takes a queue of more than this many events for a flood.
+constexpr int kFlood = 50;
 // Long enough for the switch away and back to fall inside the stream.
 constexpr int kPieceMs = 150;
 
@@ -285,6 +287,16 @@ private Q_SLOTS:
                                 .arg(dropped.isEmpty() ? QStringLiteral("none") : dropped.join(QStringLiteral("; ")))));
         QVERIFY2(dropped.isEmpty(), qPrintable(dropped.join(QStringLiteral("; "))));
         QVERIFY2(m_desktop->activePid() == editor->processId(), "gedit lost the keyboard");
+        // However late Orca runs on this machine, one answer alone never fills its
+        // queue to a flood.
+        const int events = m_orca.eventsFrom(start, QStringLiteral("Brindlark"));
+        QVERIFY2(events < kRounds * kFlood,
+                 qPrintable(QStringLiteral("brindlark sent Orca %1 events for %2 answers, %3 an answer; more than %4 "
+                                           "waiting are a flood to Orca")
+                                .arg(events)
+                                .arg(kRounds)
+                                .arg(events / kRounds)
+                                .arg(kFlood)));
     }
 };
 

@@ -110,6 +110,23 @@ public:
         return floodDrops(QString::fromUtf8(bytes), event);
     }
 
+    // How many object events from `application` (its accessible name, as Orca's log
+    // gives it) Orca received since the mark, whatever it then did with them: each
+    // one costs it questions back to the application, and those it queues count
+    // towards a flood.
+    int eventsFrom(qint64 mark, const QString &application) const
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(mark))
+            return 0;
+        const QRegularExpression received(QStringLiteral("EVENT MANAGER: \\S+ for .* in \\[application \\| %1\\]")
+                                              .arg(QRegularExpression::escape(application)));
+        int count = 0;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+            count += received.match(line).hasMatch() ? 1 : 0;
+        return count;
+    }
+
     // The same from log text (public so a test can feed it a sample).
     static QStringList floodDrops(const QString &log, const QString &event)
     {
