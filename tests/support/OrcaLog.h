@@ -93,6 +93,74 @@ public:
             timeoutMs);
     }
 
+    // Where Orca dropped an event since the mark because its queue held more than 50
+    // (a "flood"): `event` is how its log names the event, as in "Queueing EVENT", e.g.
+    // "object:state-changed:showing [notification | Answer] (1,". Dropped are events
+    // taken out while it prunes the queue ("Pruning event queue due to flood", then
+    // the ones kept as "Not pruning EVENT") and events taken from the queue and then
+    // not processed ("Dequeued EVENT", then "Not processing this event due to flood").
+    // One line per drop, with the time of the log line.
+    QStringList droppedInFlood(qint64 mark, const QString &event) const
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(mark))
+            return {};
+        QByteArray bytes = file.readAll();
+        bytes.truncate(bytes.lastIndexOf('\n') + 1);
+        return floodDrops(QString::fromUtf8(bytes), event);
+    }
+
+    // How many object events from `application` (its accessible name, as Orca's log
+    // gives it) Orca received since the mark, whatever it then did with them: each
+    // one costs it questions back to the application, and those it queues count
+    // towards a flood.
+    int eventsFrom(qint64 mark, const QString &application) const
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(mark))
+            return 0;
+        const QRegularExpression received(QStringLiteral("EVENT MANAGER: \\S+ for .* in \\[application \\| %1\\]")
+                                              .arg(QRegularExpression::escape(application)));
+        int count = 0;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+            count += received.match(line).hasMatch() ? 1 : 0;
+        return count;
+    }
+
+    // The same from log text (public so a test can feed it a sample).
+    static QStringList floodDrops(const QString &log, const QString &event)
+    {
+        QStringList drops;
+        int waiting = 0;         // queued, not yet taken from the queue
+        bool lastTaken = false;  // the event last taken from the queue is this one
+        bool pruning = false;
+        int kept = 0;
+        for (const QString &line : log.split(QLatin1Char('\n'))) {
+            const QString when = line.section(QLatin1Char(' '), 0, 0);
+            if (line.contains(QLatin1String("EVENT MANAGER: Queueing ") + event)) {
+                ++waiting;
+            } else if (line.contains(QLatin1String("EVENT MANAGER: Dequeued "))) {
+                lastTaken = line.contains(QLatin1String("EVENT MANAGER: Dequeued ") + event);
+                if (lastTaken && waiting > 0)
+                    --waiting;
+            } else if (line.contains(QLatin1String("Not processing this event due to flood")) && lastTaken) {
+                drops << QStringLiteral("%1 not processed due to flood").arg(when);
+                lastTaken = false;
+            } else if (line.contains(QLatin1String("Pruning event queue due to flood"))) {
+                pruning = true;
+                kept = 0;
+            } else if (pruning && line.contains(QLatin1String("EVENT MANAGER: Not pruning ") + event)) {
+                ++kept;
+            } else if (pruning && line.contains(QLatin1String(" events pruned."))) {
+                pruning = false;
+                if (kept < waiting)
+                    drops << QStringLiteral("%1 %2 pruned in a flood").arg(when).arg(waiting - kept);
+                waiting = kept;
+            }
+        }
+        return drops;
+    }
+
     // Splits log text into utterances (public so a test can feed it a sample).
     static QStringList utterances(const QString &log)
     {

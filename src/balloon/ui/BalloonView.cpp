@@ -89,7 +89,8 @@ BalloonView::BalloonView(BalloonState &state, CardStore &store, MemoryIndex &mem
     m_scroll->viewport()->setAutoFillBackground(false);
     // The panel decides the height (a bar is 36 tall): the answer area takes what is left.
     m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
-    m_content = new BalloonContent(m_host, &m_timers);
+    // Made inside the view, so that it is part of the window while it is built (ReaderQuiet).
+    m_content = new BalloonContent(m_host, &m_timers, m_scroll->viewport());
     m_scroll->setWidget(m_content);
     // setWidget switches the fill on; the balloon's surface shows through instead.
     m_content->setAutoFillBackground(false);

@@ -2,6 +2,7 @@
 
 #include "balloon/ui/BalloonDesktop.h"
 #include "balloon/ui/BalloonStyle.h"
+#include "balloon/ui/ReaderQuiet.h"
 #include "platform/CompositingWatch.h"
 #include "platform/FloatingWindow.h"
 
@@ -78,6 +79,8 @@ BalloonWindow::BalloonWindow(BalloonState &state, QWidget *parent)
     setAttribute(Qt::WA_AlwaysShowToolTips);
     // Its one name, for the window manager and for a screen reader alike.
     setWindowTitle(tr("Brindlark answer"));
+    // A screen reader hears a balloon that never had the keyboard through its notice only.
+    ReaderQuiet::holdUntilActive(this);
     if (m_translucent)
         setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QVBoxLayout(this);

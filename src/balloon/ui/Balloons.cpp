@@ -152,7 +152,8 @@ void Balloons::attach(CardStore &store, MemoryIndex &memory, BalloonHost host)
     m_environment = std::make_unique<DesktopBalloonEnvironment>(store, m_host);
     auto makeSurface = [this, &store, &memory](BalloonState &state) -> std::unique_ptr<BalloonSurface> {
         auto window = std::make_unique<BalloonWindow>(state);
-        auto *view = new BalloonView(state, store, memory, m_host, m_timers, m_clock);
+        // Made inside the window: a screen reader hears nothing of its making (ReaderQuiet).
+        auto *view = new BalloonView(state, store, memory, m_host, m_timers, m_clock, window.get());
         window->setView(view, view->answerArea());
         QObject::connect(view, &BalloonView::keyboardWanted, window.get(),
                          [target = window.get()] { target->takeKeyboard(); });

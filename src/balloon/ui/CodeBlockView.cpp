@@ -92,7 +92,8 @@ void CodeBlockView::renderHeader()
     m_wrapButton->setSymbol(m_wrap ? QStringLiteral("arrow.left.and.right") : QStringLiteral("text.append"));
     // The name says what a press does.
     const QString wrapName = m_wrap ? tr("Scroll long lines") : tr("Wrap long lines");
-    m_wrapButton->setAccessibleName(wrapName);
+    if (m_wrapButton->accessibleName() != wrapName)
+        m_wrapButton->setAccessibleName(wrapName);
     m_wrapButton->setToolTip(wrapName);
 
     m_copyButton->setLabelFont(AnswerFonts::font(12, QFont::Medium));
@@ -100,7 +101,8 @@ void CodeBlockView::renderHeader()
     m_copyButton->setSymbol(m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
     m_copyButton->setLabel(m_copied ? tr("Copied") : tr("Copy"));
     // Heard apart from the answer's own Copy under the balloon.
-    m_copyButton->setAccessibleName(m_copied ? tr("Code copied") : tr("Copy code"));
+    if (const QString copyName = m_copied ? tr("Code copied") : tr("Copy code"); m_copyButton->accessibleName() != copyName)
+        m_copyButton->setAccessibleName(copyName);
     m_copyButton->setEnabled(context().clipboard != nullptr);
     layoutChildren();
 }

@@ -81,7 +81,8 @@ void ConnectedSection::rebuild()
         // open gaps inside the section instead of lying below the content.
         scroller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         scroller->viewport()->setAutoFillBackground(false);
-        auto *strip = new QWidget;
+        // Inside the window while its chips are made (ReaderQuiet).
+        auto *strip = new QWidget(scroller->viewport());
         strip->setAutoFillBackground(false);
         auto *chips = new QHBoxLayout(strip);
         chips->setContentsMargins(0, 0, 0, 0);

@@ -56,7 +56,10 @@ void PillButton::setSpokenTitle(const QString &spoken)
 void PillButton::updateTexts()
 {
     setText(m_title);
-    setAccessibleName(m_spokenTitle.isEmpty() ? m_title : m_spokenTitle);
+    // Set again only when it changes: each setting is an event to every screen reader.
+    const QString name = m_spokenTitle.isEmpty() ? m_title : m_spokenTitle;
+    if (accessibleName() != name)
+        setAccessibleName(name);
     setToolTip(m_iconOnly ? m_title : QString());
     updateGeometry();
     update();

@@ -27,7 +27,7 @@ PillRow::PillRow(QWidget *parent)
     m_scroller->setWidgetResizable(true);
     m_scroller->viewport()->setAutoFillBackground(false);
     m_scroller->setFixedHeight(PillButton::pillHeight);
-    m_strip = new QWidget;
+    m_strip = new QWidget(m_scroller->viewport());
     m_strip->setAutoFillBackground(false);
     auto *strip = new QHBoxLayout(m_strip);
     strip->setContentsMargins(padding, 0, padding, 0);

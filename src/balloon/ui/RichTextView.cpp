@@ -3,6 +3,8 @@
 #include "platform/OwnClipboard.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -16,9 +18,40 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Its name is its text, asked for when read rather than set with every change.
+class RichTextAccessible final : public QAccessibleWidget
+{
+public:
+    explicit RichTextAccessible(RichTextView *view) : QAccessibleWidget(view) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<const RichTextView *>(widget())->spokenName();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *richTextAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("RichTextView"))
+        return nullptr;
+    auto *view = qobject_cast<RichTextView *>(object);
+    return view ? new RichTextAccessible(view) : nullptr;
+}
+
+} // namespace
+
 RichTextView::RichTextView(const BlockContext &context, qreal opacity, QWidget *parent)
     : BlockWidget(context, opacity, parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(richTextAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
     m_document.setUndoRedoEnabled(false);
     m_document.setDocumentMargin(0);
     setMouseTracking(true);
@@ -37,7 +70,7 @@ void RichTextView::setContent(const StyledText &text, const Options &options)
     m_anchor = m_position = 0;
     setFocusPolicy(options.selectable ? Qt::ClickFocus : Qt::NoFocus);
     setCursor(options.selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
-    setAccessibleName(text.text.left(2000));
+    setSpokenName(text.text);
     fill();
 }
 
@@ -52,7 +85,7 @@ void RichTextView::setColoredText(const QString &text, const QTextCharFormat &fo
     m_baseFormat = format;
     setFocusPolicy(options.selectable ? Qt::ClickFocus : Qt::NoFocus);
     setCursor(options.selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
-    setAccessibleName(text.left(2000));
+    setSpokenName(text);
     if (!grows) {
         m_colored = true;
         m_colors = colors;
@@ -72,6 +105,27 @@ void RichTextView::setColoredText(const QString &text, const QTextCharFormat &fo
     m_naturalWidth = -1;
     contentChanged();
     update();
+}
+
+QString RichTextView::spokenName() const
+{
+    m_nameRead = true;
+    return m_spokenName;
+}
+
+void RichTextView::setSpokenName(const QString &text)
+{
+    const QString name = text.left(2000);
+    if (name == m_spokenName)
+        return;
+    m_spokenName = name;
+    // Announced only once a reader holds the old name: a streamed answer changes its
+    // last paragraph with every piece, and a change per piece floods a screen reader
+    // that never looked (Orca 43 drops the answer's notice in a flood).
+    if (m_nameRead) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void RichTextView::setOptions(const Options &options)

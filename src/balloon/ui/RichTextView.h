@@ -49,6 +49,10 @@ public:
     const Options &options() const { return m_options; }
     const QTextDocument &document() const { return m_document; }
 
+    // What assistive technology reads as its name: the text, up to 2000 characters.
+    // Asking counts as reading: from then on each change of it is announced.
+    QString spokenName() const;
+
     // The selected text (line and paragraph separators as line feeds).
     QString selectedText() const;
     bool hasSelection() const { return m_anchor != m_position; }
@@ -76,6 +80,7 @@ protected:
 
 private:
     void fill();
+    void setSpokenName(const QString &text);
     void fillColored(const QString &previous);
     void applyColors(int from) const;
     QTextOption textOption(Qt::Alignment alignment) const;
@@ -100,4 +105,6 @@ private:
     bool m_selecting = false;
     QString m_pressedLink;
     QPoint m_pressPoint;
+    QString m_spokenName;
+    mutable bool m_nameRead = false;
 };

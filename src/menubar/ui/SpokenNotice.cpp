@@ -31,8 +31,11 @@ SpokenNotice::SpokenNotice(QWidget *parent)
 
 void SpokenNotice::say(const QString &title, const QString &text)
 {
-    setAccessibleName(title);
-    setAccessibleDescription(text);
+    // Each setting is an event to every screen reader: only what changes is set.
+    if (accessibleName() != title)
+        setAccessibleName(title);
+    if (accessibleDescription() != text)
+        setAccessibleDescription(text);
     // Readers speak a notice as it becomes showing: each one is shown anew.
     hide();
     show();
