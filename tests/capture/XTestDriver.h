@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QTest>
@@ -115,7 +116,8 @@ public:
     }
 
     // The desktop rectangle of the first client window whose _NET_WM_PID is `pid`.
-    QRect windowOf(qint64 pid)
+    // The window manager's first client window of the process, or none.
+    xcb_window_t clientWindowOf(qint64 pid)
     {
         const QByteArray list = property(m_root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
         for (int i = 0; i + 4 <= list.size(); i += 4) {
@@ -125,11 +127,47 @@ public:
             quint32 value = 0;
             if (owner.size() >= 4)
                 std::memcpy(&value, owner.constData(), 4);
-            if (value != quint32(pid))
-                continue;
-            return windowPlace(m_connection, m_root, window);
+            if (value == quint32(pid))
+                return window;
         }
-        return {};
+        return XCB_NONE;
+    }
+
+    QRect windowOf(qint64 pid)
+    {
+        const xcb_window_t window = clientWindowOf(pid);
+        return window == XCB_NONE ? QRect() : windowPlace(m_connection, m_root, window);
+    }
+
+    // Asks the window manager to make the process's window active as a keyboard
+    // switcher (Alt+Tab) or a pager does: no press anywhere, so the selection just made
+    // stays just made. False when the process has no window.
+    bool askToActivate(qint64 pid)
+    {
+        const xcb_window_t target = clientWindowOf(pid);
+        if (target == XCB_NONE)
+            return false;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = target;
+        message.type = atom("_NET_ACTIVE_WINDOW");
+        message.data.data32[0] = 2; // a pager
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+        xcb_flush(m_connection);
+        return true;
+    }
+
+    // Modifiers down, the key tapped, the modifiers up in reverse order.
+    void chord(const QList<xcb_keysym_t> &modifiers, xcb_keysym_t key)
+    {
+        for (const xcb_keysym_t m : modifiers)
+            keyDown(m);
+        tap(key);
+        for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
+            keyUp(*it);
     }
 
     // The process id of the window the window manager calls active.

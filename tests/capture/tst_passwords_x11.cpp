@@ -123,42 +123,8 @@ class TestPasswordsX11 : public QObject
     // pager does: no press anywhere, so the selection just made stays just made.
     bool switchTo(qint64 pid)
     {
-        DisplayConnection display;
-        xcb_connection_t *connection = display.connection();
-        const auto atom = [connection](const char *name) {
-            auto *reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(strlen(name)), name), nullptr);
-            const xcb_atom_t value = reply ? reply->atom : XCB_NONE;
-            std::free(reply);
-            return value;
-        };
-        const auto windowList = [&](xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
-            QList<quint32> values;
-            auto *reply = xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 4096), nullptr);
-            if (reply && reply->format == 32) {
-                const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
-                values = QList<quint32>(data, data + xcb_get_property_value_length(reply) / 4);
-            }
-            std::free(reply);
-            return values;
-        };
-        xcb_window_t target = XCB_NONE;
-        for (const quint32 window : windowList(display.root(), atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)) {
-            if (windowList(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL).value(0) == quint32(pid))
-                target = window;
-        }
-        if (target == XCB_NONE)
+        if (!m_driver->askToActivate(pid))
             return false;
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = target;
-        message.type = atom("_NET_ACTIVE_WINDOW");
-        message.data.data32[0] = 2; // a pager
-        message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(connection, 0, display.root(),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&message));
-        xcb_flush(connection);
         QElapsedTimer waited;
         waited.start();
         while (m_driver->activePid() != pid && waited.elapsed() < 5000)

@@ -319,15 +319,6 @@ class TestEndToEnd : public QObject
         }
     }
 
-    void chord(const QList<xcb_keysym_t> &modifiers, xcb_keysym_t key)
-    {
-        for (const xcb_keysym_t m : modifiers)
-            m_input->keyDown(m);
-        m_input->tap(key);
-        for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
-            m_input->keyUp(*it);
-    }
-
     void ratio(const QString &name, double value, const QString &how)
     {
         const QString line = QStringLiteral("%1 = %2 (%3)").arg(name).arg(value, 0, 'f', 3).arg(how);
@@ -442,7 +433,7 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         drag(target);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection), plainPhrase);
-        chord({XK_Control_L}, XK_c);
+        m_input->chord({XK_Control_L}, XK_c);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(QClipboard::Clipboard), plainPhrase);
 
         target = xterm(QStringLiteral("a closed system drifts toward disorder"), 15);
@@ -556,7 +547,7 @@ private Q_SLOTS:
         QCOMPARE(engineLibrariesOf(pid), QStringList());
 
         // The show-or-hide key closes the balloon; the animation process ends after it.
-        chord({XK_Control_L, XK_Alt_L}, XK_b);
+        m_input->chord({XK_Control_L, XK_Alt_L}, XK_b);
         QTRY_VERIFY_WITH_TIMEOUT(balloonRect().isEmpty(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(motionProcessesOf(pid), QList<qint64>(), 20000);
         QCOMPARE(m_program->state(), QProcess::Running);
@@ -616,7 +607,7 @@ private Q_SLOTS:
             m_input->click({1700, 200});
             QTRY_VERIFY_WITH_TIMEOUT(m_desktop->rectOf(balloon).height() < 40, 5000);
             if (byKey) {
-                chord({XK_Control_L, XK_Alt_L}, XK_b);
+                m_input->chord({XK_Control_L, XK_Alt_L}, XK_b);
             } else {
                 const QRect bar = m_desktop->rectOf(balloon);
                 m_input->move({bar.center().x(), bar.top() + bar.height() / 2});
@@ -647,7 +638,7 @@ private Q_SLOTS:
         drag(target);
         QTest::qWait(800);
         QCOMPARE(m_server.requests().size(), 0);
-        chord({XK_Control_L, XK_Alt_L}, XK_g);
+        m_input->chord({XK_Control_L, XK_Alt_L}, XK_g);
         expectOneRequest(QStringLiteral("selection"), phrase);
         expectAnsweredCard(phrase, CardSource::Kind::Hotkey);
         expectBalloon(QStringLiteral("balloon-send-key"), target.pid);
@@ -661,7 +652,7 @@ private Q_SLOTS:
         const Target target = readingApp(true, QStringLiteral("second law"));
         QVERIFY2(target.pid, "the reading application did not come up");
 
-        chord({XK_Control_L, XK_Alt_L}, XK_t);
+        m_input->chord({XK_Control_L, XK_Alt_L}, XK_t);
         // The panel takes the keyboard.
         QTRY_COMPARE_WITH_TIMEOUT(m_desktop->focusedPid(), m_program->processId(), 5000);
         const QString question = QStringLiteral("why does heat flow one way");

@@ -117,15 +117,6 @@ class TestOrca : public QObject
         return window;
     }
 
-    void chord(const QList<xcb_keysym_t> &modifiers, xcb_keysym_t key)
-    {
-        for (const xcb_keysym_t m : modifiers)
-            m_input->keyDown(m);
-        m_input->tap(key);
-        for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
-            m_input->keyUp(*it);
-    }
-
     QString keyboardText(qint64 expected)
     {
         return QStringLiteral("active window's process %1, focus on process %2, the GTK window is %3")
@@ -182,7 +173,7 @@ private Q_SLOTS:
         QVERIFY2(editor, "the GTK window did not come up");
         const qint64 mark = m_orca.mark();
 
-        chord({XK_Control_L, XK_Alt_L}, XK_g);
+        m_input->chord({XK_Control_L, XK_Alt_L}, XK_g);
         QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().size(), 1, 10000);
         // As it reads, without the Markdown marks.
         const QString said = m_orca.waitForSpoken(
@@ -211,7 +202,7 @@ private Q_SLOTS:
         QStringList heard;
         for (int press = 0; press < 8 && heard.size() < 3; ++press) {
             const qint64 before = m_orca.mark();
-            chord({XK_Control_L, XK_Alt_L}, XK_m);
+            m_input->chord({XK_Control_L, XK_Alt_L}, XK_m);
             // Silent shows nothing: the next press comes after a while.
             const QString name = m_orca.waitForSpoken(before, notice, press == 0 ? 4000 : 15000);
             if (name.isNull())

@@ -106,63 +106,22 @@ class TestOrcaFlood : public QObject
     // changes), and waits until the window manager calls it active.
     bool activate(qint64 pid)
     {
-        xcb_connection_t *connection = m_desktop->connection();
-        auto *list = xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 0, m_desktop->root(), atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096),
-            nullptr);
-        xcb_window_t target = XCB_NONE;
-        if (list && list->format == 32) {
-            const auto *windows = static_cast<const xcb_window_t *>(xcb_get_property_value(list));
-            const int count = xcb_get_property_value_length(list) / 4;
-            for (int i = 0; i < count && target == XCB_NONE; ++i) {
-                auto *owner = xcb_get_property_reply(
-                    connection,
-                    xcb_get_property(connection, 0, windows[i], atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1),
-                    nullptr);
-                if (owner && xcb_get_property_value_length(owner) == 4
-                    && *static_cast<const quint32 *>(xcb_get_property_value(owner)) == quint32(pid))
-                    target = windows[i];
-                std::free(owner);
-            }
-        }
-        std::free(list);
-        if (target == XCB_NONE)
+        if (!m_input->askToActivate(pid))
             return false;
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = target;
-        message.type = atom("_NET_ACTIVE_WINDOW");
-        message.data.data32[0] = 2; // a pager
-        message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(connection, 0, m_desktop->root(),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&message));
-        xcb_flush(connection);
         QDeadlineTimer deadline(5000);
         while (m_desktop->activePid() != pid && !deadline.hasExpired())
             QTest::qWait(20);
         return m_desktop->activePid() == pid;
     }
 
-    void chord(const QList<xcb_keysym_t> &modifiers, xcb_keysym_t key)
-    {
-        for (const xcb_keysym_t m : modifiers)
-            m_input->keyDown(m);
-        m_input->tap(key);
-        for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
-            m_input->keyUp(*it);
-    }
-
     // Selects line `line` (from 0) of the focused editor from the keyboard.
     void selectLine(int line)
     {
-        chord({XK_Control_L}, XK_Home);
+        m_input->chord({XK_Control_L}, XK_Home);
         for (int i = 0; i < line; ++i)
             m_input->tap(XK_Down);
         m_input->tap(XK_Home);
-        chord({XK_Shift_L}, XK_End);
+        m_input->chord({XK_Shift_L}, XK_End);
     }
 
 private Q_SLOTS:
@@ -258,7 +217,7 @@ private Q_SLOTS:
             // On a loaded machine the editor may not yet show its focus again when the
             // program reads; the user would press the key once more.
             for (int attempt = 0; attempt < 3 && m_server.requests().size() == sent; ++attempt) {
-                chord({XK_Control_L, XK_Alt_L}, XK_g);
+                m_input->chord({XK_Control_L, XK_Alt_L}, XK_g);
                 if (QTest::qWaitFor([&] { return m_server.requests().size() > sent; }, 8000))
                     break;
             }
