@@ -191,8 +191,9 @@ void silentOwnerStall(benchmark::State &state)
         state.SkipWithError("the clipboard owner did not start");
         return;
     }
-    // The application read: no accessibility, its window the active one.
-    constexpr qint64 readPid = 4242;
+    // The application read: no accessibility, its window the active one, and holding
+    // the selection (the terminal's word), the sign that it has something to copy.
+    const qint64 readPid = desktop->terminal.processId();
     FakeAccessibility accessibility;
     FakeKeySender keys;
     FakeFrontmostApp frontmost;
